@@ -1,0 +1,41 @@
+#ifndef MIRELOCORE_CLOCK_P_H
+#define MIRELOCORE_CLOCK_P_H
+
+#include <QtCore/QDateTime>
+
+namespace Vantora {
+
+/*! The library's source of time: the local date-time and a monotonic count of
+ *  milliseconds. Everything that measures seconds, minutes or days reads it, so tests
+ *  can install a clock of their own and check computed delays without waiting.
+ */
+class Clock
+{
+public:
+    virtual ~Clock();
+
+    virtual QDateTime now() const;
+    virtual qint64 monotonicMSecs() const;
+
+    static const Clock *current();
+    //! Installs \a clock (not owned); null restores the system clock.
+    static void setCurrent(const Clock *clock);
+};
+
+//! A QElapsedTimer that reads the current Clock.
+class ElapsedTimer
+{
+public:
+    void start();
+    //! Restarts and returns the milliseconds elapsed before.
+    qint64 restart();
+    qint64 elapsed() const;
+    bool isValid() const;
+
+private:
+    qint64 startMSecs = -1;
+};
+
+} // namespace Vantora
+
+#endif

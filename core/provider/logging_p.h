@@ -1,0 +1,10 @@
+#ifndef MIRELOCORE_LOGGING_P_H
+#define MIRELOCORE_LOGGING_P_H
+
+#include <QtCore/QLoggingCategory>
+
+namespace Vantora {
+Q_DECLARE_LOGGING_CATEGORY(Log)
+}
+
+#endif

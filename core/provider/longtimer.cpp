@@ -1,0 +1,48 @@
+#include "longtimer_p.h"
+
+#include <limits>
+
+using namespace Vantora;
+
+namespace {
+constexpr qint64 longestSingleWait = std::numeric_limits<int>::max();
+}
+
+LongTimer::LongTimer(QObject *parent)
+    : QObject(parent)
+{
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, this, [this] {
+        if (deadline.hasExpired())
+            Q_EMIT timeout();
+        else
+            armForRemainingTime();
+    });
+}
+
+void LongTimer::start(qint64 msecs)
+{
+    requestedMSecs = msecs;
+    deadline.setRemainingTime(qMax<qint64>(msecs, 0));
+    armForRemainingTime();
+}
+
+void LongTimer::stop()
+{
+    timer.stop();
+}
+
+bool LongTimer::isActive() const
+{
+    return timer.isActive();
+}
+
+qint64 LongTimer::interval() const
+{
+    return requestedMSecs;
+}
+
+void LongTimer::armForRemainingTime()
+{
+    timer.start(int(qBound<qint64>(0, deadline.remainingTime(), longestSingleWait)));
+}

@@ -1,0 +1,39 @@
+#ifndef MIRELOCORE_LONGTIMER_P_H
+#define MIRELOCORE_LONGTIMER_P_H
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QObject>
+#include <QtCore/QTimer>
+
+namespace Vantora {
+
+/*! A single-shot timer for delays of any length. A QTimer holds at most about 24.8 days,
+ *  so longer delays re-arm a shorter timer until the deadline is reached.
+ */
+class LongTimer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LongTimer(QObject *parent = nullptr);
+
+    //! Fires timeout() once, \a msecs from now; zero or negative fires on the next event-loop pass.
+    void start(qint64 msecs);
+    void stop();
+    bool isActive() const;
+    //! The delay given to the last start(), in milliseconds.
+    qint64 interval() const;
+
+Q_SIGNALS:
+    void timeout();
+
+private:
+    void armForRemainingTime();
+
+    QTimer timer;
+    QDeadlineTimer deadline;
+    qint64 requestedMSecs = 0;
+};
+
+} // namespace Vantora
+
+#endif

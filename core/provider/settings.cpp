@@ -1,0 +1,52 @@
+#include "settings_p.h"
+
+#include <QtCore/QCoreApplication>
+
+using namespace Vantora;
+
+std::unique_ptr<QSettings> Settings::product(const QString &productId)
+{
+    QString organization = QCoreApplication::organizationName();
+    if (organization.isEmpty())
+        organization = QCoreApplication::organizationDomain();
+    if (organization.isEmpty())
+        organization = QStringLiteral("Unknown Organization");
+    return std::make_unique<QSettings>(organization, QStringLiteral("Mirelo.") + productId);
+}
+
+std::unique_ptr<QSettings> Settings::global()
+{
+    return std::make_unique<QSettings>(QStringLiteral("Nordra"), QStringLiteral("Mirelo"));
+}
+
+int Settings::readInt(const QSettings &settings, const QString &key, int defaultValue)
+{
+    bool ok = false;
+    const int value = settings.value(key).toInt(&ok);
+    return ok ? value : defaultValue;
+}
+
+bool Settings::readBool(const QSettings &settings, const QString &key, bool defaultValue)
+{
+    const QVariant value = settings.value(key);
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    const QString text = value.toString().trimmed().toLower();
+    if (text == QLatin1String("true") || text == QLatin1String("1"))
+        return true;
+    if (text == QLatin1String("false") || text == QLatin1String("0"))
+        return false;
+    return defaultValue;
+}
+
+QDateTime Settings::readDateTime(const QSettings &settings, const QString &key)
+{
+    return settings.value(key).toDateTime();
+}
+
+void Settings::writeValue(std::unique_ptr<QSettings> settings, const QString &key, const QVariant &value)
+{
+    settings->beginGroup(group);
+    settings->setValue(key, value);
+    settings->endGroup();
+}

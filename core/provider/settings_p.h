@@ -1,0 +1,35 @@
+#ifndef MIRELOCORE_SETTINGS_P_H
+#define MIRELOCORE_SETTINGS_P_H
+
+#include <QtCore/QDateTime>
+#include <QtCore/QSettings>
+#include <QtCore/QString>
+
+#include <memory>
+
+namespace Vantora {
+
+/*! Opening the two settings stores and reading their values tolerantly: a value that is
+ *  absent or cannot be converted reads as the given default.
+ */
+namespace Settings {
+
+inline const QString group = QStringLiteral("Mirelo");
+
+//! The store of one product: organization of the application, application "Mirelo." + \a productId.
+std::unique_ptr<QSettings> product(const QString &productId);
+//! The store shared by every application using the library.
+std::unique_ptr<QSettings> global();
+
+int readInt(const QSettings &settings, const QString &key, int defaultValue);
+bool readBool(const QSettings &settings, const QString &key, bool defaultValue);
+//! An invalid date-time when absent or not a date-time.
+QDateTime readDateTime(const QSettings &settings, const QString &key);
+
+//! Opens \a settings, writes one value into group "Mirelo" and closes it again.
+void writeValue(std::unique_ptr<QSettings> settings, const QString &key, const QVariant &value);
+
+} // namespace Settings
+} // namespace Vantora
+
+#endif

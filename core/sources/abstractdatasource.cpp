@@ -1,0 +1,101 @@
+#include <MireloCore/abstractdatasource.h>
+
+#include "abstractdatasource_p.h"
+#include "provider/settings_p.h"
+
+#include <QtCore/QSettings>
+
+using namespace Vantora;
+
+namespace {
+const auto commonSettingsGroup = QStringLiteral("dataSourceCommonSettings");
+const auto activeStateKey = QStringLiteral("activeState");
+}
+
+AbstractDataSourcePrivate::~AbstractDataSourcePrivate() = default;
+
+AbstractDataSource::AbstractDataSource(const QString &id, Provider::TelemetryMode mode)
+    : AbstractDataSource(id, mode, nullptr)
+{
+}
+
+AbstractDataSource::AbstractDataSource(const QString &id, Provider::TelemetryMode mode,
+                                       AbstractDataSourcePrivate *dd)
+    : d_ptr(dd ? dd : new AbstractDataSourcePrivate)
+{
+    d_ptr->id = id;
+    d_ptr->mode = mode;
+}
+
+AbstractDataSource::~AbstractDataSource()
+{
+    delete d_ptr;
+}
+
+QString AbstractDataSource::name() const
+{
+    return QString();
+}
+
+QString AbstractDataSource::id() const
+{
+    return d_ptr->id;
+}
+
+void AbstractDataSource::setId(const QString &id)
+{
+    d_ptr->id = id;
+}
+
+Provider::TelemetryMode AbstractDataSource::telemetryMode() const
+{
+    return d_ptr->mode == Provider::NoTelemetry ? Provider::DetailedUsageStatistics : d_ptr->mode;
+}
+
+void AbstractDataSource::setTelemetryMode(Provider::TelemetryMode mode)
+{
+    d_ptr->mode = mode;
+}
+
+bool AbstractDataSource::isActive() const
+{
+    return d_ptr->active;
+}
+
+void AbstractDataSource::setActive(bool active)
+{
+    d_ptr->active = active;
+}
+
+void AbstractDataSource::load(QSettings *settings)
+{
+    settings->beginGroup(commonSettingsGroup);
+    d_ptr->active = Settings::readBool(*settings, activeStateKey, true);
+    settings->endGroup();
+    loadImpl(settings);
+}
+
+void AbstractDataSource::store(QSettings *settings)
+{
+    settings->beginGroup(commonSettingsGroup);
+    settings->setValue(activeStateKey, d_ptr->active);
+    settings->endGroup();
+    storeImpl(settings);
+}
+
+void AbstractDataSource::reset(QSettings *settings)
+{
+    resetImpl(settings);
+}
+
+void AbstractDataSource::loadImpl(QSettings *)
+{
+}
+
+void AbstractDataSource::storeImpl(QSettings *)
+{
+}
+
+void AbstractDataSource::resetImpl(QSettings *)
+{
+}

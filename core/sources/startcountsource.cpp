@@ -1,0 +1,47 @@
+#include <MireloCore/startcountsource.h>
+
+#include "abstractdatasource_p.h"
+#include "provider/provider_p.h"
+
+#include <QtCore/QCoreApplication>
+
+namespace Vantora {
+
+class StartCountSourcePrivate : public AbstractDataSourcePrivate
+{
+public:
+    ProviderPrivate *provider = nullptr;
+};
+
+} // namespace Vantora
+
+using namespace Vantora;
+
+StartCountSource::StartCountSource()
+    : AbstractDataSource(QStringLiteral("startCount"), Provider::BasicUsageStatistics, new StartCountSourcePrivate)
+{
+}
+
+QString StartCountSource::name() const
+{
+    return QCoreApplication::translate("Vantora::StartCountSource", "Launches count");
+}
+
+QString StartCountSource::description() const
+{
+    return QCoreApplication::translate("Vantora::StartCountSource", "How often the application has been started.");
+}
+
+QVariant StartCountSource::data()
+{
+    Q_D(StartCountSource);
+    if (!d->provider)
+        return QVariant();
+    return QVariantMap{{QStringLiteral("value"), d->provider->startCount}};
+}
+
+void StartCountSource::setProvider(ProviderPrivate *p)
+{
+    Q_D(StartCountSource);
+    d->provider = p;
+}

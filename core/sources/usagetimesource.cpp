@@ -1,0 +1,47 @@
+#include <MireloCore/usagetimesource.h>
+
+#include "abstractdatasource_p.h"
+#include "provider/provider_p.h"
+
+#include <QtCore/QCoreApplication>
+
+namespace Vantora {
+
+class UsageTimeSourcePrivate : public AbstractDataSourcePrivate
+{
+public:
+    ProviderPrivate *provider = nullptr;
+};
+
+} // namespace Vantora
+
+using namespace Vantora;
+
+UsageTimeSource::UsageTimeSource()
+    : AbstractDataSource(QStringLiteral("usageTime"), Provider::BasicUsageStatistics, new UsageTimeSourcePrivate)
+{
+}
+
+QString UsageTimeSource::name() const
+{
+    return QCoreApplication::translate("Vantora::UsageTimeSource", "Usage time");
+}
+
+QString UsageTimeSource::description() const
+{
+    return QCoreApplication::translate("Vantora::UsageTimeSource", "The total amount of time the application has been used.");
+}
+
+QVariant UsageTimeSource::data()
+{
+    Q_D(UsageTimeSource);
+    if (!d->provider)
+        return QVariant();
+    return QVariantMap{{QStringLiteral("value"), d->provider->currentApplicationTime()}};
+}
+
+void UsageTimeSource::setProvider(ProviderPrivate *p)
+{
+    Q_D(UsageTimeSource);
+    d->provider = p;
+}

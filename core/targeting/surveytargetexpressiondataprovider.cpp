@@ -1,0 +1,3 @@
+#include "surveytargetexpressiondataprovider.h"
+
+Vantora::SurveyTargetExpressionDataProvider::~SurveyTargetExpressionDataProvider() = default;

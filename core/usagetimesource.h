@@ -1,0 +1,30 @@
+#ifndef MIRELOCORE_USAGETIMESOURCE_H
+#define MIRELOCORE_USAGETIMESOURCE_H
+
+#include <MireloCore/abstractdatasource.h>
+#include <MireloCore/mirelocore_export.h>
+
+namespace Vantora {
+
+class ProviderPrivate;
+class UsageTimeSourcePrivate;
+
+class MIRELOCORE_EXPORT UsageTimeSource : public AbstractDataSource
+{
+public:
+    UsageTimeSource();
+
+    QString name() const override;
+    QString description() const override;
+    QVariant data() override;
+
+    //! Binds the source to the counters of a provider; called by Provider::addDataSource.
+    void setProvider(ProviderPrivate *p);
+
+private:
+    Q_DECLARE_PRIVATE(UsageTimeSource)
+};
+
+} // namespace Vantora
+
+#endif

@@ -1,0 +1,47 @@
+#ifndef MIRELO_TESTS_TESTENVIRONMENT_H
+#define MIRELO_TESTS_TESTENVIRONMENT_H
+
+#include <QtCore/QString>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+
+namespace MireloTest {
+
+/*! Points HOME and the XDG config, data and cache locations at a fresh temporary
+ *  directory for the lifetime of the test process, so that no test reads or writes the
+ *  real user's settings or data, nor another test's leftovers. Created before the
+ *  application object, since Qt caches some of these paths on first use.
+ */
+class TestEnvironment
+{
+public:
+    TestEnvironment();
+
+    QString root() const { return dir.path(); }
+    QString configDir() const { return dir.path() + QLatin1String("/config"); }
+    QString dataDir() const { return dir.path() + QLatin1String("/data"); }
+
+    //! Removes every settings file and data file written so far.
+    static void clearStorage();
+
+private:
+    QTemporaryDir dir;
+};
+
+} // namespace MireloTest
+
+//! QTEST_MAIN with an isolated environment and the given application class.
+#define MIRELO_TEST_MAIN_WITH(ApplicationClass, TestObject)                                                  \
+    int main(int argc, char **argv)                                                                       \
+    {                                                                                                     \
+        MireloTest::TestEnvironment environment;                                                          \
+        ApplicationClass app(argc, argv);                                                                 \
+        TestObject tc;                                                                                    \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                        \
+        return QTest::qExec(&tc, argc, argv);                                                             \
+    }
+
+#define MIRELO_TEST_MAIN(TestObject) MIRELO_TEST_MAIN_WITH(QCoreApplication, TestObject)
+#define MIRELO_TEST_GUI_MAIN(TestObject) MIRELO_TEST_MAIN_WITH(QGuiApplication, TestObject)
+
+#endif
