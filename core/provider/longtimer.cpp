@@ -1,15 +1,10 @@
 #include "longtimer_p.h"
 
-#include <limits>
-
 using namespace Vantora;
 
-namespace {
-constexpr qint64 longestSingleWait = std::numeric_limits<int>::max();
-}
-
-LongTimer::LongTimer(QObject *parent)
+LongTimer::LongTimer(QObject *parent, qint64 longestWait)
     : QObject(parent)
+    , longestWait(longestWait)
 {
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, this, [this] {
@@ -44,5 +39,5 @@ qint64 LongTimer::interval() const
 
 void LongTimer::armForRemainingTime()
 {
-    timer.start(int(qBound<qint64>(0, deadline.remainingTime(), longestSingleWait)));
+    timer.start(int(qBound<qint64>(0, deadline.remainingTime(), longestWait)));
 }

@@ -5,6 +5,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
 
+#include <limits>
+
 namespace Vantora {
 
 /*! A single-shot timer for delays of any length. A QTimer holds at most about 24.8 days,
@@ -14,7 +16,8 @@ class LongTimer : public QObject
 {
     Q_OBJECT
 public:
-    explicit LongTimer(QObject *parent = nullptr);
+    //! \a longestWait is the most one QTimer is asked to wait; only tests lower it.
+    explicit LongTimer(QObject *parent = nullptr, qint64 longestWait = std::numeric_limits<int>::max());
 
     //! Fires timeout() once, \a msecs from now; zero or negative fires on the next event-loop pass.
     void start(qint64 msecs);
@@ -31,6 +34,7 @@ private:
 
     QTimer timer;
     QDeadlineTimer deadline;
+    const qint64 longestWait;
     qint64 requestedMSecs = 0;
 };
 

@@ -1,0 +1,153 @@
+#include "fakeclock.h"
+#include "fixedsource.h"
+#include "testenvironment.h"
+
+#include "provider/provider_p.h"
+#include "provider/settings_p.h"
+
+#include <MireloCore/provider.h>
+
+#include <QtTest/QSignalSpy>
+
+using namespace Vantora;
+
+namespace {
+
+const QString productId = QStringLiteral("org.example.app");
+constexpr qint64 noTimer = -1;
+constexpr qint64 second = 1000;
+constexpr qint64 day = 24 * 3600 * second;
+
+void setProductValue(const QString &key, const QVariant &value)
+{
+    Settings::product(productId)->setValue(QStringLiteral("Mirelo/") + key, value);
+}
+
+qint64 scheduledDelay(Provider *provider)
+{
+    const LongTimer *timer = ProviderPrivate::get(provider)->encouragementTimer;
+    return timer->isActive() ? timer->interval() : noTimer;
+}
+
+} // namespace
+
+class tst_Encouragement : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        MireloTest::TestEnvironment::clearStorage();
+        QCoreApplication::setOrganizationDomain(QStringLiteral("example.org"));
+        QCoreApplication::setApplicationName(QStringLiteral("app"));
+    }
+
+    void schedule_data()
+    {
+        QTest::addColumn<int>("starts");          // counted starts including this one
+        QTest::addColumn<int>("recordedUsage");   // stored "ApplicationTime"
+        QTest::addColumn<int>("shownDaysAgo");    // -1: never shown
+        QTest::addColumn<int>("startsUntil");
+        QTest::addColumn<int>("usageUntil");
+        QTest::addColumn<int>("delay");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("surveyInterval");
+        QTest::addColumn<qint64>("expected");
+
+        const int none = Provider::NoTelemetry;
+        const int basic = Provider::BasicUsageStatistics;
+        QTest::addRow("not configured") << 50 << 90000 << -1 << -1 << -1 << 300 << -1 << none << -1 << noTimer;
+        QTest::addRow("fourth of five starts") << 4 << 0 << -1 << 5 << -1 << 300 << -1 << none << -1 << noTimer;
+        QTest::addRow("fifth of five starts") << 5 << 0 << -1 << 5 << -1 << 300 << -1 << none << -1 << 300 * second;
+        QTest::addRow("usage left beyond the delay") << 1 << 3000 << -1 << -1 << 3600 << 300 << -1 << none << -1 << 600 * second;
+        QTest::addRow("usage left within the delay") << 1 << 3500 << -1 << -1 << 3600 << 300 << -1 << none << -1 << 300 * second;
+        QTest::addRow("usage threshold zero") << 1 << 0 << -1 << -1 << 0 << 300 << -1 << none << -1 << 300 * second;
+        QTest::addRow("negative delay") << 5 << 0 << -1 << 5 << -1 << -10 << -1 << none << -1 << qint64(0);
+        QTest::addRow("shown once, no repeat") << 9 << 0 << 100 << 5 << -1 << 300 << -1 << none << -1 << noTimer;
+        QTest::addRow("shown once, zero interval") << 9 << 0 << 100 << 5 << -1 << 300 << 0 << none << -1 << noTimer;
+        QTest::addRow("repeat after interval") << 9 << 0 << 10 << 5 << -1 << 300 << 30 << none << -1 << 20 * day;
+        QTest::addRow("repeat overdue") << 9 << 0 << 40 << 5 << -1 << 300 << 30 << none << -1 << 300 * second;
+        QTest::addRow("repeat not for a sharing user") << 9 << 0 << 10 << 5 << -1 << 300 << 30 << basic << -1 << noTimer;
+        QTest::addRow("repeat not for a survey taker") << 9 << 0 << 10 << 5 << -1 << 300 << 30 << none << 90 << noTimer;
+        QTest::addRow("shares everything and takes every survey") << 5 << 0 << -1 << 5 << -1 << 300 << -1 << basic << 0 << noTimer;
+        QTest::addRow("shares everything, some surveys") << 5 << 0 << -1 << 5 << -1 << 300 << -1 << basic << 30 << 300 * second;
+        QTest::addRow("every survey, shares less") << 5 << 0 << -1 << 5 << -1 << 300 << -1 << int(Provider::BasicSystemInformation) << 0 << 300 * second;
+    }
+
+    void schedule()
+    {
+        QFETCH(int, starts);
+        QFETCH(int, recordedUsage);
+        QFETCH(int, shownDaysAgo);
+        QFETCH(int, startsUntil);
+        QFETCH(int, usageUntil);
+        QFETCH(int, delay);
+        QFETCH(int, interval);
+        QFETCH(int, mode);
+        QFETCH(int, surveyInterval);
+        QFETCH(qint64, expected);
+
+        MireloTest::FakeClock clock;
+        setProductValue(QStringLiteral("ApplicationStartCount"), starts - 1);
+        setProductValue(QStringLiteral("ApplicationTime"), recordedUsage);
+        setProductValue(QStringLiteral("StatisticsCollectionMode"), telemetryModeKey(Provider::TelemetryMode(mode)));
+        setProductValue(QStringLiteral("SurveyInterval"), surveyInterval);
+        if (shownDaysAgo >= 0)
+            setProductValue(QStringLiteral("LastEncouragement"), clock.now().addDays(-shownDaysAgo));
+
+        Provider provider;
+        provider.addDataSource(new MireloTest::FixedSource(QStringLiteral("usage"), Provider::BasicUsageStatistics, QVariantMap()));
+        provider.setEncouragementDelay(delay);
+        provider.setEncouragementInterval(interval);
+        provider.setApplicationUsageTimeUntilEncouragement(usageUntil);
+        provider.setApplicationStartsUntilEncouragement(startsUntil);
+        QCOMPARE(scheduledDelay(&provider), expected);
+    }
+
+    void killSwitchStopsTheInvitation()
+    {
+        Settings::global()->setValue(QStringLiteral("Mirelo/Enabled"), false);
+        Provider provider;
+        provider.setApplicationStartsUntilEncouragement(1);
+        QCOMPARE(scheduledDelay(&provider), noTimer);
+    }
+
+    void invitationIsShownAndRecorded()
+    {
+        MireloTest::FakeClock clock;
+        Provider provider;
+        QSignalSpy shown(&provider, &Provider::showEncouragementMessage);
+        provider.setEncouragementDelay(0);
+        provider.setApplicationStartsUntilEncouragement(1);
+        QVERIFY(shown.wait(1000));
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(ProviderPrivate::get(&provider)->lastEncouragementTime, clock.now());
+        QCOMPARE(Settings::product(productId)->value(QStringLiteral("Mirelo/LastEncouragement")).toDateTime(), clock.now());
+        QCOMPARE(Settings::global()->value(QStringLiteral("Mirelo/LastEncouragement")).toDateTime(), clock.now());
+        QVERIFY(!ProviderPrivate::get(&provider)->encouragementTimer->isActive());
+
+        // Shown once with no repeat interval: never again, even after a restart.
+        Provider restarted;
+        restarted.setEncouragementDelay(0);
+        restarted.setApplicationStartsUntilEncouragement(1);
+        QCOMPARE(scheduledDelay(&restarted), noTimer);
+    }
+
+    void registeringASourceDoesNotReschedule()
+    {
+        Provider provider;
+        provider.setApplicationStartsUntilEncouragement(1);
+        provider.setTelemetryMode(Provider::BasicUsageStatistics);
+        provider.setSurveyInterval(0);
+        QCOMPARE(scheduledDelay(&provider), noTimer);
+        provider.addDataSource(new MireloTest::FixedSource(QStringLiteral("more"), Provider::DetailedUsageStatistics, QVariantMap()));
+        QCOMPARE(scheduledDelay(&provider), noTimer);
+        provider.setEncouragementDelay(10);
+        QCOMPARE(scheduledDelay(&provider), 10 * second);
+    }
+};
+
+MIRELO_TEST_MAIN(tst_Encouragement)
+#include "tst_encouragement.moc"
