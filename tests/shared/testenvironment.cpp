@@ -19,6 +19,10 @@ TestEnvironment::TestEnvironment()
     qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.path() + QLatin1String("/cache")));
     qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.path() + QLatin1String("/system-data")));
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(dir.path() + QLatin1String("/system-config")));
+    const QString runtimeDir = dir.path() + QLatin1String("/runtime");
+    QDir().mkpath(runtimeDir);
+    QFile::setPermissions(runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QDir().mkpath(configDir());

@@ -1,0 +1,82 @@
+// Shows what an application using Mirelo would report: the registered data sources and
+// the report for one telemetry mode, exactly as it would be sent to the feedback server.
+
+#include <MireloCore/provider.h>
+#include <MireloCore/startcountsource.h>
+#include <MireloCore/usagetimesource.h>
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QMetaEnum>
+#include <QtCore/QTextStream>
+#include <QtGui/QGuiApplication>
+
+#include <cstdio>
+
+using Vantora::Provider;
+
+namespace {
+
+QStringList modeNames()
+{
+    const QMetaEnum modes = QMetaEnum::fromType<Provider::TelemetryMode>();
+    QStringList names;
+    for (int i = 0; i < modes.keyCount(); ++i)
+        names << QString::fromLatin1(modes.key(i));
+    return names;
+}
+
+int fail(const QString &message)
+{
+    QTextStream(stderr) << message << "\nTry 'mirelo-report --help' for more information.\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    app.setOrganizationDomain(QStringLiteral("example.org"));
+    app.setApplicationName(QStringLiteral("mirelo-report"));
+    app.setApplicationVersion(QStringLiteral("1.0"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Prints the data sources an application registers with Mirelo and the report it would send "
+                       "to the feedback server for the given telemetry mode.\n\nModes: %1")
+            .arg(modeNames().join(QStringLiteral(", "))));
+    parser.addHelpOption();
+    const QCommandLineOption productOption(QStringLiteral("product"),
+                                           QStringLiteral("The product identifier (default: org.example.mirelo-report)."),
+                                           QStringLiteral("id"));
+    parser.addOption(productOption);
+    parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("Telemetry mode of the report, e.g. BasicUsageStatistics."));
+    if (!parser.parse(app.arguments()))
+        return fail(parser.errorText());
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+
+    const QStringList arguments = parser.positionalArguments();
+    if (arguments.size() != 1)
+        return fail(arguments.isEmpty() ? QStringLiteral("Name a telemetry mode.") : QStringLiteral("Name exactly one telemetry mode."));
+    bool known = false;
+    const int mode = QMetaEnum::fromType<Provider::TelemetryMode>().keyToValue(arguments.first().toLatin1().constData(), &known);
+    if (!known)
+        return fail(QStringLiteral("Unknown telemetry mode '%1'; known modes: %2.").arg(arguments.first(), modeNames().join(QStringLiteral(", "))));
+
+    Provider provider;
+    if (parser.isSet(productOption))
+        provider.setProductIdentifier(parser.value(productOption));
+    provider.addDataSource(new Vantora::StartCountSource);
+    provider.addDataSource(new Vantora::UsageTimeSource);
+
+    QByteArray report;
+    QMetaObject::invokeMethod(&provider, "jsonData", Q_RETURN_ARG(QByteArray, report),
+                              Q_ARG(Vantora::Provider::TelemetryMode, Provider::TelemetryMode(mode)));
+
+    QTextStream out(stdout);
+    out << "Data sources of " << provider.productIdentifier() << ":\n"
+        << provider.describeDataSources() << "\nReport at " << arguments.first() << ":\n"
+        << QString::fromUtf8(report);
+    return 0;
+}
