@@ -1,5 +1,6 @@
 #include "fakeclock.h"
 #include "fixedsource.h"
+#include "providertest.h"
 #include "testenvironment.h"
 
 #include "provider/provider_p.h"
@@ -41,12 +42,7 @@ class tst_AuditLog : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        MireloTest::TestEnvironment::clearStorage();
-        QCoreApplication::setOrganizationDomain(QStringLiteral("example.org"));
-        QCoreApplication::setApplicationName(QStringLiteral("app"));
-    }
+    void init() { MireloTest::startFresh(); }
 
     void initTestCase()
     {
@@ -63,7 +59,7 @@ private Q_SLOTS:
     void countersAreLogged()
     {
         MireloTest::FakeClock clock;
-        Settings::product(QStringLiteral("org.example.app"))->setValue(QStringLiteral("Mirelo/ApplicationStartCount"), 4);
+        MireloTest::setProductValue(QStringLiteral("ApplicationStartCount"), 4);
         Provider provider;
         provider.addDataSource(new StartCountSource);
         provider.addDataSource(new UsageTimeSource);

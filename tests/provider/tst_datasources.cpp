@@ -1,5 +1,6 @@
 #include "fakeclock.h"
 #include "fixedsource.h"
+#include "providertest.h"
 #include "testenvironment.h"
 
 #include "provider/provider_p.h"
@@ -45,12 +46,7 @@ class tst_DataSources : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        MireloTest::TestEnvironment::clearStorage();
-        QCoreApplication::setOrganizationDomain(QStringLiteral("example.org"));
-        QCoreApplication::setApplicationName(QStringLiteral("app"));
-    }
+    void init() { MireloTest::startFresh(); }
 
     void sourceDefaults()
     {
@@ -214,7 +210,7 @@ private Q_SLOTS:
             source->setActive(false);
             provider.store();
         }
-        auto settings = Settings::product(QStringLiteral("org.example.app"));
+        auto settings = Settings::product(MireloTest::testProductId);
         QCOMPARE(settings->value(QStringLiteral("Source-fixed/dataSourceCommonSettings/activeState")), QVariant(false));
 
         Provider provider;
@@ -236,8 +232,8 @@ private Q_SLOTS:
     void countersInTheReport()
     {
         MireloTest::FakeClock clock;
-        Settings::product(QStringLiteral("org.example.app"))->setValue(QStringLiteral("Mirelo/ApplicationStartCount"), 4);
-        Settings::product(QStringLiteral("org.example.app"))->setValue(QStringLiteral("Mirelo/ApplicationTime"), 100);
+        MireloTest::setProductValue(QStringLiteral("ApplicationStartCount"), 4);
+        MireloTest::setProductValue(QStringLiteral("ApplicationTime"), 100);
 
         auto startCount = new StartCountSource;
         auto usageTime = new UsageTimeSource;

@@ -1,5 +1,6 @@
 #include "fakeclock.h"
 #include "fixedsource.h"
+#include "providertest.h"
 #include "testenvironment.h"
 
 #include "provider/provider_p.h"
@@ -13,20 +14,15 @@ using namespace Vantora;
 
 namespace {
 
-const QString productId = QStringLiteral("org.example.app");
-constexpr qint64 noTimer = -1;
+using MireloTest::setProductValue;
+using MireloTest::testProductId;
+using MireloTest::noTimer;
 constexpr qint64 second = 1000;
 constexpr qint64 day = 24 * 3600 * second;
 
-void setProductValue(const QString &key, const QVariant &value)
-{
-    Settings::product(productId)->setValue(QStringLiteral("Mirelo/") + key, value);
-}
-
 qint64 scheduledDelay(Provider *provider)
 {
-    const LongTimer *timer = ProviderPrivate::get(provider)->encouragementTimer;
-    return timer->isActive() ? timer->interval() : noTimer;
+    return MireloTest::scheduledDelay(ProviderPrivate::get(provider)->encouragementTimer);
 }
 
 } // namespace
@@ -36,12 +32,7 @@ class tst_Encouragement : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        MireloTest::TestEnvironment::clearStorage();
-        QCoreApplication::setOrganizationDomain(QStringLiteral("example.org"));
-        QCoreApplication::setApplicationName(QStringLiteral("app"));
-    }
+    void init() { MireloTest::startFresh(); }
 
     void schedule_data()
     {
@@ -108,7 +99,7 @@ private Q_SLOTS:
 
     void killSwitchStopsTheInvitation()
     {
-        Settings::global()->setValue(QStringLiteral("Mirelo/Enabled"), false);
+        MireloTest::setGlobalValue(QStringLiteral("Enabled"), false);
         Provider provider;
         provider.setApplicationStartsUntilEncouragement(1);
         QCOMPARE(scheduledDelay(&provider), noTimer);
@@ -124,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(shown.wait(1000));
         QCOMPARE(shown.count(), 1);
         QCOMPARE(ProviderPrivate::get(&provider)->lastEncouragementTime, clock.now());
-        QCOMPARE(Settings::product(productId)->value(QStringLiteral("Mirelo/LastEncouragement")).toDateTime(), clock.now());
+        QCOMPARE(Settings::product(testProductId)->value(QStringLiteral("Mirelo/LastEncouragement")).toDateTime(), clock.now());
         QCOMPARE(Settings::global()->value(QStringLiteral("Mirelo/LastEncouragement")).toDateTime(), clock.now());
         QVERIFY(!ProviderPrivate::get(&provider)->encouragementTimer->isActive());
 

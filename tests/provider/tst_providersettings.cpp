@@ -1,5 +1,6 @@
 #include "fakeclock.h"
 #include "fixedsource.h"
+#include "providertest.h"
 #include "testenvironment.h"
 
 #include "provider/provider_p.h"
@@ -15,46 +16,18 @@
 using namespace Vantora;
 using MireloTest::FakeClock;
 
+using namespace MireloTest;
+
 namespace {
-
-const QString productId = QStringLiteral("org.example.app");
-
-QVariant productValue(const QString &key, const QString &product = productId)
-{
-    auto settings = Settings::product(product);
-    return settings->value(QStringLiteral("Mirelo/") + key);
+const QString productId = testProductId;
 }
-
-void setProductValue(const QString &key, const QVariant &value, const QString &product = productId)
-{
-    auto settings = Settings::product(product);
-    settings->setValue(QStringLiteral("Mirelo/") + key, value);
-}
-
-QVariant globalValue(const QString &key)
-{
-    return Settings::global()->value(QStringLiteral("Mirelo/") + key);
-}
-
-void setGlobalValue(const QString &key, const QVariant &value)
-{
-    Settings::global()->setValue(QStringLiteral("Mirelo/") + key, value);
-}
-
-} // namespace
 
 class tst_ProviderSettings : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        MireloTest::TestEnvironment::clearStorage();
-        QCoreApplication::setOrganizationName(QString());
-        QCoreApplication::setOrganizationDomain(QStringLiteral("example.org"));
-        QCoreApplication::setApplicationName(QStringLiteral("app"));
-    }
+    void init() { MireloTest::startFresh(); }
 
     void freshInstallation()
     {

@@ -1,4 +1,5 @@
 #include "fakeclock.h"
+#include "providertest.h"
 #include "testenvironment.h"
 
 #include "provider/provider_p.h"
@@ -10,14 +11,14 @@ using namespace Vantora;
 
 namespace {
 
-const QString productId = QStringLiteral("org.example.app");
-constexpr qint64 noTimer = std::numeric_limits<qint64>::min();
+using MireloTest::setProductValue;
+using MireloTest::testProductId;
+using MireloTest::noTimer;
 constexpr qint64 day = qint64(24) * 3600 * 1000;
 
 qint64 scheduledDelay(Provider *provider)
 {
-    const LongTimer *timer = ProviderPrivate::get(provider)->submissionTimer;
-    return timer->isActive() ? timer->interval() : noTimer;
+    return MireloTest::scheduledDelay(ProviderPrivate::get(provider)->submissionTimer);
 }
 
 } // namespace
@@ -27,12 +28,7 @@ class tst_SubmissionSchedule : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        MireloTest::TestEnvironment::clearStorage();
-        QCoreApplication::setOrganizationDomain(QStringLiteral("example.org"));
-        QCoreApplication::setApplicationName(QStringLiteral("app"));
-    }
+    void init() { MireloTest::startFresh(); }
 
     void schedule_data()
     {
@@ -61,7 +57,7 @@ private Q_SLOTS:
         QFETCH(int, surveyInterval);
         QFETCH(qint64, expected);
         MireloTest::FakeClock clock;
-        auto settings = Settings::product(productId);
+        auto settings = Settings::product(testProductId);
         if (submittedDaysAgo >= 0)
             settings->setValue(QStringLiteral("Mirelo/LastSubmission"), clock.now().addDays(-submittedDaysAgo));
         settings->setValue(QStringLiteral("Mirelo/StatisticsCollectionMode"), telemetryModeKey(Provider::TelemetryMode(mode)));
@@ -75,7 +71,7 @@ private Q_SLOTS:
 
     void killSwitchKeepsTheTimerStopped()
     {
-        Settings::global()->setValue(QStringLiteral("Mirelo/Enabled"), false);
+        MireloTest::setGlobalValue(QStringLiteral("Enabled"), false);
         Provider provider;
         provider.setTelemetryMode(Provider::BasicSystemInformation);
         provider.setSubmissionInterval(7);
@@ -85,7 +81,7 @@ private Q_SLOTS:
     void minimumDelayAndBackoff()
     {
         MireloTest::FakeClock clock;
-        Settings::product(productId)->setValue(QStringLiteral("Mirelo/LastSubmission"), clock.now().addDays(-3));
+        Settings::product(testProductId)->setValue(QStringLiteral("Mirelo/LastSubmission"), clock.now().addDays(-3));
         Provider provider;
         provider.setTelemetryMode(Provider::BasicSystemInformation);
         provider.setSubmissionInterval(7);
@@ -112,10 +108,10 @@ private Q_SLOTS:
         QTest::addColumn<QUrl>("server");
         QTest::addColumn<QString>("warning");
         const QUrl server(QStringLiteral("http://127.0.0.1:1/"));
-        QTest::addRow("kill switch") << false << productId << server << "Global kill switch is enabled";
+        QTest::addRow("kill switch") << false << testProductId << server << "Global kill switch is enabled";
         QTest::addRow("no product") << true << QString() << server << "No productId specified!";
-        QTest::addRow("no server") << true << productId << QUrl() << "No feedback server URL specified!";
-        QTest::addRow("invalid server") << true << productId << QUrl(QStringLiteral("http://exa mple.org/"), QUrl::StrictMode)
+        QTest::addRow("no server") << true << testProductId << QUrl() << "No feedback server URL specified!";
+        QTest::addRow("invalid server") << true << testProductId << QUrl(QStringLiteral("http://exa mple.org/"), QUrl::StrictMode)
                                         << "No feedback server URL specified!";
     }
 

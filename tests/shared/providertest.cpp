@@ -1,0 +1,43 @@
+#include "providertest.h"
+
+#include "testenvironment.h"
+
+#include "provider/longtimer_p.h"
+#include "provider/settings_p.h"
+
+#include <QtCore/QCoreApplication>
+
+using namespace Vantora;
+
+void MireloTest::startFresh()
+{
+    TestEnvironment::clearStorage();
+    QCoreApplication::setOrganizationName(QString());
+    QCoreApplication::setOrganizationDomain(QStringLiteral("example.org"));
+    QCoreApplication::setApplicationName(QStringLiteral("app"));
+}
+
+QVariant MireloTest::productValue(const QString &key, const QString &product)
+{
+    return Settings::product(product)->value(Settings::group + QLatin1Char('/') + key);
+}
+
+void MireloTest::setProductValue(const QString &key, const QVariant &value, const QString &product)
+{
+    Settings::product(product)->setValue(Settings::group + QLatin1Char('/') + key, value);
+}
+
+QVariant MireloTest::globalValue(const QString &key)
+{
+    return Settings::global()->value(Settings::group + QLatin1Char('/') + key);
+}
+
+void MireloTest::setGlobalValue(const QString &key, const QVariant &value)
+{
+    Settings::global()->setValue(Settings::group + QLatin1Char('/') + key, value);
+}
+
+qint64 MireloTest::scheduledDelay(const LongTimer *timer)
+{
+    return timer->isActive() ? timer->interval() : noTimer;
+}

@@ -1,0 +1,34 @@
+#ifndef MIRELO_TESTS_PROVIDERTEST_H
+#define MIRELO_TESTS_PROVIDERTEST_H
+
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+#include <limits>
+
+namespace Vantora {
+class LongTimer;
+}
+
+namespace MireloTest {
+
+//! The product identifier a provider derives from the application identity set by startFresh().
+inline const QString testProductId = QStringLiteral("org.example.app");
+
+//! Wipes all settings and data, and gives the application the identity behind testProductId.
+void startFresh();
+
+//! Values of group "Mirelo" in the product settings (of testProductId unless named).
+QVariant productValue(const QString &key, const QString &product = testProductId);
+void setProductValue(const QString &key, const QVariant &value, const QString &product = testProductId);
+//! Values of group "Mirelo" in the global settings.
+QVariant globalValue(const QString &key);
+void setGlobalValue(const QString &key, const QVariant &value);
+
+inline constexpr qint64 noTimer = std::numeric_limits<qint64>::min();
+//! The delay a timer was started with, or noTimer when it is not running.
+qint64 scheduledDelay(const Vantora::LongTimer *timer);
+
+} // namespace MireloTest
+
+#endif
