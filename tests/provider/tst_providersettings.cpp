@@ -45,6 +45,39 @@ private Q_SLOTS:
         QCOMPARE(productValue(QStringLiteral("ApplicationStartCount")).toInt(), 1);
     }
 
+    // Names and order of the meta-object are what QML, the widgets and by-name calls rely on.
+    void metaObject()
+    {
+        const QMetaObject &meta = Provider::staticMetaObject;
+        QStringList properties;
+        for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
+            properties << QString::fromLatin1(meta.property(i).name());
+        QCOMPARE(properties, QStringList({"enabled", "surveyInterval", "telemetryMode", "productIdentifier", "feedbackServer",
+                                          "submissionInterval", "applicationStartsUntilEncouragement",
+                                          "applicationUsageTimeUntilEncouragement", "encouragementDelay",
+                                          "encouragementInterval", "describeDataSources"}));
+        QVERIFY(!meta.property(meta.indexOfProperty("describeDataSources")).isWritable());
+
+        QStringList methods;
+        for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+            const QMetaMethod method = meta.method(i);
+            const char *access = method.access() == QMetaMethod::Private ? "private " : "";
+            methods << QString::fromLatin1(access + method.methodSignature());
+        }
+        QCOMPARE(methods, QStringList({"surveyAvailable(Vantora::SurveyInfo)", "showEncouragementMessage()",
+                                       "surveyIntervalChanged()", "telemetryModeChanged()", "providerSettingsChanged()",
+                                       "enabledChanged()", "dataSourcesChanged()", "submit()",
+                                       "surveyCompleted(Vantora::SurveyInfo)", "load()", "store()",
+                                       "private jsonData(Vantora::Provider::TelemetryMode)",
+                                       "private selectSurvey(Vantora::SurveyInfo)"}));
+        QCOMPARE(QMetaType::fromType<Provider::TelemetryMode>().name(), "Vantora::Provider::TelemetryMode");
+        QCOMPARE(QMetaType::fromType<SurveyInfo>().name(), "Vantora::SurveyInfo");
+        QCOMPARE(meta.className(), "Vantora::Provider");
+        const QMetaEnum modes = QMetaEnum::fromType<Provider::TelemetryMode>();
+        QCOMPARE(modes.keyCount(), 5);
+        QCOMPARE(modes.valueToKey(48), "DetailedSystemInformation");
+    }
+
     void defaultProductIdentifier_data()
     {
         QTest::addColumn<QString>("domain");
