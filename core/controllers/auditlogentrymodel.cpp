@@ -1,0 +1,73 @@
+#include "auditlogentrymodel_p.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QLocale>
+
+#include <algorithm>
+#include <functional>
+
+using namespace Vantora;
+
+namespace {
+
+const auto logFileSuffix = QStringLiteral(".log");
+const auto logFileTimeFormat = QStringLiteral("yyyyMMdd-hhmmss");
+
+} // namespace
+
+AuditLogEntryModel::AuditLogEntryModel(const QString &path, QObject *parent)
+    : QAbstractListModel(parent)
+    , path(path)
+{
+    load();
+}
+
+void AuditLogEntryModel::load()
+{
+    beginResetModel();
+    entries.clear();
+    const QStringList names = logFileNames(path);
+    for (const QString &name : names) {
+        const QDateTime time = QDateTime::fromString(name.chopped(logFileSuffix.size()), logFileTimeFormat);
+        if (time.isValid())
+            entries.push_back(time);
+    }
+    std::sort(entries.begin(), entries.end(), std::greater<QDateTime>());
+    endResetModel();
+}
+
+QStringList AuditLogEntryModel::logFileNames(const QString &path)
+{
+    QStringList names = QDir(path).entryList(QDir::Files | QDir::Readable, QDir::Unsorted);
+    names.removeIf([](const QString &name) { return !name.endsWith(logFileSuffix); });
+    return names;
+}
+
+QString AuditLogEntryModel::logFilePath(const QString &path, const QDateTime &time)
+{
+    return path + time.toString(logFileTimeFormat) + logFileSuffix;
+}
+
+int AuditLogEntryModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(entries.size());
+}
+
+QVariant AuditLogEntryModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.model() != this || index.row() < 0 || index.row() >= entries.size())
+        return QVariant();
+    const QDateTime &time = entries.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return QLocale().toString(time, QLocale::LongFormat);
+    case Qt::UserRole:
+        return time;
+    }
+    return QVariant();
+}
+
+QHash<int, QByteArray> AuditLogEntryModel::roleNames() const
+{
+    return {{Qt::DisplayRole, QByteArrayLiteral("display")}, {Qt::UserRole, QByteArrayLiteral("data")}};
+}

@@ -1,0 +1,38 @@
+#ifndef MIRELOCORE_AUDITLOGENTRYMODEL_P_H
+#define MIRELOCORE_AUDITLOGENTRYMODEL_P_H
+
+#include <QtCore/QAbstractListModel>
+#include <QtCore/QDateTime>
+#include <QtCore/QList>
+#include <QtCore/QStringList>
+
+namespace Vantora {
+
+//! The submissions logged in an audit-log directory, newest first.
+class AuditLogEntryModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    //! \a path is the log directory with a trailing slash.
+    AuditLogEntryModel(const QString &path, QObject *parent);
+
+    //! Reads the directory again; resets the model.
+    void load();
+
+    //! The names of the log files in \a path, whatever the rest of their name.
+    static QStringList logFileNames(const QString &path);
+    //! The path of the log file of a submission made at \a time.
+    static QString logFilePath(const QString &path, const QDateTime &time);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    const QString path;
+    QList<QDateTime> entries;
+};
+
+} // namespace Vantora
+
+#endif

@@ -1,0 +1,139 @@
+// Installs the library's message catalog for the system language when the application
+// object is created, and again whenever the system language changes. Nothing calls this
+// code: a start-up routine registered when the library is loaded runs it.
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+#include <QtCore/QFile>
+#include <QtCore/QLocale>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QStringList>
+#include <QtCore/QThread>
+#include <QtCore/QTranslator>
+
+namespace {
+
+const auto catalogFile = QStringLiteral("/LC_MESSAGES/mireloprovider6_qt.qm");
+
+// The directories that may hold "locale/<language>/...": the assets packaged with a
+// mobile build, or else the generic data locations followed by the installation's own
+// data directory, so that an installation under any prefix finds its catalogs.
+QStringList dataDirectories()
+{
+#ifdef Q_OS_ANDROID
+    return {QStringLiteral("assets:/share")};
+#else
+    QStringList directories = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    const QString installed = QStringLiteral(MIRELO_INSTALL_DATADIR);
+    if (!directories.contains(installed))
+        directories.push_back(installed);
+    return directories;
+#endif
+}
+
+//! The catalog for \a language, or an empty path when there is none.
+QString catalogPath(const QString &language)
+{
+    const QStringList directories = dataDirectories();
+    for (const QString &directory : directories) {
+        const QString path = directory + QLatin1String("/locale/") + language + catalogFile;
+        if (QFile::exists(path))
+            return path;
+    }
+    return QString();
+}
+
+bool installCatalog(const QString &language)
+{
+    const QString path = catalogPath(language);
+    if (path.isEmpty())
+        return false;
+    auto translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(path)) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
+void loadCatalogs(bool watchLanguage);
+
+// Sees the language-change events of every object, since it filters the application's.
+class LanguageChangeWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    LanguageChangeWatcher(const QString &localeName, QObject *parent)
+        : QObject(parent)
+        , localeName(localeName)
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LanguageChange) {
+            const QString name = QLocale::system().name();
+            // Stored first: installing a catalog sends another LanguageChange.
+            if (name != localeName) {
+                localeName = name;
+                loadCatalogs(false);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QString localeName;
+};
+
+void loadCatalogs(bool watchLanguage)
+{
+    // English first: the others, installed later, take precedence over it.
+    installCatalog(QStringLiteral("en"));
+
+    const QLocale locale = QLocale::system();
+    const QString name = locale.name();
+    if (name != QLatin1String("en")) {
+        const qsizetype separator = name.indexOf(QLatin1Char('_'));
+        if (!installCatalog(name) && !installCatalog(locale.bcp47Name()) && separator > 0)
+            installCatalog(name.left(separator));
+    }
+
+    if (watchLanguage) {
+        QCoreApplication *application = QCoreApplication::instance();
+        application->installEventFilter(new LanguageChangeWatcher(name, application));
+    }
+}
+
+// Runs the loading on the application's thread, for a start-up routine run elsewhere.
+class Loader : public QObject
+{
+    Q_OBJECT
+protected:
+    void timerEvent(QTimerEvent *) override
+    {
+        loadCatalogs(true);
+        deleteLater();
+    }
+};
+
+void startTranslationLoader()
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    // Qt runs the routine on the thread that constructs the application object, or on the
+    // thread that loads the library when the application object already exists.
+    if (QThread::currentThread() == application->thread()) {
+        loadCatalogs(true);
+        return;
+    }
+    auto loader = new Loader;
+    loader->moveToThread(application->thread());
+    QCoreApplication::postEvent(loader, new QTimerEvent(0), Qt::HighEventPriority);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startTranslationLoader)
+
+#include "translationloader.moc"
