@@ -1,0 +1,125 @@
+// The cost of one change of a watched property (notification, sample, value mapping and
+// ratio accounting) against the same notification connected to an empty slot.
+
+#include "provider/clock_p.h"
+
+#include <MireloCore/propertyratiosource.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QMetaProperty>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace Vantora;
+
+namespace {
+
+class Emitter : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int mode READ mode WRITE setMode NOTIFY modeChanged)
+
+public:
+    int mode() const { return m_mode; }
+    void setMode(int mode)
+    {
+        if (m_mode == mode)
+            return;
+        m_mode = mode;
+        Q_EMIT modeChanged(mode);
+    }
+
+Q_SIGNALS:
+    void modeChanged(int mode);
+
+private:
+    int m_mode = 0;
+};
+
+class Sink : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    void changed() {}
+};
+
+//! A clock on which every interval between two readings is 1.5 s, so each change is credited.
+class SteppingClock : public Clock
+{
+public:
+    qint64 monotonicMSecs() const override { return now += 1500; }
+
+private:
+    mutable qint64 now = 0;
+};
+
+QMetaMethod notifySignal(const Emitter &emitter)
+{
+    const QMetaObject *meta = emitter.metaObject();
+    return meta->property(meta->indexOfProperty("mode")).notifySignal();
+}
+
+double medianNanosecondsPerChange(Emitter &emitter, int changes)
+{
+    const int runs = 41;
+    std::vector<qint64> samples;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < changes; ++i)
+            emitter.setMode((emitter.mode() + 1) % 5);
+        samples.push_back(timer.nsecsElapsed());
+    }
+    std::nth_element(samples.begin(), samples.begin() + runs / 2, samples.end());
+    return double(samples[runs / 2]) / changes;
+}
+
+double measure(bool watched)
+{
+    const int changes = 20000;
+    Emitter emitter;
+    Sink sink;
+    if (!watched) {
+        const QMetaMethod slot = sink.metaObject()->method(sink.metaObject()->indexOfSlot("changed()"));
+        QObject::connect(&emitter, notifySignal(emitter), &sink, slot);
+        return medianNanosecondsPerChange(emitter, changes);
+    }
+    PropertyRatioSource source(&emitter, "mode", QStringLiteral("mode"));
+    source.setDescription(QStringLiteral("Benchmark"));
+    source.addValueMapping(0, QStringLiteral("list"));
+    source.addValueMapping(1, QStringLiteral("grid"));
+    source.addValueMapping(2, QStringLiteral("icons"));
+    source.addValueMapping(3, QStringLiteral("details"));
+    QCoreApplication::processEvents();
+    return medianNanosecondsPerChange(emitter, changes);
+}
+
+void report(const char *clockName)
+{
+    measure(false);
+    measure(true);
+    const double emptyNs = measure(false);
+    const double watchedNs = measure(true);
+    std::printf("one property change, %s: watched %.1f ns, empty slot %.1f ns, ratio %.2f (goal <= 10)\n",
+                clockName, watchedNs, emptyNs, watchedNs / emptyNs);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    report("system clock (changes within a second)");
+    SteppingClock stepping;
+    Clock::setCurrent(&stepping);
+    report("every change credited");
+    Clock::setCurrent(nullptr);
+    return 0;
+}
+
+#include "bench_propertyratio.moc"
