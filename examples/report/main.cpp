@@ -1,14 +1,27 @@
 // Shows what an application using Mirelo would report: the registered data sources and
 // the report for one telemetry mode, exactly as it would be sent to the feedback server.
 
+#include <MireloCore/applicationversionsource.h>
+#include <MireloCore/compilerinfosource.h>
+#include <MireloCore/cpuinfosource.h>
+#include <MireloCore/localeinfosource.h>
+#include <MireloCore/openglinfosource.h>
+#include <MireloCore/platforminfosource.h>
+#include <MireloCore/propertyratiosource.h>
 #include <MireloCore/provider.h>
+#include <MireloCore/qpainfosource.h>
+#include <MireloCore/qtversionsource.h>
+#include <MireloCore/screeninfosource.h>
+#include <MireloCore/selectionratiosource.h>
 #include <MireloCore/startcountsource.h>
 #include <MireloCore/usagetimesource.h>
 
 #include <QtCore/QCommandLineParser>
+#include <QtCore/QItemSelectionModel>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QTextStream>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QStandardItemModel>
 
 #include <cstdio>
 
@@ -69,6 +82,33 @@ int main(int argc, char **argv)
         provider.setProductIdentifier(parser.value(productOption));
     provider.addDataSource(new Vantora::StartCountSource);
     provider.addDataSource(new Vantora::UsageTimeSource);
+    provider.addDataSource(new Vantora::ApplicationVersionSource);
+    provider.addDataSource(new Vantora::CompilerInfoSource);
+    provider.addDataSource(new Vantora::CpuInfoSource);
+    provider.addDataSource(new Vantora::LocaleInfoSource);
+    provider.addDataSource(new Vantora::OpenGLInfoSource);
+    provider.addDataSource(new Vantora::PlatformInfoSource);
+    provider.addDataSource(new Vantora::QPAInfoSource);
+    provider.addDataSource(new Vantora::QtVersionSource);
+    provider.addDataSource(new Vantora::ScreenInfoSource);
+
+    // Usage sources measure how long something of the application holds each value: here
+    // the layout direction, and the folder selected in a (hidden) folder list.
+    auto direction = new Vantora::PropertyRatioSource(&app, "layoutDirection", QStringLiteral("layoutDirection"));
+    direction->setName(QStringLiteral("Layout direction"));
+    direction->setDescription(QStringLiteral("How long the application was used in each layout direction."));
+    direction->addValueMapping(int(Qt::LeftToRight), QStringLiteral("left-to-right"));
+    direction->addValueMapping(int(Qt::RightToLeft), QStringLiteral("right-to-left"));
+    provider.addDataSource(direction);
+
+    QStandardItemModel folders;
+    for (const char *folder : {"Inbox", "Drafts", "Sent"})
+        folders.appendRow(new QStandardItem(QString::fromLatin1(folder)));
+    QItemSelectionModel selection(&folders);
+    selection.select(folders.index(0, 0), QItemSelectionModel::Select);
+    auto selectedFolder = new Vantora::SelectionRatioSource(&selection, QStringLiteral("folder"));
+    selectedFolder->setDescription(QStringLiteral("How long each folder was selected."));
+    provider.addDataSource(selectedFolder);
 
     QByteArray report;
     QMetaObject::invokeMethod(&provider, "jsonData", Q_RETURN_ARG(QByteArray, report),
