@@ -17,6 +17,20 @@ public:
 
 using namespace Vantora;
 
+namespace {
+
+// QUuid::fromString also takes a text with one brace only or with anything after the
+// UUID; an offer's identity must be exactly the five groups, braced or not.
+QUuid uuidFromText(const QString &text)
+{
+    const bool braced = text.size() == 38 && text.startsWith(QLatin1Char('{')) && text.endsWith(QLatin1Char('}'));
+    if (!braced && (text.size() != 36 || text.startsWith(QLatin1Char('{'))))
+        return QUuid();
+    return QUuid::fromString(text);
+}
+
+} // namespace
+
 SurveyInfo::SurveyInfo()
     : d(new SurveyInfoData)
 {
@@ -64,7 +78,7 @@ void SurveyInfo::setTarget(const QString &target)
 SurveyInfo SurveyInfo::fromJson(const QJsonObject &obj)
 {
     SurveyInfo survey;
-    survey.setUuid(QUuid::fromString(obj.value(QLatin1String("uuid")).toString()));
+    survey.setUuid(uuidFromText(obj.value(QLatin1String("uuid")).toString()));
     survey.setUrl(QUrl(obj.value(QLatin1String("url")).toString(), QUrl::TolerantMode));
     survey.setTarget(obj.value(QLatin1String("target")).toString());
     return survey;

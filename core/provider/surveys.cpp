@@ -1,5 +1,8 @@
 #include "logging_p.h"
 #include "provider_p.h"
+#include "settings_p.h"
+#include "targeting/targetexpressionevaluator.h"
+#include "targeting/targetexpressionparser.h"
 
 using namespace Vantora;
 
@@ -15,9 +18,14 @@ bool ProviderPrivate::selectSurvey(const SurveyInfo &survey)
     if (surveyInterval != 0 && lastSurveyTime.addDays(surveyInterval) > now())
         return false;
     if (!survey.target().isEmpty()) {
-        // Targets are evaluated once the expression language is in place; until then no
-        // targeted survey is offered.
-        return false;
+        TargetExpressionParser parser;
+        if (!parser.parse(survey.target())) {
+            qCDebug(Log) << "failed to parse target expression";
+            return false;
+        }
+        TargetExpressionEvaluator evaluator(this);
+        if (!evaluator.evaluate(parser.expression()))
+            return false;
     }
     qCDebug(Log) << "picked survey:" << survey.url();
     Q_EMIT q->surveyAvailable(survey);
@@ -29,11 +37,11 @@ void ProviderPrivate::surveyCompleted(const SurveyInfo &info)
     completedSurveys.push_back(info.uuid().toString(QUuid::WithBraces));
     lastSurveyTime = now();
     auto settings = productSettings();
-    settings->beginGroup(QStringLiteral("Mirelo"));
-    settings->setValue(QStringLiteral("LastSurvey"), lastSurveyTime);
-    settings->setValue(QStringLiteral("CompletedSurveys"), completedSurveys);
+    settings->beginGroup(Settings::group);
+    settings->setValue(Settings::Key::lastSurvey, lastSurveyTime);
+    settings->setValue(Settings::Key::completedSurveys, completedSurveys);
     settings.reset();
-    writeGlobalValue(QStringLiteral("LastSurvey"), lastSurveyTime);
+    writeGlobalValue(Settings::Key::lastSurvey, lastSurveyTime);
 }
 
 QVariant ProviderPrivate::sourceValue(const QString &sourceId) const

@@ -1,0 +1,39 @@
+#ifndef MIRELOCORE_TARGETEXPRESSIONEVALUATOR_H
+#define MIRELOCORE_TARGETEXPRESSIONEVALUATOR_H
+
+#include <QtCore/QHash>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+namespace Vantora {
+
+class SurveyTargetExpressionDataProvider;
+class TargetExpressionNode;
+
+/*! Decides whether a parsed target holds for this installation. Whatever cannot be
+ *  resolved reads as an invalid value, and a comparison with an invalid value is false.
+ *  Each source is asked for its value at most once: make one evaluator per target.
+ */
+class TargetExpressionEvaluator
+{
+public:
+    //! \a provider is not owned.
+    explicit TargetExpressionEvaluator(SurveyTargetExpressionDataProvider *provider);
+
+    bool evaluate(const TargetExpressionNode *condition);
+
+private:
+    bool compare(const TargetExpressionNode *comparison);
+    QVariant operandValue(const TargetExpressionNode *operand);
+    QVariant sourceFieldValue(const TargetExpressionNode *operand);
+    QVariant listItemFieldValue(const TargetExpressionNode *operand);
+    QVariant mapEntryFieldValue(const TargetExpressionNode *operand);
+    QVariant sourceValue(const QString &sourceId);
+
+    SurveyTargetExpressionDataProvider *m_provider;
+    QHash<QString, QVariant> m_cache;
+};
+
+} // namespace Vantora
+
+#endif

@@ -1,0 +1,90 @@
+#ifndef MIRELO_TESTS_SCRIPTEDSERVER_H
+#define MIRELO_TESTS_SCRIPTEDSERVER_H
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtCore/QUrl>
+#include <QtHttpServer/QAbstractHttpServer>
+#include <QtHttpServer/QHttpServerRequest>
+
+#include <functional>
+
+namespace MireloTest {
+
+//! One request as the scripted server received it.
+struct RecordedRequest
+{
+    QHttpServerRequest::Method method = QHttpServerRequest::Method::Unknown;
+    QUrl url;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    //! The path in its percent-encoded form, as it was sent.
+    QString path() const { return url.path(QUrl::FullyEncoded); }
+    //! The value of header \a name, looked up case-insensitively; empty when absent.
+    QByteArray header(const QByteArray &name) const;
+};
+
+//! What the scripted server answers to one request.
+struct ScriptedResponse
+{
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    //! Leaves the request without any answer, keeping the connection open.
+    bool silent = false;
+
+    static ScriptedResponse ok(const QByteArray &body = QByteArray());
+    static ScriptedResponse json(const QByteArray &body);
+    static ScriptedResponse redirect(int status, const QByteArray &location);
+    static ScriptedResponse error(int status, const QByteArray &body = QByteArray());
+    static ScriptedResponse never();
+};
+
+/*! An HTTP (or HTTPS) server on 127.0.0.1 with a port of its own that records every
+ *  request and answers as the test's script decides. Without a script every request is
+ *  answered with 200 and an empty body.
+ */
+class ScriptedServer : public QAbstractHttpServer
+{
+    Q_OBJECT
+public:
+    enum class Transport { Http, Https };
+    //! \a request is the request just received; \a index its position among all requests.
+    using Script = std::function<ScriptedResponse(const RecordedRequest &request, int index)>;
+
+    explicit ScriptedServer(Transport transport = Transport::Http, QObject *parent = nullptr);
+
+    bool isListening() const { return serverPort != 0; }
+    quint16 port() const { return serverPort; }
+    //! The server's address with \a path, for instance http://127.0.0.1:4711/fb.
+    QUrl url(const QString &path = QString()) const;
+
+    void setScript(Script script);
+    const QList<RecordedRequest> &requests() const { return received; }
+    void clearRequests() { received.clear(); }
+
+    //! Makes every client of this process trust the certificate the HTTPS server presents.
+    static void trustTestCertificate();
+
+Q_SIGNALS:
+    void requestReceived();
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    const Transport transport;
+    Script script;
+    QList<RecordedRequest> received;
+    quint16 serverPort = 0;
+};
+
+//! A port on 127.0.0.1 that nothing listens on.
+quint16 closedPort();
+
+} // namespace MireloTest
+
+#endif
