@@ -1,4 +1,5 @@
 #include "provider_p.h"
+#include "settings_p.h"
 
 using namespace Vantora;
 
@@ -29,7 +30,7 @@ void ProviderPrivate::scheduleEncouragement()
 void ProviderPrivate::emitShowEncouragementMessage()
 {
     lastEncouragementTime = now();
-    writeProductValue(QStringLiteral("LastEncouragement"), lastEncouragementTime);
-    writeGlobalValue(QStringLiteral("LastEncouragement"), lastEncouragementTime);
+    writeProductValue(Settings::Key::lastEncouragement, lastEncouragementTime);
+    writeGlobalValue(Settings::Key::lastEncouragement, lastEncouragementTime);
     Q_EMIT q->showEncouragementMessage();
 }

@@ -13,16 +13,6 @@ using namespace Vantora;
 
 namespace {
 
-const auto lastSubmissionKey = QStringLiteral("LastSubmission");
-const auto telemetryModeSettingsKey = QStringLiteral("StatisticsCollectionMode");
-const auto surveyIntervalKey = QStringLiteral("SurveyInterval");
-const auto lastSurveyKey = QStringLiteral("LastSurvey");
-const auto completedSurveysKey = QStringLiteral("CompletedSurveys");
-const auto startCountKey = QStringLiteral("ApplicationStartCount");
-const auto usageTimeKey = QStringLiteral("ApplicationTime");
-const auto lastEncouragementKey = QStringLiteral("LastEncouragement");
-const auto enabledKey = QStringLiteral("Enabled");
-
 QString defaultProductIdentifier()
 {
     QStringList parts = QCoreApplication::organizationDomain().split(QLatin1Char('.'));
@@ -92,14 +82,14 @@ void ProviderPrivate::load()
 {
     auto settings = productSettings();
     settings->beginGroup(Settings::group);
-    lastSubmitTime = Settings::readDateTime(*settings, lastSubmissionKey);
-    telemetryMode = telemetryModeFromKey(settings->value(telemetryModeSettingsKey).toString());
-    surveyInterval = Settings::readInt(*settings, surveyIntervalKey, -1);
-    lastSurveyTime = Settings::readDateTime(*settings, lastSurveyKey);
-    completedSurveys = settings->value(completedSurveysKey).toStringList();
-    startCount = qMax(0, Settings::readInt(*settings, startCountKey, 0));
-    usageTime = qMax(0, Settings::readInt(*settings, usageTimeKey, 0));
-    lastEncouragementTime = Settings::readDateTime(*settings, lastEncouragementKey);
+    lastSubmitTime = Settings::readDateTime(*settings, Settings::Key::lastSubmission);
+    telemetryMode = telemetryModeFromKey(settings->value(Settings::Key::telemetryMode).toString());
+    surveyInterval = Settings::readInt(*settings, Settings::Key::surveyInterval, -1);
+    lastSurveyTime = Settings::readDateTime(*settings, Settings::Key::lastSurvey);
+    completedSurveys = settings->value(Settings::Key::completedSurveys).toStringList();
+    startCount = qMax(0, Settings::readInt(*settings, Settings::Key::startCount, 0));
+    usageTime = qMax(0, Settings::readInt(*settings, Settings::Key::usageTime, 0));
+    lastEncouragementTime = Settings::readDateTime(*settings, Settings::Key::lastEncouragement);
     settings->endGroup();
 
     const QDateTime current = now();
@@ -112,10 +102,10 @@ void ProviderPrivate::load()
 
     auto global = Settings::global();
     global->beginGroup(Settings::group);
-    const QDateTime globalLastSurvey = Settings::readDateTime(*global, lastSurveyKey);
+    const QDateTime globalLastSurvey = Settings::readDateTime(*global, Settings::Key::lastSurvey);
     if (isLaterOrEqual(globalLastSurvey, lastSurveyTime))
         lastSurveyTime = globalLastSurvey;
-    const QDateTime globalLastEncouragement = Settings::readDateTime(*global, lastEncouragementKey);
+    const QDateTime globalLastEncouragement = Settings::readDateTime(*global, Settings::Key::lastEncouragement);
     if (isLaterOrEqual(globalLastEncouragement, lastEncouragementTime))
         lastEncouragementTime = globalLastEncouragement;
 }
@@ -124,9 +114,9 @@ void ProviderPrivate::store()
 {
     auto settings = productSettings();
     settings->beginGroup(Settings::group);
-    usageTime = qMax(usageTime, Settings::readInt(*settings, usageTimeKey, 0));
+    usageTime = qMax(usageTime, Settings::readInt(*settings, Settings::Key::usageTime, 0));
     const int elapsedSeconds = int(startTime.elapsed() / 1000);
-    settings->setValue(usageTimeKey, usageTime + elapsedSeconds);
+    settings->setValue(Settings::Key::usageTime, usageTime + elapsedSeconds);
     usageTime += elapsedSeconds;
     startTime.restart();
     settings->endGroup();
@@ -163,14 +153,14 @@ bool Provider::isEnabled() const
 {
     auto settings = Settings::global();
     settings->beginGroup(Settings::group);
-    return Settings::readBool(*settings, enabledKey, true);
+    return Settings::readBool(*settings, Settings::Key::enabled, true);
 }
 
 void Provider::setEnabled(bool enabled)
 {
     if (enabled == isEnabled())
         return;
-    ProviderPrivate::writeGlobalValue(enabledKey, enabled);
+    ProviderPrivate::writeGlobalValue(Settings::Key::enabled, enabled);
     Q_EMIT enabledChanged();
 }
 
@@ -184,7 +174,7 @@ void Provider::setSurveyInterval(int days)
     if (d->surveyInterval == days)
         return;
     d->surveyInterval = days;
-    d->writeProductValue(surveyIntervalKey, days);
+    d->writeProductValue(Settings::Key::surveyInterval, days);
     d->scheduleNextSubmission(0);
     d->scheduleEncouragement();
     Q_EMIT surveyIntervalChanged();
@@ -200,7 +190,7 @@ void Provider::setTelemetryMode(TelemetryMode mode)
     if (d->telemetryMode == mode)
         return;
     d->telemetryMode = mode;
-    d->writeProductValue(telemetryModeSettingsKey, telemetryModeKey(mode));
+    d->writeProductValue(Settings::Key::telemetryMode, telemetryModeKey(mode));
     d->scheduleNextSubmission(0);
     d->scheduleEncouragement();
     Q_EMIT telemetryModeChanged();
@@ -218,7 +208,7 @@ void Provider::setProductIdentifier(const QString &productId)
     d->productId = productId;
     d->load();
     ++d->startCount;
-    d->writeProductValue(startCountKey, d->startCount);
+    d->writeProductValue(Settings::Key::startCount, d->startCount);
     Q_EMIT providerSettingsChanged();
     d->scheduleEncouragement();
     d->scheduleNextSubmission(0);

@@ -40,6 +40,8 @@ public:
 
     void load();
     void store();
+    //! The group of the product settings that holds the state of \a source.
+    static QString sourceGroup(const AbstractDataSource *source) { return QStringLiteral("Source-") + source->id(); }
     //! Enters each source's group of \a settings in turn and hands the settings to \a call.
     template<typename Call>
     void forEachSourceGroup(QSettings *settings, Call call) const;
@@ -64,10 +66,10 @@ public:
     void submitProbeFinished(QNetworkReply *reply);
     void submitReport(const QUrl &url);
     void submitFinished(QNetworkReply *reply);
-    enum class Redirect { None, Follow, Refused, Loop };
-    //! Whether \a reply redirects, and where to: a redirect is followed up to a limit and
-    //! never from https to anything else.
-    Redirect followRedirect(QNetworkReply *reply, QUrl *target);
+    //! Deals with \a reply if it redirects, and then answers true: the request is sent
+    //! again to the new address with \a resend up to a limit, and never from https to
+    //! anything else.
+    bool handleRedirect(QNetworkReply *reply, void (ProviderPrivate::*resend)(const QUrl &));
     //! Grows the back-off after a failed request and returns it in minutes.
     int nextBackoffMinutes();
     void scheduleRetry();
@@ -109,6 +111,8 @@ public:
     int encouragementDelay = 300;
     int encouragementInterval = -1;
     int backoffIntervalMinutes = -1;
+    //! How long the probe or the report may go without any data exchanged before it fails.
+    int transferTimeoutMSecs = 60 * 1000;
     QList<AbstractDataSource *> dataSources;
     QHash<QString, AbstractDataSource *> dataSourcesById;
 };
@@ -117,7 +121,7 @@ template<typename Call>
 void ProviderPrivate::forEachSourceGroup(QSettings *settings, Call call) const
 {
     for (AbstractDataSource *source : dataSources) {
-        settings->beginGroup(QStringLiteral("Source-") + source->id());
+        settings->beginGroup(sourceGroup(source));
         call(source, settings);
         settings->endGroup();
     }

@@ -30,7 +30,7 @@ void ProviderPrivate::addDataSource(AbstractDataSource *source)
     dataSourcesById.insert(source->id(), source);
 
     auto settings = productSettings();
-    settings->beginGroup(QStringLiteral("Source-") + source->id());
+    settings->beginGroup(sourceGroup(source));
     source->load(settings.get());
     settings.reset();
 

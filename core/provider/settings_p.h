@@ -16,6 +16,19 @@ namespace Settings {
 
 inline const QString group = QStringLiteral("Mirelo");
 
+//! Keys of group "Mirelo".
+namespace Key {
+inline const QString lastSubmission = QStringLiteral("LastSubmission");
+inline const QString telemetryMode = QStringLiteral("StatisticsCollectionMode");
+inline const QString surveyInterval = QStringLiteral("SurveyInterval");
+inline const QString lastSurvey = QStringLiteral("LastSurvey");
+inline const QString completedSurveys = QStringLiteral("CompletedSurveys");
+inline const QString startCount = QStringLiteral("ApplicationStartCount");
+inline const QString usageTime = QStringLiteral("ApplicationTime");
+inline const QString lastEncouragement = QStringLiteral("LastEncouragement");
+inline const QString enabled = QStringLiteral("Enabled");
+}
+
 //! The store of one product: organization of the application, application "Mirelo." + \a productId.
 std::unique_ptr<QSettings> product(const QString &productId);
 //! The store shared by every application using the library.

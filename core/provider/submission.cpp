@@ -1,5 +1,6 @@
 #include "logging_p.h"
 #include "provider_p.h"
+#include "settings_p.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -8,24 +9,37 @@
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
+#include <limits>
+
 using namespace Vantora;
 
 namespace {
 
 constexpr int maximumRedirects = 19;
-constexpr int transferTimeoutMSecs = 60 * 1000;
 constexpr qint64 minuteMSecs = 60 * 1000;
-constexpr int dayMinutes = 24 * 60;
+constexpr qint64 dayMinutes = 24 * 60;
 
-QNetworkRequest submissionRequest(const QUrl &url)
+QNetworkRequest submissionRequest(const QUrl &url, int transferTimeoutMSecs)
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Vantora/" MIRELO_VERSION));
     // Every redirect must reach our own handling: it counts them, re-sends the report
     // and refuses to leave https.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Without a timeout a server that never answers would keep the submission in flight
+    // and the timer stopped for good.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+    request.setTransferTimeout(std::chrono::milliseconds(transferTimeoutMSecs));
+#else
     request.setTransferTimeout(transferTimeoutMSecs);
+#endif
     return request;
+}
+
+// A reply aborted by its timeout is closed and has no body to read.
+QByteArray replyBody(QNetworkReply *reply)
+{
+    return reply->isOpen() ? reply->readAll() : QByteArray();
 }
 
 } // namespace
@@ -80,13 +94,13 @@ void ProviderPrivate::scheduleNextSubmission(qint64 minTime)
 
 void ProviderPrivate::submitProbe(const QUrl &url)
 {
-    QNetworkReply *reply = networkAccessManager->get(submissionRequest(url));
+    QNetworkReply *reply = networkAccessManager->get(submissionRequest(url, transferTimeoutMSecs));
     QObject::connect(reply, &QNetworkReply::finished, q, [this, reply] { submitProbeFinished(reply); });
 }
 
 void ProviderPrivate::submitReport(const QUrl &url)
 {
-    QNetworkRequest request = submissionRequest(url);
+    QNetworkRequest request = submissionRequest(url, transferTimeoutMSecs);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QNetworkReply *reply = networkAccessManager->post(request, jsonData(telemetryMode));
     QObject::connect(reply, &QNetworkReply::finished, q, [this, reply] { submitFinished(reply); });
@@ -97,24 +111,12 @@ void ProviderPrivate::submitProbeFinished(QNetworkReply *reply)
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
         qCWarning(Log) << "failed to probe user feedback submission interface:" << reply->errorString()
-                       << reply->readAll();
+                       << replyBody(reply);
         scheduleRetry();
         return;
     }
-    QUrl target;
-    switch (followRedirect(reply, &target)) {
-    case Redirect::Follow:
-        submitProbe(target);
-        return;
-    case Redirect::Refused:
-        scheduleRetry();
-        return;
-    case Redirect::Loop:
-        return;
-    case Redirect::None:
+    if (!handleRedirect(reply, &ProviderPrivate::submitProbe))
         submitReport(reply->url());
-        return;
-    }
 }
 
 void ProviderPrivate::submitFinished(QNetworkReply *reply)
@@ -122,27 +124,16 @@ void ProviderPrivate::submitFinished(QNetworkReply *reply)
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
         const int minutes = nextBackoffMinutes();
-        qCWarning(Log) << "failed to submit user feedback:" << reply->errorString() << reply->readAll()
+        qCWarning(Log) << "failed to submit user feedback:" << reply->errorString() << replyBody(reply)
                        << ". Calling scheduleNextSubmission with minTime" << minutes << "minutes";
         scheduleNextSubmission(minutes * minuteMSecs);
         return;
     }
-    QUrl target;
-    switch (followRedirect(reply, &target)) {
-    case Redirect::Follow:
-        submitReport(target);
+    if (handleRedirect(reply, &ProviderPrivate::submitReport))
         return;
-    case Redirect::Refused:
-        scheduleRetry();
-        return;
-    case Redirect::Loop:
-        return;
-    case Redirect::None:
-        break;
-    }
 
     lastSubmitTime = now();
-    writeProductValue(QStringLiteral("LastSubmission"), lastSubmitTime);
+    writeProductValue(Settings::Key::lastSubmission, lastSubmitTime);
     writeAuditLog(lastSubmitTime);
     {
         auto settings = productSettings();
@@ -162,29 +153,30 @@ void ProviderPrivate::submitFinished(QNetworkReply *reply)
     scheduleNextSubmission(0);
 }
 
-ProviderPrivate::Redirect ProviderPrivate::followRedirect(QNetworkReply *reply, QUrl *target)
+bool ProviderPrivate::handleRedirect(QNetworkReply *reply, void (ProviderPrivate::*resend)(const QUrl &))
 {
     const QUrl redirect = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     if (!redirect.isValid())
-        return Redirect::None;
-    *target = reply->url().resolved(redirect);
-    if (reply->url().scheme() == QLatin1String("https") && target->scheme() != QLatin1String("https")) {
-        qCWarning(Log) << "Refusing redirect from" << reply->url().toString() << "to" << target->toString()
+        return false;
+    const QUrl target = reply->url().resolved(redirect);
+    if (reply->url().scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https")) {
+        qCWarning(Log) << "Refusing redirect from" << reply->url().toString() << "to" << target.toString()
                        << "which would leave https";
-        return Redirect::Refused;
+        scheduleRetry();
+    } else if (redirectCount++ < maximumRedirects) {
+        (this->*resend)(target);
+    } else {
+        qCWarning(Log) << "Redirect loop on" << target.toString();
     }
-    if (redirectCount++ < maximumRedirects)
-        return Redirect::Follow;
-    qCWarning(Log) << "Redirect loop on" << target->toString();
-    return Redirect::Loop;
+    return true;
 }
 
 int ProviderPrivate::nextBackoffMinutes()
 {
     // Past one submission interval a longer wait would hold the client back longer than
     // its regular schedule does.
-    const int longest = qMax(1, submissionInterval) * dayMinutes;
-    backoffIntervalMinutes = backoffIntervalMinutes == -1 ? 2 : qMin(backoffIntervalMinutes * 2, longest);
+    const qint64 longest = qMin<qint64>(qMax(1, submissionInterval) * dayMinutes, std::numeric_limits<int>::max());
+    backoffIntervalMinutes = backoffIntervalMinutes == -1 ? 2 : int(qMin(backoffIntervalMinutes * qint64(2), longest));
     return backoffIntervalMinutes;
 }
 

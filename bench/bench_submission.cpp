@@ -1,0 +1,186 @@
+// One full submission (probe, report, audit log, reset) against a local server, against a
+// bare probe and POST of the same report measured in the same run, and the part of it the
+// provider's own thread spends on its own work rather than waiting for the network.
+
+#include "fixedsource.h"
+#include "scriptedserver.h"
+#include "testenvironment.h"
+
+#include "provider/provider_p.h"
+
+#include <MireloCore/provider.h>
+#include <MireloCore/startcountsource.h>
+#include <MireloCore/usagetimesource.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace Vantora;
+
+namespace {
+
+constexpr int runs = 300;
+constexpr int warmUpRuns = 30;
+
+qint64 threadCpuNanoseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+double median(std::vector<qint64> samples)
+{
+    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+    return double(samples[samples.size() / 2]);
+}
+
+struct Samples
+{
+    std::vector<qint64> wall;
+    std::vector<qint64> cpu;
+};
+
+//! Runs \a start, then the event loop until \a done, \a count times; returns wall and thread CPU times.
+Samples measure(int count, const std::function<void()> &start, const std::function<bool()> &done)
+{
+    Samples samples;
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer wall;
+        const qint64 cpuStart = threadCpuNanoseconds();
+        wall.start();
+        start();
+        while (!done())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        samples.wall.push_back(wall.nsecsElapsed());
+        samples.cpu.push_back(threadCpuNanoseconds() - cpuStart);
+    }
+    return samples;
+}
+
+//! Sources a typical application registers: the two counters and ten system facts.
+void addSources(Provider &provider)
+{
+    provider.addDataSource(new StartCountSource);
+    provider.addDataSource(new UsageTimeSource);
+    for (int i = 0; i < 10; ++i) {
+        const QVariantMap value{{QStringLiteral("name"), QStringLiteral("fact number %1").arg(i)},
+                                {QStringLiteral("value"), i * 1000 + 7},
+                                {QStringLiteral("ratio"), i / 7.0},
+                                {QStringLiteral("enabled"), i % 2 == 0}};
+        provider.addDataSource(new MireloTest::FixedSource(QStringLiteral("fact%1").arg(i), Provider::BasicSystemInformation, value));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    MireloTest::TestEnvironment environment;
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationDomain(QStringLiteral("example.org"));
+    QCoreApplication::setApplicationName(QStringLiteral("bench"));
+
+    // The server answers on a thread of its own, so the provider's thread does only the
+    // client's work.
+    QThread serverThread;
+    serverThread.start();
+    std::unique_ptr<MireloTest::ScriptedServer> server;
+    QObject serverContext;
+    serverContext.moveToThread(&serverThread);
+    QMetaObject::invokeMethod(&serverContext, [&] { server = std::make_unique<MireloTest::ScriptedServer>(); },
+                              Qt::BlockingQueuedConnection);
+    const QUrl serverUrl = server->url();
+
+    Provider provider;
+    addSources(provider);
+    provider.setFeedbackServer(serverUrl);
+    provider.setTelemetryMode(Provider::DetailedUsageStatistics);
+    provider.setSubmissionInterval(1);
+    auto d = ProviderPrivate::get(&provider);
+
+    auto submit = [&] {
+        d->submissionTimer->stop();
+        provider.submit();
+    };
+    // The success path ends by scheduling the next submission a day ahead.
+    auto submitted = [&] { return d->submissionTimer->isActive(); };
+    measure(warmUpRuns, submit, submitted);
+    const Samples submissions = measure(runs, submit, submitted);
+    if (d->backoffIntervalMinutes != -1) {
+        std::fprintf(stderr, "submissions failed\n");
+        return 1;
+    }
+
+    // The same exchange without the provider: a GET, then a POST of a report of the same size.
+    const QByteArray report = d->jsonData(provider.telemetryMode());
+    const QUrl endpoint = d->submissionUrl();
+    QNetworkAccessManager manager;
+    bool exchanged = false;
+    auto exchange = [&] {
+        exchanged = false;
+        QNetworkReply *probe = manager.get(QNetworkRequest(endpoint));
+        QObject::connect(probe, &QNetworkReply::finished, &manager, [&, probe] {
+            probe->deleteLater();
+            QNetworkRequest request(probe->url());
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+            QNetworkReply *post = manager.post(request, report);
+            QObject::connect(post, &QNetworkReply::finished, &manager, [&, post] {
+                post->deleteLater();
+                post->readAll();
+                exchanged = true;
+            });
+        });
+    };
+    measure(warmUpRuns, exchange, [&] { return exchanged; });
+    const Samples bare = measure(runs, exchange, [&] { return exchanged; });
+
+    // The provider's own steps of the success path, one by one.
+    std::vector<qint64> reportSteps, lastSubmissionSteps, auditLogSteps, resetSteps, ownWork;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const QByteArray body = d->jsonData(d->telemetryMode);
+        reportSteps.push_back(timer.nsecsElapsed());
+        const QDateTime now = ProviderPrivate::now();
+        d->writeProductValue(QStringLiteral("LastSubmission"), now);
+        lastSubmissionSteps.push_back(timer.nsecsElapsed() - reportSteps.back());
+        d->writeAuditLog(now);
+        auditLogSteps.push_back(timer.nsecsElapsed() - reportSteps.back() - lastSubmissionSteps.back());
+        auto settings = d->productSettings();
+        d->forEachSourceGroup(settings.get(), [](AbstractDataSource *source, QSettings *s) { source->reset(s); });
+        settings.reset();
+        ownWork.push_back(timer.nsecsElapsed());
+        resetSteps.push_back(ownWork.back() - reportSteps.back() - lastSubmissionSteps.back() - auditLogSteps.back());
+        Q_UNUSED(body);
+    }
+
+    const double submissionUs = median(submissions.wall) / 1000;
+    const double bareUs = median(bare.wall) / 1000;
+    const double ownUs = median(ownWork) / 1000;
+    const double cpuUs = median(submissions.cpu) / 1000;
+    const double bareCpuUs = median(bare.cpu) / 1000;
+    std::printf("full submission, %d sources: median %.0f us; bare GET+POST of the same report %.0f us; ratio %.2f\n",
+                int(provider.dataSources().size()), submissionUs, bareUs, submissionUs / bareUs);
+    std::printf("provider's own steps: median %.0f us = %.0f%% of a submission (report %.0f, LastSubmission %.0f, "
+                "audit log %.0f, reset %.0f us)\n",
+                ownUs, 100 * ownUs / submissionUs, median(reportSteps) / 1000, median(lastSubmissionSteps) / 1000,
+                median(auditLogSteps) / 1000, median(resetSteps) / 1000);
+    std::printf("provider thread CPU per submission: median %.0f us (%.0f%% of a submission); bare exchange %.0f us\n",
+                cpuUs, 100 * cpuUs / submissionUs, bareCpuUs);
+
+    QMetaObject::invokeMethod(&serverContext, [&] { server.reset(); }, Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
+    return 0;
+}
