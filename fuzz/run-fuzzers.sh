@@ -51,7 +51,8 @@ for name in "${fuzzers[@]}"; do
     "$build/fuzz/fuzz_$name" "${options[@]}" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
         -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$artifacts/" \
-        "$corpus" "$root/fuzz/corpus/$name" 2>&1 | tee "$log" || status=${PIPESTATUS[0]}
+        "$corpus" "$root/fuzz/corpus/$name" > "$log" 2>&1 || status=$?
+    tail -n 12 "$log"
     if [[ $status -ne 0 ]] || grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|SUMMARY: ' "$log"; then
         echo "fuzz_$name FAILED (exit status $status); see $log and $artifacts/" >&2
         failed=1
