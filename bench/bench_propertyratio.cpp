@@ -1,18 +1,16 @@
 // The cost of one change of a watched property (notification, sample, value mapping and
 // ratio accounting) against the same notification connected to an empty slot.
 
+#include "benchtiming.h"
+
 #include "provider/clock_p.h"
 
 #include <MireloCore/propertyratiosource.h>
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QMetaProperty>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 using namespace Vantora;
 
@@ -66,17 +64,11 @@ QMetaMethod notifySignal(const Emitter &emitter)
 
 double medianNanosecondsPerChange(Emitter &emitter, int changes)
 {
-    const int runs = 41;
-    std::vector<qint64> samples;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < changes; ++i)
-            emitter.setMode((emitter.mode() + 1) % 5);
-        samples.push_back(timer.nsecsElapsed());
-    }
-    std::nth_element(samples.begin(), samples.begin() + runs / 2, samples.end());
-    return double(samples[runs / 2]) / changes;
+    return MireloBench::medianNanoseconds(41, [&] {
+               for (int i = 0; i < changes; ++i)
+                   emitter.setMode((emitter.mode() + 1) % 5);
+           })
+        / changes;
 }
 
 double measure(bool watched)

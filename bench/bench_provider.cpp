@@ -1,5 +1,6 @@
 // Report assembly and provider start-up, each against a baseline measured in the same run.
 
+#include "benchtiming.h"
 #include "fixedsource.h"
 #include "testenvironment.h"
 
@@ -9,16 +10,14 @@
 #include <MireloCore/provider.h>
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 using namespace Vantora;
+using MireloBench::medianNanoseconds;
 
 namespace {
 
@@ -28,20 +27,6 @@ QVariantMap sourceValue(int i)
                        {QStringLiteral("name"), QStringLiteral("source number %1").arg(i)},
                        {QStringLiteral("ratio"), i / 7.0},
                        {QStringLiteral("enabled"), i % 2 == 0}};
-}
-
-double medianNanoseconds(int runs, const std::function<void()> &work)
-{
-    std::vector<qint64> samples;
-    samples.reserve(runs);
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        samples.push_back(timer.nsecsElapsed());
-    }
-    std::nth_element(samples.begin(), samples.begin() + runs / 2, samples.end());
-    return double(samples[runs / 2]);
 }
 
 void reportAssembly()

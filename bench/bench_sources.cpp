@@ -1,5 +1,6 @@
 // data() of every built-in source, against building a one-entry map measured in the same run.
 
+#include "benchtiming.h"
 #include "testenvironment.h"
 
 #include <MireloCore/applicationversionsource.h>
@@ -15,12 +16,10 @@
 #include <MireloCore/startcountsource.h>
 #include <MireloCore/usagetimesource.h>
 
-#include <QtCore/QElapsedTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QOpenGLContext>
 #include <QtGui/QWindow>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -29,30 +28,10 @@ using namespace Vantora;
 
 namespace {
 
-//! Median time of one call of \a work in microseconds, from batches of at least 2 ms each.
+//! Median time of one call of  work in microseconds.
 double medianMicroseconds(const std::function<void()> &work)
 {
-    int calls = 1;
-    for (;;) {
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < calls; ++i)
-            work();
-        if (timer.nsecsElapsed() >= 2'000'000 || calls >= (1 << 20))
-            break;
-        calls *= 2;
-    }
-    const int batches = 15;
-    std::vector<double> samples;
-    for (int b = 0; b < batches; ++b) {
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < calls; ++i)
-            work();
-        samples.push_back(double(timer.nsecsElapsed()) / calls / 1000);
-    }
-    std::nth_element(samples.begin(), samples.begin() + batches / 2, samples.end());
-    return samples[batches / 2];
+    return MireloBench::medianNanosecondsPerCall(work) / 1000;
 }
 
 } // namespace

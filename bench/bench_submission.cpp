@@ -2,6 +2,7 @@
 // bare probe and POST of the same report measured in the same run, and the part of it the
 // provider's own thread spends on its own work rather than waiting for the network.
 
+#include "benchtiming.h"
 #include "fixedsource.h"
 #include "scriptedserver.h"
 #include "testenvironment.h"
@@ -18,7 +19,6 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
-#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -26,6 +26,7 @@
 #include <vector>
 
 using namespace Vantora;
+using MireloBench::median;
 
 namespace {
 
@@ -37,12 +38,6 @@ qint64 threadCpuNanoseconds()
     timespec now;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-double median(std::vector<qint64> samples)
-{
-    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
-    return double(samples[samples.size() / 2]);
 }
 
 struct Samples

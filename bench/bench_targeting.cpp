@@ -2,6 +2,7 @@
 // sources they name, each against a baseline measured in the same run: for parsing the
 // UTF-8 conversion every parse starts with, for evaluation the value lookups it needs.
 
+#include "benchtiming.h"
 #include "fixedsource.h"
 #include "testenvironment.h"
 
@@ -12,45 +13,17 @@
 #include <MireloCore/provider.h>
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
-#include <functional>
 #include <unistd.h>
 #include <vector>
 
 using namespace Vantora;
+using MireloBench::medianNanosecondsPerCall;
 using MireloTest::FixedSource;
 
 namespace {
-
-//! Median time of one call of \a work in nanoseconds, from batches of at least 2 ms each.
-double medianNanoseconds(const std::function<void()> &work)
-{
-    int calls = 1;
-    for (;;) {
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < calls; ++i)
-            work();
-        if (timer.nsecsElapsed() >= 2'000'000 || calls >= (1 << 22))
-            break;
-        calls *= 2;
-    }
-    const int batches = 15;
-    std::vector<double> samples;
-    for (int b = 0; b < batches; ++b) {
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < calls; ++i)
-            work();
-        samples.push_back(double(timer.nsecsElapsed()) / calls);
-    }
-    std::nth_element(samples.begin(), samples.begin() + batches / 2, samples.end());
-    return samples[batches / 2];
-}
 
 QVariantMap valueMap(int value)
 {
@@ -100,19 +73,19 @@ int main(int argc, char **argv)
     for (const Target &target : targets) {
         Figures f{};
         QByteArray bytes;
-        f.conversion = medianNanoseconds([&] { bytes = target.text.toUtf8(); });
-        f.parse = medianNanoseconds([&] {
+        f.conversion = medianNanosecondsPerCall([&] { bytes = target.text.toUtf8(); });
+        f.parse = medianNanosecondsPerCall([&] {
             TargetExpressionParser parser;
             parser.parse(target.text);
         });
         TargetExpressionParser parser;
         parser.parse(target.text);
         QVariant value;
-        f.lookups = medianNanoseconds([&] {
+        f.lookups = medianNanosecondsPerCall([&] {
             for (const QString &source : target.sources)
                 value = d->sourceValue(source);
         });
-        f.evaluation = medianNanoseconds([&] {
+        f.evaluation = medianNanosecondsPerCall([&] {
             TargetExpressionEvaluator evaluator(d);
             f.result = evaluator.evaluate(parser.expression());
         });
