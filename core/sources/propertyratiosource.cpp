@@ -26,9 +26,11 @@ void PropertyRatioSourcePrivate::attachToProperty()
         return;
     }
     property = metaObject->property(index);
-    // A last sample when the object goes, so that no later time is credited to its last value.
+    // Close the last value's interval when the object goes, so that no later time is credited
+    // to it. Without reading the property: a widget emits this from its destructor, after its
+    // subclasses are gone.
     destroyedConnection = QObject::connect(object.data(), &QObject::destroyed, monitor.get(),
-                                           &SignalMonitor::propertyChanged);
+                                           [this] { accounting.record(QString()); });
     if (!property.hasNotifySignal()) {
         qCWarning(Log) << "Property" << propertyName << "has no notification signal!";
         return;

@@ -57,6 +57,34 @@ private:
     int m_quiet = 0;
 };
 
+//! Signals its destruction from its own destructor, as QWidget does, and counts the reads
+//! of its property from then on, when what a getter reads may already be gone.
+class EarlyDestroyedSwitch : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int mode READ mode NOTIFY modeChanged)
+
+public:
+    ~EarlyDestroyedSwitch() override
+    {
+        m_dying = true;
+        Q_EMIT destroyed(this);
+    }
+    int mode() const
+    {
+        if (m_dying)
+            ++readsWhileDying;
+        return 2;
+    }
+    static inline int readsWhileDying = 0;
+
+Q_SIGNALS:
+    void modeChanged();
+
+private:
+    bool m_dying = false;
+};
+
 //! The shares of a ratio source's value, checking that each entry holds "property" alone.
 Shares shares(AbstractDataSource &source)
 {
@@ -329,6 +357,19 @@ private Q_SLOTS:
         QCOMPARE(source.object(), nullptr);
         clock.advance(60000);
         QCOMPARE(shares(source), expectedShares({{QStringLiteral("1"), 5}, {QStringLiteral("2"), 5}}));
+    }
+
+    void objectSignallingItsDestructionEarlyIsNotReadWhileDying()
+    {
+        MireloTest::FakeClock clock;
+        auto object = std::make_unique<EarlyDestroyedSwitch>();
+        PropertyRatioSource source(object.get(), "mode", sourceId);
+        QCoreApplication::processEvents();
+        clock.advance(5000);
+        object.reset();
+        QCOMPARE(EarlyDestroyedSwitch::readsWhileDying, 0);
+        clock.advance(60000);
+        QCOMPARE(shares(source), expectedShares({{QStringLiteral("2"), 5}}));
     }
 
     void storeAddsToWhatTheSettingsHold()
