@@ -8,7 +8,7 @@ LongTimer::LongTimer(QObject *parent, qint64 longestWait)
 {
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, this, [this] {
-        if (deadline.hasExpired())
+        if (remainingTime() <= 0)
             Q_EMIT timeout();
         else
             armForRemainingTime();
@@ -18,7 +18,7 @@ LongTimer::LongTimer(QObject *parent, qint64 longestWait)
 void LongTimer::start(qint64 msecs)
 {
     requestedMSecs = msecs;
-    deadline.setRemainingTime(qMax<qint64>(msecs, 0));
+    sinceStart.start();
     armForRemainingTime();
 }
 
@@ -37,7 +37,12 @@ qint64 LongTimer::interval() const
     return requestedMSecs;
 }
 
+qint64 LongTimer::remainingTime() const
+{
+    return requestedMSecs - sinceStart.elapsed();
+}
+
 void LongTimer::armForRemainingTime()
 {
-    timer.start(int(qBound<qint64>(0, deadline.remainingTime(), longestWait)));
+    timer.start(int(qBound<qint64>(0, remainingTime(), longestWait)));
 }

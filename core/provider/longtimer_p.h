@@ -1,7 +1,7 @@
 #ifndef MIRELOCORE_LONGTIMER_P_H
 #define MIRELOCORE_LONGTIMER_P_H
 
-#include <QtCore/QDeadlineTimer>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
 
@@ -25,6 +25,8 @@ public:
     bool isActive() const;
     //! The delay given to the last start(), in milliseconds.
     qint64 interval() const;
+    //! Milliseconds until the delay of the last start() is over; zero or less once it is.
+    qint64 remainingTime() const;
 
 Q_SIGNALS:
     void timeout();
@@ -33,7 +35,9 @@ private:
     void armForRemainingTime();
 
     QTimer timer;
-    QDeadlineTimer deadline;
+    // Milliseconds since start() rather than a QDeadlineTimer, which newer Qt keeps in
+    // nanoseconds and turns into "forever" for delays of a few centuries.
+    QElapsedTimer sinceStart;
     const qint64 longestWait;
     qint64 requestedMSecs = 0;
 };

@@ -5,6 +5,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtTest/QSignalSpy>
 
+#include <limits>
+
 using Vantora::LongTimer;
 
 class tst_LongTimer : public QObject
@@ -48,13 +50,26 @@ private Q_SLOTS:
         QCOMPARE(fired.count(), 1);
     }
 
+    void delaysBeyondOneQTimerAreKept_data()
+    {
+        QTest::addColumn<qint64>("days");
+        QTest::addRow("ninety days") << qint64(90);
+        QTest::addRow("the longest interval in days") << qint64(std::numeric_limits<int>::max());
+    }
+
     void delaysBeyondOneQTimerAreKept()
     {
+        QFETCH(qint64, days);
+        const qint64 delay = days * 24 * 3600 * 1000;
         LongTimer timer;
-        const qint64 ninetyDays = qint64(90) * 24 * 3600 * 1000;
-        timer.start(ninetyDays);
+        QSignalSpy fired(&timer, &LongTimer::timeout);
+        timer.start(delay);
         QVERIFY(timer.isActive());
-        QCOMPARE(timer.interval(), ninetyDays);
+        QCOMPARE(timer.interval(), delay);
+        QTest::qWait(20);
+        QCOMPARE(fired.count(), 0);
+        QVERIFY(timer.isActive());
+        QVERIFY(timer.remainingTime() > delay - 60000);
         timer.stop();
         QVERIFY(!timer.isActive());
     }
