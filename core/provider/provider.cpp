@@ -8,6 +8,7 @@
 #include <QtCore/QMetaEnum>
 
 #include <algorithm>
+#include <limits>
 
 using namespace Vantora;
 
@@ -23,11 +24,22 @@ QString defaultProductIdentifier()
     return id + QCoreApplication::applicationName();
 }
 
+// Only a key text itself: QMetaEnum::keyToValue() also takes scoped names and stops at a NUL.
 Provider::TelemetryMode telemetryModeFromKey(const QString &key)
 {
     const QMetaEnum modes = QMetaEnum::fromType<Provider::TelemetryMode>();
-    const int value = key.isEmpty() ? -1 : modes.keyToValue(key.toLatin1().constData());
-    return value > 0 ? Provider::TelemetryMode(value) : Provider::NoTelemetry;
+    for (int i = 0; i < modes.keyCount(); ++i) {
+        if (key == QLatin1String(modes.key(i)))
+            return Provider::TelemetryMode(modes.value(i));
+    }
+    return Provider::NoTelemetry;
+}
+
+// Counts stop at the largest int instead of wrapping to a negative number, which would
+// read back as 0.
+int saturatedSum(int count, qint64 increment)
+{
+    return int(qMin(qint64(count) + increment, qint64(std::numeric_limits<int>::max())));
 }
 
 // An invalid date-time is earlier than every valid one and equal to another invalid one.
@@ -115,9 +127,8 @@ void ProviderPrivate::store()
     auto settings = productSettings();
     settings->beginGroup(Settings::group);
     usageTime = qMax(usageTime, Settings::readInt(*settings, Settings::Key::usageTime, 0));
-    const int elapsedSeconds = int(startTime.elapsed() / 1000);
-    settings->setValue(Settings::Key::usageTime, usageTime + elapsedSeconds);
-    usageTime += elapsedSeconds;
+    usageTime = saturatedSum(usageTime, startTime.elapsed() / 1000);
+    settings->setValue(Settings::Key::usageTime, usageTime);
     startTime.restart();
     settings->endGroup();
 
@@ -126,7 +137,7 @@ void ProviderPrivate::store()
 
 int ProviderPrivate::currentApplicationTime() const
 {
-    return usageTime + int(startTime.elapsed() / 1000);
+    return saturatedSum(usageTime, startTime.elapsed() / 1000);
 }
 
 Provider::Provider(QObject *parent)
@@ -207,7 +218,7 @@ void Provider::setProductIdentifier(const QString &productId)
         return;
     d->productId = productId;
     d->load();
-    ++d->startCount;
+    d->startCount = saturatedSum(d->startCount, 1);
     d->writeProductValue(Settings::Key::startCount, d->startCount);
     Q_EMIT providerSettingsChanged();
     d->scheduleEncouragement();

@@ -255,12 +255,14 @@ private Q_SLOTS:
         QTest::addRow("mode unknown text") << "StatisticsCollectionMode" << QVariant(QStringLiteral("Everything")) << QByteArray("telemetryMode") << QVariant(0);
         QTest::addRow("mode empty text") << "StatisticsCollectionMode" << QVariant(QString()) << QByteArray("telemetryMode") << QVariant(0);
         QTest::addRow("mode number") << "StatisticsCollectionMode" << QVariant(64) << QByteArray("telemetryMode") << QVariant(0);
+        QTest::addRow("mode scoped name") << "StatisticsCollectionMode" << QVariant(QStringLiteral("Vantora::Provider::BasicUsageStatistics")) << QByteArray("telemetryMode") << QVariant(0);
         QTest::addRow("mode lower case") << "StatisticsCollectionMode" << QVariant(QStringLiteral("basicusagestatistics")) << QByteArray("telemetryMode") << QVariant(0);
         QTest::addRow("survey interval text") << "SurveyInterval" << QVariant(QStringLiteral("often")) << QByteArray("surveyInterval") << QVariant(-1);
         QTest::addRow("survey interval number text") << "SurveyInterval" << QVariant(QStringLiteral("30")) << QByteArray("surveyInterval") << QVariant(30);
         QTest::addRow("negative usage time") << "ApplicationTime" << QVariant(-5) << QByteArray("usageTime") << QVariant(0);
         QTest::addRow("usage time text") << "ApplicationTime" << QVariant(QStringLiteral("long")) << QByteArray("usageTime") << QVariant(0);
         QTest::addRow("negative start count") << "ApplicationStartCount" << QVariant(-3) << QByteArray("startCount") << QVariant(1);
+        QTest::addRow("start count at the int limit") << "ApplicationStartCount" << QVariant(std::numeric_limits<int>::max()) << QByteArray("startCount") << QVariant(std::numeric_limits<int>::max());
         QTest::addRow("start count list") << "ApplicationStartCount" << QVariant(QStringList{QStringLiteral("1"), QStringLiteral("2")}) << QByteArray("startCount") << QVariant(1);
         QTest::addRow("completed surveys text") << "CompletedSurveys" << QVariant(QStringLiteral("{a}")) << QByteArray("completedSurveys") << QVariant(QStringList{QStringLiteral("{a}")});
         QTest::addRow("last submission not a date") << "LastSubmission" << QVariant(QStringLiteral("yesterday")) << QByteArray("lastSubmitTime") << QVariant(QDateTime());
@@ -387,6 +389,17 @@ private Q_SLOTS:
         QCOMPARE(ProviderPrivate::get(&provider)->currentApplicationTime(), 503);
         clock.advance(1999);
         QCOMPARE(ProviderPrivate::get(&provider)->currentApplicationTime(), 504);
+    }
+
+    void usageTimeStopsAtTheIntLimit()
+    {
+        FakeClock clock;
+        setProductValue(QStringLiteral("ApplicationTime"), std::numeric_limits<int>::max() - 10);
+        Provider provider;
+        clock.advance(60000);
+        QCOMPARE(ProviderPrivate::get(&provider)->currentApplicationTime(), std::numeric_limits<int>::max());
+        provider.store();
+        QCOMPARE(productValue(QStringLiteral("ApplicationTime")).toInt(), std::numeric_limits<int>::max());
     }
 
     void usageTimeKeepsCountingAcrossProductChange()
