@@ -135,13 +135,7 @@ private Q_SLOTS:
 
     void unwritableDirectoryWarns()
     {
-        // A file where a directory should be makes the directory impossible to create.
-        const QString parent = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/vantora");
-        QVERIFY(QDir().mkpath(QFileInfo(parent).path()));
-        QFile blocker(parent);
-        QVERIFY(blocker.open(QFile::WriteOnly));
-        blocker.close();
-
+        QVERIFY(MireloTest::blockAuditLogDirectory());
         Provider provider;
         const QString fileName = ProviderPrivate::auditLogDirectory() + QStringLiteral("/20240305-140709.log");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Unable to open audit log file: \"%1\" \".+\"$")

@@ -1,5 +1,6 @@
 #include "fakeclock.h"
 #include "fixedsource.h"
+#include "providertest.h"
 #include "scriptedserver.h"
 #include "testenvironment.h"
 
@@ -16,9 +17,9 @@
 #include <QtTest/QSignalSpy>
 
 #include <functional>
-#include <limits>
 
 using namespace Vantora;
+using MireloTest::noTimer;
 using MireloTest::RecordedRequest;
 using MireloTest::ScriptedResponse;
 using MireloTest::ScriptedServer;
@@ -28,7 +29,6 @@ namespace {
 
 const QString productId = QStringLiteral("org.example.app");
 const QString endpoint = QStringLiteral("/receiver/submit/org.example.app");
-constexpr qint64 noTimer = std::numeric_limits<qint64>::min();
 constexpr qint64 minute = 60 * 1000;
 constexpr qint64 day = 24 * 60 * minute;
 
@@ -76,7 +76,7 @@ struct Client
         provider.setSubmissionInterval(submissionInterval);
     }
 
-    qint64 scheduled() const { return d->submissionTimer->isActive() ? d->submissionTimer->interval() : noTimer; }
+    qint64 scheduled() const { return MireloTest::scheduledDelay(d->submissionTimer); }
     int successes() const { return sample->resetCalls; }
 
     Provider provider;
@@ -232,6 +232,25 @@ private Q_SLOTS:
         QCOMPARE(client.fixed->resetGroup, QStringLiteral("Source-fixed"));
         // The audit log samples the sources once more, after the report and before the reset.
         QCOMPARE(client.sample->dataCalls, 2);
+    }
+
+    // The report went out even when the audit log cannot record it: the rest goes on.
+    void unwritableAuditLogLeavesTheRestOfTheSuccessPath()
+    {
+        MireloTest::FakeClock clock;
+        QVERIFY(MireloTest::blockAuditLogDirectory());
+        ScriptedServer server;
+        server.setScript(answerReport(ScriptedResponse::json(surveysAnswer({offer(surveyA)}))));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Unable to open audit log file: ")));
+        Client client(server.url(), Provider::BasicSystemInformation, 0);
+        QSignalSpy surveys(&client.provider, &Provider::surveyAvailable);
+
+        QTRY_COMPARE(client.scheduled(), 7 * day);
+        QCOMPARE(Settings::product(productId)->value(QStringLiteral("Mirelo/LastSubmission")).toDateTime(), clock.now());
+        QCOMPARE(client.sample->resetCalls, 1);
+        QCOMPARE(client.fixed->resetCalls, 1);
+        QCOMPARE(surveys.count(), 1);
+        QVERIFY(auditLogFiles().isEmpty());
     }
 
     void answers_data()

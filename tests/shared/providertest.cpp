@@ -6,6 +6,10 @@
 #include "provider/settings_p.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
 
 using namespace Vantora;
 
@@ -40,4 +44,11 @@ void MireloTest::setGlobalValue(const QString &key, const QVariant &value)
 qint64 MireloTest::scheduledDelay(const LongTimer *timer)
 {
     return timer->isActive() ? timer->interval() : noTimer;
+}
+
+bool MireloTest::blockAuditLogDirectory()
+{
+    const QString parent = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/vantora");
+    QFile blocker(parent);
+    return QDir().mkpath(QFileInfo(parent).path()) && blocker.open(QFile::WriteOnly);
 }

@@ -25,6 +25,10 @@ void setProductValue(const QString &key, const QVariant &value, const QString &p
 QVariant globalValue(const QString &key);
 void setGlobalValue(const QString &key, const QVariant &value);
 
+//! Puts a file where the audit-log directory's parent belongs, so the directory cannot be
+//! created (permissions would not stop a test running as root). Returns false on failure.
+bool blockAuditLogDirectory();
+
 inline constexpr qint64 noTimer = std::numeric_limits<qint64>::min();
 //! The delay a timer was started with, or noTimer when it is not running.
 qint64 scheduledDelay(const Vantora::LongTimer *timer);
