@@ -97,6 +97,31 @@ private Q_SLOTS:
         QCOMPARE(scheduledDelay(&provider), expected);
     }
 
+    // The usage threshold counts the time of this run, not only what earlier runs stored.
+    void usageOfThisRunCounts()
+    {
+        MireloTest::FakeClock clock;
+        setProductValue(QStringLiteral("ApplicationTime"), 3000);
+        Provider provider;
+        clock.advance(100 * second);
+        provider.setEncouragementDelay(300);
+        provider.setApplicationUsageTimeUntilEncouragement(3600);
+        QCOMPARE(scheduledDelay(&provider), 500 * second);
+    }
+
+    // An invitation another Mirelo application showed counts as this one's.
+    void invitationShownByAnotherApplicationCounts()
+    {
+        MireloTest::FakeClock clock;
+        setProductValue(QStringLiteral("ApplicationStartCount"), 8);
+        MireloTest::setGlobalValue(QStringLiteral("LastEncouragement"), clock.now().addDays(-10));
+        Provider provider;
+        provider.setEncouragementDelay(300);
+        provider.setEncouragementInterval(30);
+        provider.setApplicationStartsUntilEncouragement(5);
+        QCOMPARE(scheduledDelay(&provider), 20 * day);
+    }
+
     void killSwitchStopsTheInvitation()
     {
         MireloTest::setGlobalValue(QStringLiteral("Enabled"), false);
