@@ -229,6 +229,38 @@ private Q_SLOTS:
         QCOMPARE(source->resetGroup, QStringLiteral("Source-fixed"));
     }
 
+    void productChangeReloadsTheSources()
+    {
+        const QString other = QStringLiteral("other.app");
+        Settings::product(other)->setValue(QStringLiteral("Source-fixed/dataSourceCommonSettings/activeState"), false);
+        Provider provider;
+        auto source = new FixedSource(QStringLiteral("fixed"), Provider::BasicSystemInformation, valueMap(1));
+        provider.addDataSource(source);
+        QVERIFY(source->isActive());
+        provider.setProductIdentifier(other);
+        QVERIFY(!source->isActive());
+    }
+
+    void providerDeletesItsSources()
+    {
+        struct Counted : FixedSource {
+            explicit Counted(int *deletions)
+                : FixedSource(QStringLiteral("counted"), Provider::BasicSystemInformation, valueMap(1))
+                , deletions(deletions)
+            {
+            }
+            ~Counted() override { ++*deletions; }
+            int *deletions;
+        };
+        int deletions = 0;
+        {
+            Provider provider;
+            provider.addDataSource(new Counted(&deletions));
+            QCOMPARE(deletions, 0);
+        }
+        QCOMPARE(deletions, 1);
+    }
+
     void countersInTheReport()
     {
         MireloTest::FakeClock clock;
