@@ -19,9 +19,11 @@ function(mirelo_library_defaults target)
         QT_DISABLE_DEPRECATED_BEFORE=0x060400)
 endfunction()
 
-# Public headers live beside the library's code. In the build tree they are reached as
-# <Library/name.h> through forwarding headers; the install tree gets the real files.
-function(mirelo_public_headers library)
+# Public headers live beside the library's code and are compiled as part of \a target.
+# In the build tree they are reached as <Library/name.h> through forwarding headers; the
+# install tree gets the real files.
+function(mirelo_public_headers target library)
+    target_sources(${target} PRIVATE ${ARGN})
     foreach(header IN LISTS ARGN)
         get_filename_component(path ${header} ABSOLUTE)
         get_filename_component(name ${header} NAME)
