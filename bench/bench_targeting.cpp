@@ -20,15 +20,11 @@
 #include <vector>
 
 using namespace Vantora;
+using MireloTest::valueMap;
 using MireloBench::medianNanosecondsPerCall;
 using MireloTest::FixedSource;
 
 namespace {
-
-QVariantMap valueMap(int value)
-{
-    return QVariantMap{{QStringLiteral("value"), value}};
-}
 
 struct Target
 {

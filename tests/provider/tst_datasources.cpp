@@ -17,6 +17,7 @@
 #include <QtTest/QSignalSpy>
 
 using namespace Vantora;
+using MireloTest::valueMap;
 using MireloTest::FixedSource;
 
 namespace {
@@ -32,11 +33,6 @@ QJsonObject report(Provider *provider, Provider::TelemetryMode mode)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return QJsonObject{{QStringLiteral("parse"), QStringLiteral("failed")}};
     return document.object();
-}
-
-QVariantMap valueMap(int value)
-{
-    return QVariantMap{{QStringLiteral("value"), value}};
 }
 
 } // namespace

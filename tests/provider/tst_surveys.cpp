@@ -17,6 +17,7 @@
 #include <QtTest/QSignalSpy>
 
 using namespace Vantora;
+using MireloTest::valueMap;
 using MireloTest::FakeClock;
 using MireloTest::FixedSource;
 
@@ -51,11 +52,6 @@ bool select(Provider *provider, const SurveyInfo &survey)
     if (!invoked)
         qFatal("selectSurvey cannot be invoked by name");
     return selected;
-}
-
-QVariantMap valueMap(const QVariant &value)
-{
-    return QVariantMap{{QStringLiteral("value"), value}};
 }
 
 //! The product settings as the provider opens them: organization domain and "Mirelo." + product.

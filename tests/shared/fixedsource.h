@@ -4,6 +4,7 @@
 #include <MireloCore/abstractdatasource.h>
 
 #include <QtCore/QSettings>
+#include <QtCore/QVariantMap>
 
 namespace MireloTest {
 
@@ -40,6 +41,12 @@ protected:
         resetGroup = settings->group();
     }
 };
+
+//! The value shape of the counters, {"value": value}.
+inline QVariantMap valueMap(const QVariant &value)
+{
+    return QVariantMap{{QStringLiteral("value"), value}};
+}
 
 } // namespace MireloTest
 
