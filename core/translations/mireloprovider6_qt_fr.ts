@@ -20,7 +20,7 @@
     </message>
     <message>
         <source>Da&amp;ta Submission:</source>
-        <translation>&amp;Transmission de données :</translation>
+        <translation>&amp;Transmission de données&#xa0;:</translation>
     </message>
     <message>
         <source>Delete Log</source>
@@ -92,7 +92,7 @@
     </message>
     <message>
         <source>Contribute!</source>
-        <translation>Contribuer !</translation>
+        <translation>Contribuer&#xa0;!</translation>
     </message>
     <message>
         <source>No, I do not want to contribute.</source>
@@ -224,7 +224,7 @@
     <name>Vantora::NotificationPopup</name>
     <message>
         <source>Help us make this application better!</source>
-        <translation>Aidez-nous à améliorer cette application !</translation>
+        <translation>Aidez-nous à améliorer cette application&#xa0;!</translation>
     </message>
     <message>
         <source>You can help us improving this application by sharing statistics and participate in surveys.</source>
@@ -232,7 +232,7 @@
     </message>
     <message>
         <source>Help us make %1 better!</source>
-        <translation>Aidez-nous à améliorer %1 !</translation>
+        <translation>Aidez-nous à améliorer %1&#xa0;!</translation>
     </message>
     <message>
         <source>You can help us improving %1 by sharing statistics and participate in surveys.</source>
@@ -245,7 +245,7 @@
     </message>
     <message>
         <source>We are looking for your feedback!</source>
-        <translation>Votre avis nous intéresse !</translation>
+        <translation>Votre avis nous intéresse&#xa0;!</translation>
     </message>
     <message>
         <source>We would like a few minutes of your time to provide feedback about this application in a survey.</source>

@@ -102,7 +102,6 @@ private Q_SLOTS:
         // Stack pages sit in the stack's internal container.
         if (parent && parent->objectName() == QLatin1String("qt_stackwidget"))
             parent = parent->parentWidget();
-        // A text browser's contents sit in its viewport; the button is the browser's own child.
         QCOMPARE(parent ? parent->objectName() : QString(), parentName);
     }
 
