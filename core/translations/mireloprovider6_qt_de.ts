@@ -13,6 +13,21 @@
     </message>
 </context>
 <context>
+    <name>Vantora::AuditLogBrowserDialog</name>
+    <message>
+        <source>Submitted Data</source>
+        <translation>Übermittelte Daten</translation>
+    </message>
+    <message>
+        <source>Da&amp;ta Submission:</source>
+        <translation>Da&amp;tenübermittlung:</translation>
+    </message>
+    <message>
+        <source>Delete Log</source>
+        <translation>Protokoll löschen</translation>
+    </message>
+</context>
+<context>
     <name>Vantora::AuditLogUiController</name>
     <message>
         <source>Basic System Information</source>
@@ -70,6 +85,21 @@
     </message>
 </context>
 <context>
+    <name>Vantora::FeedbackConfigDialog</name>
+    <message>
+        <source>Feedback Settings</source>
+        <translation>Rückmeldungseinstellungen</translation>
+    </message>
+    <message>
+        <source>Contribute!</source>
+        <translation>Mitmachen!</translation>
+    </message>
+    <message>
+        <source>No, I do not want to contribute.</source>
+        <translation>Nein, ich möchte nicht mitmachen.</translation>
+    </message>
+</context>
+<context>
     <name>Vantora::FeedbackConfigUiController</name>
     <message>
         <source>Disabled</source>
@@ -92,7 +122,7 @@
         <translation>Detaillierte Systeminformationen und Nutzungsstatistiken</translation>
     </message>
     <message>
-        <source>Don't share anything</source>
+        <source>Don&apos;t share anything</source>
         <translation>Nichts teilen</translation>
     </message>
     <message>
@@ -128,11 +158,11 @@
         <translation>Detaillierte Systeminformationen und Statistiken darüber teilen, wie oft einzelne Funktionen von %1 verwendet werden.</translation>
     </message>
     <message>
-        <source>Don't participate in usability surveys</source>
+        <source>Don&apos;t participate in usability surveys</source>
         <translation>Nicht an Umfragen zur Benutzerfreundlichkeit teilnehmen</translation>
     </message>
     <message>
-        <source>Don't participate in usability surveys about %1</source>
+        <source>Don&apos;t participate in usability surveys about %1</source>
         <translation>Nicht an Umfragen zur Benutzerfreundlichkeit von %1 teilnehmen</translation>
     </message>
     <message>
@@ -153,6 +183,33 @@
     </message>
 </context>
 <context>
+    <name>Vantora::FeedbackConfigWidget</name>
+    <message>
+        <source>You can help the development of this software by contributing information on how you use it, so the developers can focus on things that matter to you. Contributing this information is optional and entirely anonymous. We never collect your personal data, files you use, websites you visit, or information that could identify you.</source>
+        <translation>Sie können die Entwicklung dieser Software unterstützen, indem Sie Informationen darüber beitragen, wie Sie sie verwenden. So können sich die Entwickler auf das konzentrieren, was Ihnen wichtig ist. Das Beitragen dieser Informationen ist freiwillig und vollständig anonym. Wir erfassen niemals Ihre persönlichen Daten, die von Ihnen verwendeten Dateien, die von Ihnen besuchten Webseiten oder Informationen, die Sie identifizieren könnten.</translation>
+    </message>
+    <message>
+        <source>Contribute Statistics</source>
+        <translation>Statistiken beitragen</translation>
+    </message>
+    <message>
+        <source>Show the raw data that is going to be shared.</source>
+        <translation>Die Rohdaten zeigen, die geteilt werden.</translation>
+    </message>
+    <message>
+        <source>&lt;a href=&quot;auditLog&quot;&gt;View previously submitted data...&lt;/a&gt;</source>
+        <translation>&lt;a href=&quot;auditLog&quot;&gt;Bisher übermittelte Daten anzeigen …&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>Participate in Surveys</source>
+        <translation>An Umfragen teilnehmen</translation>
+    </message>
+    <message>
+        <source>No data has been sent at this point.</source>
+        <translation>Bisher wurden keine Daten gesendet.</translation>
+    </message>
+</context>
+<context>
     <name>Vantora::LocaleInfoSource</name>
     <message>
         <source>Locale information</source>
@@ -161,6 +218,46 @@
     <message>
         <source>The current region and language settings.</source>
         <translation>Die aktuellen Regions- und Spracheinstellungen.</translation>
+    </message>
+</context>
+<context>
+    <name>Vantora::NotificationPopup</name>
+    <message>
+        <source>Help us make this application better!</source>
+        <translation>Helfen Sie uns, diese Anwendung zu verbessern!</translation>
+    </message>
+    <message>
+        <source>You can help us improving this application by sharing statistics and participate in surveys.</source>
+        <translation>Sie können uns helfen, diese Anwendung zu verbessern, indem Sie Statistiken teilen und an Umfragen teilnehmen.</translation>
+    </message>
+    <message>
+        <source>Help us make %1 better!</source>
+        <translation>Helfen Sie uns, %1 zu verbessern!</translation>
+    </message>
+    <message>
+        <source>You can help us improving %1 by sharing statistics and participate in surveys.</source>
+        <translation>Sie können uns helfen, %1 zu verbessern, indem Sie Statistiken teilen und an Umfragen teilnehmen.</translation>
+    </message>
+    <message>
+        <source>Contribute…</source>
+        <comment>@action:button</comment>
+        <translation>Mitmachen …</translation>
+    </message>
+    <message>
+        <source>We are looking for your feedback!</source>
+        <translation>Wir freuen uns auf Ihre Rückmeldung!</translation>
+    </message>
+    <message>
+        <source>We would like a few minutes of your time to provide feedback about this application in a survey.</source>
+        <translation>Wir würden Sie gern um ein paar Minuten Ihrer Zeit bitten, um uns in einer Umfrage Ihre Meinung zu dieser Anwendung mitzuteilen.</translation>
+    </message>
+    <message>
+        <source>We would like a few minutes of your time to provide feedback about %1 in a survey.</source>
+        <translation>Wir würden Sie gern um ein paar Minuten Ihrer Zeit bitten, um uns in einer Umfrage Ihre Meinung zu %1 mitzuteilen.</translation>
+    </message>
+    <message>
+        <source>Participate</source>
+        <translation>Teilnehmen</translation>
     </message>
 </context>
 <context>
@@ -227,6 +324,17 @@
     <message>
         <source>How often the application has been started.</source>
         <translation>Wie oft die Anwendung gestartet wurde.</translation>
+    </message>
+</context>
+<context>
+    <name>Vantora::StyleInfoSource</name>
+    <message>
+        <source>Application style</source>
+        <translation>Anwendungsstil</translation>
+    </message>
+    <message>
+        <source>The widget style used by the application, and information about the used color scheme.</source>
+        <translation>Der von der Anwendung verwendete Widget-Stil und Informationen über das verwendete Farbschema.</translation>
     </message>
 </context>
 <context>

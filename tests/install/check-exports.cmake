@@ -1,12 +1,19 @@
 cmake_policy(SET CMP0057 NEW)
 # Run with -DLIBRARY=<path to the shared library>. Every exported symbol of our namespace
-# must belong to one of the public classes.
+# must belong to one of the public classes. Another library than the core one names its
+# public classes, and those that must be exported, with -DPUBLIC_CLASSES=A,B and
+# -DREQUIRED_CLASSES=A,B.
 set(public_classes
     Provider AbstractDataSource StartCountSource UsageTimeSource SurveyInfo
     ApplicationVersionSource CompilerInfoSource CpuInfoSource LocaleInfoSource PlatformInfoSource
     QPAInfoSource QtVersionSource ScreenInfoSource OpenGLInfoSource
     PropertyRatioSource SelectionRatioSource
     FeedbackConfigUiController AuditLogUiController)
+set(required_classes Provider AbstractDataSource SurveyInfo)
+if(PUBLIC_CLASSES)
+    string(REPLACE "," ";" public_classes "${PUBLIC_CLASSES}")
+    string(REPLACE "," ";" required_classes "${REQUIRED_CLASSES}")
+endif()
 
 execute_process(COMMAND nm -D -C --defined-only ${LIBRARY}
     RESULT_VARIABLE result OUTPUT_VARIABLE symbols)
@@ -24,7 +31,7 @@ foreach(line IN LISTS symbols)
         list(APPEND found ${class})
     endif()
 endforeach()
-foreach(class Provider AbstractDataSource SurveyInfo)
+foreach(class IN LISTS required_classes)
     if(NOT class IN_LIST found)
         message(FATAL_ERROR "public class ${class} is not exported")
     endif()

@@ -1,4 +1,5 @@
-# Run with -DBUILD_DIR, -DWORK_DIR, -DCONSUMER_SOURCE, -DGENERATOR and -DSANITIZE.
+# Run with -DBUILD_DIR, -DWORK_DIR, -DCONSUMER_SOURCE, -DGENERATOR and -DSANITIZE, and with
+# -DWIDGETS_CONSUMER_SOURCE when the widgets library is built.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 
@@ -12,7 +13,8 @@ endfunction()
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
-foreach(private provider_p.h abstractdatasource_p.h settings_p.h logging_p.h)
+foreach(private provider_p.h abstractdatasource_p.h settings_p.h logging_p.h
+        feedbackconfigwidget_p.h notificationpopup_p.h auditlogbrowserdialog_p.h ui_feedbackconfigwidget.h)
     file(GLOB_RECURSE leaked ${prefix}/*/${private})
     if(leaked)
         message(FATAL_ERROR "private header installed: ${leaked}")
@@ -41,3 +43,14 @@ if(NOT output MATCHES "\"startCount\"")
     message(FATAL_ERROR "unexpected consumer output:\n${output}")
 endif()
 message(STATUS "consumer ran against the installed package:\n${output}")
+
+if(WIDGETS_CONSUMER_SOURCE)
+    run(${CMAKE_COMMAND} -S ${WIDGETS_CONSUMER_SOURCE} -B ${WORK_DIR}/widgetsconsumer -G ${GENERATOR}
+        -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release ${consumer_flags})
+    run(${CMAKE_COMMAND} --build ${WORK_DIR}/widgetsconsumer)
+    run(${WORK_DIR}/widgetsconsumer/widgetsconsumer)
+    if(NOT output MATCHES "\"style\"" OR NOT output MATCHES "Contribute!")
+        message(FATAL_ERROR "unexpected widgets consumer output:\n${output}")
+    endif()
+    message(STATUS "widgets consumer ran against the installed package:\n${output}")
+endif()
