@@ -30,6 +30,9 @@ public:
     {
         QQmlComponent component(&engine);
         component.setData(withImports(body), QUrl(QStringLiteral("file:///test.qml")));
+        errors = component.errorString();
+        if (component.isError())
+            return nullptr;
         std::unique_ptr<QObject> object(component.create());
         errors = component.errorString();
         return object;
