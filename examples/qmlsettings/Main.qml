@@ -96,24 +96,28 @@ ApplicationWindow {
                         onMoved: provider.telemetryMode = config.telemetryIndexToMode(value)
                     }
 
-                    ColumnLayout {
+                    // A positioner, not a layout: it stacks the wrapped texts by their
+                    // heights at the width they get.
+                    Column {
+                        id: modeTexts
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignTop
+                        spacing: 4
                         Label {
+                            width: modeTexts.width
                             text: config.telemetryModeName(modeSlider.value)
                             font.bold: true
-                            Layout.fillWidth: true
                             wrapMode: Text.Wrap
                         }
                         Label {
+                            width: modeTexts.width
                             text: config.telemetryModeDescription(modeSlider.value)
-                            Layout.fillWidth: true
                             wrapMode: Text.Wrap
                         }
                         Label {
+                            width: modeTexts.width
                             text: config.telemetryModeDetails(modeSlider.value)
                             textFormat: Text.RichText
-                            Layout.fillWidth: true
                             wrapMode: Text.Wrap
                         }
                     }

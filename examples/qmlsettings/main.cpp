@@ -48,13 +48,15 @@ int main(int argc, char **argv)
     if (parser.isSet(grab)) {
         auto window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
         const QString file = parser.value(grab);
-        // Grabbed once the first frame is out, so the layout has settled.
+        // Grabbed a little after the first frame, once the wrapped texts have been laid out.
         QObject::connect(window, &QQuickWindow::frameSwapped, &app, [window, file] {
-            const bool saved = window->grabWindow().save(file);
-            if (!saved)
-                std::fprintf(stderr, "cannot save %s\n", qPrintable(file));
-            QCoreApplication::exit(saved ? 0 : 1);
-        }, Qt::QueuedConnection);
+            QTimer::singleShot(300, window, [window, file] {
+                const bool saved = window->grabWindow().save(file);
+                if (!saved)
+                    std::fprintf(stderr, "cannot save %s\n", qPrintable(file));
+                QCoreApplication::exit(saved ? 0 : 1);
+            });
+        }, Qt::SingleShotConnection);
     }
     return app.exec();
 }
