@@ -97,6 +97,11 @@ void QmlProviderExtension::applyHeldChoices()
         provider->setSurveyInterval(*std::exchange(heldSurveyInterval, std::nullopt));
 }
 
+void QmlProviderExtension::forgetWrapper(QObject *wrapper)
+{
+    wrappers.removeIf([wrapper](QmlAbstractDataSource *listed) { return listed == wrapper; });
+}
+
 void QmlProviderExtension::append(QmlAbstractDataSource *wrapper)
 {
     if (!wrapper) {
@@ -113,6 +118,8 @@ void QmlProviderExtension::append(QmlAbstractDataSource *wrapper)
         wrappers.append(wrapper);
         return;
     }
+    // The engine may destroy an element the list still holds.
+    connect(wrapper, &QObject::destroyed, this, &QmlProviderExtension::forgetWrapper, Qt::UniqueConnection);
     wrappers.append(wrapper);
     wrapper->handOverTo(provider);
     provider->addDataSource(wrapper->source());

@@ -45,6 +45,7 @@ Q_SIGNALS:
 
 private Q_SLOTS:
     void applyHeldChoices();
+    void forgetWrapper(QObject *wrapper);
 
 private:
     void append(QmlAbstractDataSource *wrapper);

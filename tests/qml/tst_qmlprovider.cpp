@@ -134,6 +134,7 @@ private Q_SLOTS:
         QVERIFY2(object, qPrintable(document.errors));
         const auto provider = qobject_cast<Provider *>(object.get());
         delete QQmlListReference(provider, "sources").at(0);
+        QCOMPARE(QQmlListReference(provider, "sources").count(), 0);
         QCOMPARE(sourceIds(provider), QStringList{"cpu"});
         QVERIFY(report(provider).contains(QLatin1String("cpu")));
     }
