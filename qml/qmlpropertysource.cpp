@@ -75,7 +75,7 @@ void QmlPropertySource::setData(const QVariant &data)
     // QML hands JS objects and arrays over wrapped; stored as they come, they would be
     // reported as empty objects.
     const QVariant plain = data.metaType() == QMetaType::fromType<QJSValue>()
-        ? data.value<QJSValue>().toVariant()
+        ? data.value<QJSValue>().toVariant(QJSValue::ConvertJSObjects)
         : data;
     if (source->data() == plain)
         return;

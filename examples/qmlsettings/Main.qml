@@ -8,7 +8,7 @@ import org.nordra.mirelo 1.0
 ApplicationWindow {
     id: window
     width: 760
-    height: 420
+    height: 600
     visible: true
     title: qsTr("Feedback settings")
 
@@ -149,11 +149,13 @@ ApplicationWindow {
                 Layout.rightMargin: 12
                 Layout.bottomMargin: 12
 
-                ColumnLayout {
+                Column {
+                    id: reportColumn
                     anchors.fill: parent
+                    spacing: 8
 
                     RowLayout {
-                        Layout.fillWidth: true
+                        width: reportColumn.width
                         ComboBox {
                             id: entryChoice
                             Layout.fillWidth: true
@@ -170,10 +172,10 @@ ApplicationWindow {
                         }
                     }
                     Label {
+                        width: reportColumn.width
                         visible: auditLog.hasLogEntries
                         text: auditLog.hasLogEntries ? auditLog.logEntry(entryChoice.currentValue) : ""
                         textFormat: Text.RichText
-                        Layout.fillWidth: true
                         wrapMode: Text.Wrap
                     }
                 }

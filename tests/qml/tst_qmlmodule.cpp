@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QLibrary>
 #include <QtCore/QPluginLoader>
+#include <QtCore/QResource>
 #include <QtGui/QGuiApplication>
 
 using namespace MireloTest;
@@ -96,6 +97,8 @@ private Q_SLOTS:
     void qmldirAsTheEngineReadsIt()
     {
         QCOMPARE(readFile(QStringLiteral(":/qt/qml/org/nordra/mirelo/qmldir")), qmldirText);
+        QCOMPARE(QResource(QStringLiteral(":/qt/qml/org/nordra/mirelo/qmldir")).compressionAlgorithm(),
+                 QResource::NoCompression);
         QCOMPARE(readFile(QStringLiteral(MIRELO_QML_IMPORT_DIR "/org/nordra/mirelo/qmldir")), qmldirText);
     }
 
