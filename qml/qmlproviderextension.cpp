@@ -36,10 +36,10 @@ QmlProviderExtension::QmlProviderExtension(QObject *parent)
     connect(provider, &Provider::telemetryModeChanged, this, &QmlProviderExtension::telemetryModeChanged);
     connect(provider, &Provider::surveyIntervalChanged, this, &QmlProviderExtension::surveyIntervalChanged);
 
-    // The engine creates the extension when a document first touches one of its
-    // properties; while a document creates the provider, that document's completion
-    // applies the choices. Created later, the extension is complete at the next turn of
-    // the event loop, and holds nothing back meanwhile except what is written to it.
+    // The engine creates the extension when one of its properties is first touched. While
+    // a document creates the provider, the document's completion applies the held choices.
+    // An extension first touched by code after that never sees a completion: it holds
+    // what is written to it until the next turn of the event loop.
     connectToCompletion(provider, this, "applyHeldChoices()");
     QMetaObject::invokeMethod(this, &QmlProviderExtension::applyHeldChoices, Qt::QueuedConnection);
 }

@@ -196,6 +196,17 @@ private Q_SLOTS:
         QCOMPARE(object->property("seen").toInt(), int(Provider::NoTelemetry));
     }
 
+    void choiceWrittenFirstFromCodeAppliesAtTheNextTurn()
+    {
+        QmlDocument document;
+        const auto object = document.create("Provider {}");
+        QVERIFY2(object, qPrintable(document.errors));
+        const auto provider = qobject_cast<Provider *>(object.get());
+        QVERIFY(provider->setProperty("telemetryMode", int(Provider::BasicUsageStatistics)));
+        QCOMPARE(provider->property("telemetryMode").toInt(), int(Provider::BasicUsageStatistics));
+        QTRY_COMPARE(provider->telemetryMode(), Provider::BasicUsageStatistics);
+    }
+
     void controllersBoundToTheProvider()
     {
         QmlDocument document;
