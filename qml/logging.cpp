@@ -1,0 +1,5 @@
+#include "logging_p.h"
+
+namespace Vantora {
+Q_LOGGING_CATEGORY(Log, "org.nordra.Mirelo", QtInfoMsg)
+}
