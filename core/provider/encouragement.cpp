@@ -1,5 +1,5 @@
 #include "provider_p.h"
-#include "settings_p.h"
+#include "common/settings_p.h"
 
 using namespace Vantora;
 

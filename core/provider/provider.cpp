@@ -1,8 +1,8 @@
 #include <MireloCore/provider.h>
 
-#include "logging_p.h"
+#include "common/logging_p.h"
 #include "provider_p.h"
-#include "settings_p.h"
+#include "common/settings_p.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaEnum>

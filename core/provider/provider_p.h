@@ -4,8 +4,8 @@
 #include <MireloCore/abstractdatasource.h>
 #include <MireloCore/provider.h>
 
-#include "clock_p.h"
-#include "longtimer_p.h"
+#include "common/clock_p.h"
+#include "common/longtimer_p.h"
 #include "targeting/surveytargetexpressiondataprovider.h"
 
 #include <QtCore/QDateTime>

@@ -1,4 +1,4 @@
-#include "logging_p.h"
+#include "common/logging_p.h"
 #include "provider_p.h"
 #include "reportvalue_p.h"
 

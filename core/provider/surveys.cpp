@@ -1,6 +1,6 @@
-#include "logging_p.h"
+#include "common/logging_p.h"
 #include "provider_p.h"
-#include "settings_p.h"
+#include "common/settings_p.h"
 #include "targeting/targetexpressionevaluator.h"
 #include "targeting/targetexpressionparser.h"
 
