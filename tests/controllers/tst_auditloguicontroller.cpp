@@ -4,7 +4,8 @@
 #include <MireloCore/auditloguicontroller.h>
 #include <MireloCore/provider.h>
 
-#include "provider/provider_p.h"
+#include "common/auditlog_p.h"
+#include "provider/report_p.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -22,7 +23,7 @@ namespace {
 
 QString logDirectory()
 {
-    return Vantora::ProviderPrivate::auditLogDirectory() + QLatin1Char('/');
+    return Vantora::AuditLog::directory() + QLatin1Char('/');
 }
 
 void writeFile(const QString &name, const QByteArray &content)
@@ -156,7 +157,8 @@ private Q_SLOTS:
         provider.addDataSource(new FixedSource(QStringLiteral("<i>build</i>"), Provider::BasicSystemInformation,
                                                QVariantMap{{QStringLiteral("value"), 7}}, QStringLiteral("Build")));
         const QDateTime time = at(2024, 3, 5, 14, 7, 9);
-        Vantora::ProviderPrivate::get(&provider)->writeAuditLog(time);
+        Vantora::AuditLog::write(
+            Vantora::Report::build(provider.dataSources(), provider.telemetryMode()).toAuditLogRecord(), time);
 
         AuditLogUiController controller;
         QCOMPARE(rows(controller.logEntryModel()), QList<QDateTime>{time});

@@ -42,7 +42,8 @@ private Q_SLOTS:
         QCOMPARE(provider.applicationUsageTimeUntilEncouragement(), -1);
         QCOMPARE(provider.encouragementInterval(), -1);
         QVERIFY(!provider.feedbackServer().isValid());
-        QCOMPARE(productValue(QStringLiteral("ApplicationStartCount")).toInt(), 1);
+        // The start is written on the first event-loop pass.
+        QTRY_COMPARE(productValue(QStringLiteral("ApplicationStartCount")).toInt(), 1);
     }
 
     // Names and order of the meta-object are what QML, the widgets and by-name calls rely on.
@@ -229,7 +230,7 @@ private Q_SLOTS:
     {
         setProductValue(QStringLiteral("ApplicationStartCount"), 4, QStringLiteral("other.app"));
         Provider provider;
-        QCOMPARE(ProviderPrivate::get(&provider)->startCount, 1);
+        QCOMPARE(ProviderPrivate::get(&provider)->startCount(), 1);
         QSignalSpy changed(&provider, &Provider::providerSettingsChanged);
 
         provider.setProductIdentifier(productId);
@@ -238,7 +239,7 @@ private Q_SLOTS:
 
         provider.setProductIdentifier(QStringLiteral("other.app"));
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(ProviderPrivate::get(&provider)->startCount, 5);
+        QCOMPARE(ProviderPrivate::get(&provider)->startCount(), 5);
         QCOMPARE(productValue(QStringLiteral("ApplicationStartCount"), QStringLiteral("other.app")).toInt(), 5);
         QCOMPARE(productValue(QStringLiteral("ApplicationStartCount")).toInt(), 1);
     }
@@ -291,8 +292,8 @@ private Q_SLOTS:
         Provider provider;
         auto d = ProviderPrivate::get(&provider);
         QCOMPARE(d->lastSubmitTime, clock.now());
-        QCOMPARE(d->lastSurveyTime, clock.now());
-        QCOMPARE(d->lastEncouragementTime, past);
+        QCOMPARE(d->surveys.lastSurveyTime, clock.now());
+        QCOMPARE(d->encouragement->lastTime, past);
     }
 
     void settingsFileUnreadable()
@@ -303,7 +304,7 @@ private Q_SLOTS:
         Provider provider;
         provider.setTelemetryMode(Provider::BasicUsageStatistics);
         QCOMPARE(provider.surveyInterval(), -1);
-        QCOMPARE(ProviderPrivate::get(&provider)->startCount, 1);
+        QCOMPARE(ProviderPrivate::get(&provider)->startCount(), 1);
         QVERIFY(QDir(path).removeRecursively());
     }
 
@@ -350,8 +351,8 @@ private Q_SLOTS:
         }
         Provider provider;
         auto d = ProviderPrivate::get(&provider);
-        QCOMPARE(d->lastSurveyTime, daysAgo(expectedDaysAgo));
-        QCOMPARE(d->lastEncouragementTime, daysAgo(expectedDaysAgo));
+        QCOMPARE(d->surveys.lastSurveyTime, daysAgo(expectedDaysAgo));
+        QCOMPARE(d->encouragement->lastTime, daysAgo(expectedDaysAgo));
     }
 
     void loadSlotDoesNotReschedule()
@@ -444,9 +445,9 @@ private:
         if (field == "usageTime")
             return d->usageTime;
         if (field == "startCount")
-            return d->startCount;
+            return d->startCount();
         if (field == "completedSurveys")
-            return d->completedSurveys;
+            return d->surveys.completedSurveys;
         if (field == "lastSubmitTime")
             return d->lastSubmitTime;
         return QVariant();
