@@ -75,6 +75,15 @@ ProviderPrivate::~ProviderPrivate()
     qDeleteAll(dataSources);
 }
 
+void ProviderPrivate::ensureLoaded()
+{
+    if (productStore)
+        return;
+    openProduct();
+    scheduleEncouragement();
+    scheduleNextSubmission(0);
+}
+
 void ProviderPrivate::openProduct()
 {
     const QString id = productId;
@@ -355,13 +364,14 @@ Provider::Provider(QObject *parent)
         d->syncNow();
     });
 
+    // The default product is loaded when first needed, at the latest on the first
+    // event-loop pass: an application that names its own product right away neither
+    // reads the default one nor counts a start for it.
     d->productId = defaultProductIdentifier();
-    d->openProduct();
-    d->scheduleEncouragement();
-    d->scheduleNextSubmission(0);
-    // The default product's start is written on the first event-loop pass, so that an
-    // application that names its own product right away counts no start for the default.
-    QMetaObject::invokeMethod(this, [this] { d->writeStartCount(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] {
+        d->ensureLoaded();
+        d->writeStartCount();
+    }, Qt::QueuedConnection);
 }
 
 Provider::~Provider()
@@ -384,11 +394,13 @@ void Provider::setEnabled(bool enabled)
 
 int Provider::surveyInterval() const
 {
+    d->ensureLoaded();
     return d->surveyInterval;
 }
 
 void Provider::setSurveyInterval(int days)
 {
+    d->ensureLoaded();
     if (d->surveyInterval == days)
         return;
     d->surveyInterval = days;
@@ -400,11 +412,13 @@ void Provider::setSurveyInterval(int days)
 
 Provider::TelemetryMode Provider::telemetryMode() const
 {
+    d->ensureLoaded();
     return d->telemetryMode;
 }
 
 void Provider::setTelemetryMode(TelemetryMode mode)
 {
+    d->ensureLoaded();
     if (d->telemetryMode == mode)
         return;
     d->telemetryMode = mode;
@@ -422,6 +436,7 @@ QString Provider::productIdentifier() const
 void Provider::setProductIdentifier(const QString &productId)
 {
     if (d->productId == productId) {
+        d->ensureLoaded();
         d->writeStartCount();
         return;
     }
@@ -453,6 +468,7 @@ int Provider::submissionInterval() const
 
 void Provider::setSubmissionInterval(int days)
 {
+    d->ensureLoaded();
     if (d->submissionInterval == days)
         return;
     d->submissionInterval = days;
@@ -467,6 +483,7 @@ int Provider::applicationStartsUntilEncouragement() const
 
 void Provider::setApplicationStartsUntilEncouragement(int starts)
 {
+    d->ensureLoaded();
     if (d->encouragement->startsUntil == starts)
         return;
     d->encouragement->startsUntil = starts;
@@ -481,6 +498,7 @@ int Provider::applicationUsageTimeUntilEncouragement() const
 
 void Provider::setApplicationUsageTimeUntilEncouragement(int seconds)
 {
+    d->ensureLoaded();
     if (d->encouragement->usageTimeUntil == seconds)
         return;
     d->encouragement->usageTimeUntil = seconds;
@@ -495,6 +513,7 @@ int Provider::encouragementDelay() const
 
 void Provider::setEncouragementDelay(int seconds)
 {
+    d->ensureLoaded();
     if (d->encouragement->delaySeconds == seconds)
         return;
     d->encouragement->delaySeconds = qMax(0, seconds);
@@ -509,6 +528,7 @@ int Provider::encouragementInterval() const
 
 void Provider::setEncouragementInterval(int days)
 {
+    d->ensureLoaded();
     if (d->encouragement->intervalDays == days)
         return;
     d->encouragement->intervalDays = days;
@@ -523,6 +543,7 @@ QString Provider::describeDataSources() const
 
 void Provider::addDataSource(AbstractDataSource *source)
 {
+    d->ensureLoaded();
     d->addDataSource(source);
 }
 
@@ -544,30 +565,36 @@ void Provider::restoreDefaults()
 
 void Provider::submit()
 {
+    d->ensureLoaded();
     d->submit();
 }
 
 void Provider::surveyCompleted(const SurveyInfo &info)
 {
+    d->ensureLoaded();
     d->surveyCompleted(info);
 }
 
 void Provider::load()
 {
+    d->ensureLoaded();
     d->load();
 }
 
 void Provider::store()
 {
+    d->ensureLoaded();
     d->store();
 }
 
 QByteArray Provider::jsonData(TelemetryMode mode)
 {
+    d->ensureLoaded();
     return d->jsonData(mode);
 }
 
 bool Provider::selectSurvey(const SurveyInfo &survey)
 {
+    d->ensureLoaded();
     return d->selectSurvey(survey);
 }

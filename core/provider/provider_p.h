@@ -41,6 +41,8 @@ public:
 
     static ProviderPrivate *get(Provider *provider) { return provider->d; }
 
+    //! Loads the product's settings unless they are.
+    void ensureLoaded();
     //! Opens the store of productId, loads it and counts this start.
     void openProduct();
     //! Writes the start counted by openProduct(), once.

@@ -7,7 +7,6 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QFileInfo>
-#include <QtCore/QTimer>
 
 using namespace Vantora;
 
@@ -25,10 +24,13 @@ SettingsStore::SettingsStore(Opener opener, BackgroundWriter *writer, QObject *p
 
 namespace {
 
+// A file that cannot be parsed (FormatError) is read as far as it goes and written anew;
+// only an AccessError means the changes did not reach the disk. The status of a QSettings
+// object keeps its first error, so each check uses an object of its own.
 bool syncAndCheck(QSettings *settings)
 {
     settings->sync();
-    const bool ok = settings->status() == QSettings::NoError;
+    const bool ok = settings->status() != QSettings::AccessError;
     if (!ok)
         qCWarning(Log) << "Could not write the settings file" << settings->fileName()
                        << "- the changes are kept and written again at the next sync";
@@ -46,8 +48,8 @@ SettingsStore::~SettingsStore()
     QSettings *settings = store.release();
     settings->removeEventFilter(this);
     settings->moveToThread(nullptr);
-    writer->run([settings] {
-        syncAndCheck(settings);
+    writer->run([settings, open = open] {
+        syncAndCheck(open().get());
         delete settings;
     });
 }
@@ -65,14 +67,15 @@ void SettingsStore::changed()
     if (syncScheduled)
         return;
     syncScheduled = true;
-    QTimer::singleShot(0, this, &SettingsStore::syncInBackground);
+    // Posted, so that it runs after everything already queued for this pass of the loop.
+    QMetaObject::invokeMethod(this, &SettingsStore::syncInBackground, Qt::QueuedConnection);
 }
 
 bool SettingsStore::syncNow()
 {
     syncScheduled = false;
     writer->waitForDone();
-    lastSyncOk = syncAndCheck(store.get());
+    lastSyncOk = syncAndCheck(open().get());
     return lastSyncOk;
 }
 

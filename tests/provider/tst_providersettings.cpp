@@ -9,6 +9,7 @@
 #include <MireloCore/provider.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QMetaProperty>
 #include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
@@ -230,6 +231,7 @@ private Q_SLOTS:
     {
         setProductValue(QStringLiteral("ApplicationStartCount"), 4, QStringLiteral("other.app"));
         Provider provider;
+        ProviderPrivate::get(&provider)->ensureLoaded();
         QCOMPARE(ProviderPrivate::get(&provider)->startCount(), 1);
         QSignalSpy changed(&provider, &Provider::providerSettingsChanged);
 
@@ -290,6 +292,7 @@ private Q_SLOTS:
         setProductValue(QStringLiteral("LastSurvey"), tomorrow);
         setProductValue(QStringLiteral("LastEncouragement"), past);
         Provider provider;
+        ProviderPrivate::get(&provider)->ensureLoaded();
         auto d = ProviderPrivate::get(&provider);
         QCOMPARE(d->lastSubmitTime, clock.now());
         QCOMPARE(d->surveys.lastSurveyTime, clock.now());
@@ -305,6 +308,10 @@ private Q_SLOTS:
         provider.setTelemetryMode(Provider::BasicUsageStatistics);
         QCOMPARE(provider.surveyInterval(), -1);
         QCOMPARE(ProviderPrivate::get(&provider)->startCount(), 1);
+        QSignalSpy synced(ProviderPrivate::get(&provider)->productStore.get(), &SettingsStore::synced);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Could not write the settings file ")));
+        QVERIFY(synced.wait());
+        QCOMPARE(synced.at(0).at(0).toBool(), false);
         QVERIFY(QDir(path).removeRecursively());
     }
 
@@ -350,6 +357,7 @@ private Q_SLOTS:
                 setGlobalValue(key, daysAgo(globalDaysAgo));
         }
         Provider provider;
+        ProviderPrivate::get(&provider)->ensureLoaded();
         auto d = ProviderPrivate::get(&provider);
         QCOMPARE(d->surveys.lastSurveyTime, daysAgo(expectedDaysAgo));
         QCOMPARE(d->encouragement->lastTime, daysAgo(expectedDaysAgo));
@@ -375,6 +383,7 @@ private Q_SLOTS:
         FakeClock clock;
         setProductValue(QStringLiteral("ApplicationTime"), 100);
         Provider provider;
+        ProviderPrivate::get(&provider)->ensureLoaded();
         clock.advance(90900);
         provider.store();
         QCOMPARE(productValue(QStringLiteral("ApplicationTime")).toInt(), 190);
@@ -397,6 +406,7 @@ private Q_SLOTS:
         FakeClock clock;
         setProductValue(QStringLiteral("ApplicationTime"), std::numeric_limits<int>::max() - 10);
         Provider provider;
+        ProviderPrivate::get(&provider)->ensureLoaded();
         clock.advance(60000);
         QCOMPARE(ProviderPrivate::get(&provider)->currentApplicationTime(), std::numeric_limits<int>::max());
         provider.store();
@@ -408,6 +418,7 @@ private Q_SLOTS:
         FakeClock clock;
         setProductValue(QStringLiteral("ApplicationTime"), 40, QStringLiteral("other.app"));
         Provider provider;
+        ProviderPrivate::get(&provider)->ensureLoaded();
         clock.advance(5000);
         provider.setProductIdentifier(QStringLiteral("other.app"));
         QCOMPARE(ProviderPrivate::get(&provider)->currentApplicationTime(), 45);
@@ -438,6 +449,7 @@ private:
     static QVariant privateField(Provider *provider, const QByteArray &field)
     {
         auto d = ProviderPrivate::get(provider);
+        d->ensureLoaded();
         if (field == "telemetryMode")
             return int(d->telemetryMode);
         if (field == "surveyInterval")
