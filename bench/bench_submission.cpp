@@ -152,14 +152,13 @@ int main(int argc, char **argv)
         const QDateTime now = ProviderPrivate::now();
         d->writeProductValue(QStringLiteral("LastSubmission"), now);
         lastSubmissionSteps.push_back(timer.nsecsElapsed() - reportSteps.back());
-        const QByteArray record = sent.toAuditLogRecord();
+        d->writer.run([sent] { Q_UNUSED(sent.toAuditLogRecord()); });
         auditLogSteps.push_back(timer.nsecsElapsed() - reportSteps.back() - lastSubmissionSteps.back());
         d->forEachSourceGroup([](AbstractDataSource *source, QSettings *s) { source->reset(s); });
         d->productStore->changed();
         ownWork.push_back(timer.nsecsElapsed());
         resetSteps.push_back(ownWork.back() - reportSteps.back() - lastSubmissionSteps.back() - auditLogSteps.back());
         Q_UNUSED(body);
-        Q_UNUSED(record);
     }
     QCoreApplication::processEvents();
     d->writer.waitForDone();
@@ -172,11 +171,12 @@ int main(int argc, char **argv)
     std::printf("full submission, %d sources: median %.0f us; bare GET+POST of the same report %.0f us; ratio %.2f\n",
                 int(provider.dataSources().size()), submissionUs, bareUs, submissionUs / bareUs);
     std::printf("provider's own steps: median %.0f us = %.0f%% of a submission (report %.0f, LastSubmission %.0f, "
-                "audit-log record %.0f, reset %.0f us)\n",
+                "handing over the audit log %.0f, reset %.0f us)\n",
                 ownUs, 100 * ownUs / submissionUs, median(reportSteps) / 1000, median(lastSubmissionSteps) / 1000,
                 median(auditLogSteps) / 1000, median(resetSteps) / 1000);
-    std::printf("provider thread CPU per submission: median %.0f us (%.0f%% of a submission); bare exchange %.0f us\n",
-                cpuUs, 100 * cpuUs / submissionUs, bareCpuUs);
+    std::printf("provider thread CPU per submission: median %.0f us (%.0f%% of a submission, goal <= 400); bare exchange "
+                "%.0f us, so the provider's share %.0f us\n",
+                cpuUs, 100 * cpuUs / submissionUs, bareCpuUs, cpuUs - bareCpuUs);
 
     QMetaObject::invokeMethod(&serverContext, [&] { server.reset(); }, Qt::BlockingQueuedConnection);
     serverThread.quit();

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 using namespace Vantora;
 
@@ -63,7 +64,6 @@ void clampToNow(QDateTime &time, const QDateTime &now)
 
 ProviderPrivate::ProviderPrivate(Provider *qq)
     : q(qq)
-    , globalStore(std::make_unique<SettingsStore>(&Settings::global, &writer))
     , submissionTimer(new LongTimer(qq))
     , submitter(new Submitter(qq))
     , encouragement(new Encouragement(qq))
@@ -73,6 +73,13 @@ ProviderPrivate::ProviderPrivate(Provider *qq)
 ProviderPrivate::~ProviderPrivate()
 {
     qDeleteAll(dataSources);
+}
+
+SettingsStore *ProviderPrivate::global()
+{
+    if (!globalStore)
+        globalStore = std::make_unique<SettingsStore>(&Settings::global, &writer);
+    return globalStore.get();
 }
 
 void ProviderPrivate::ensureLoaded()
@@ -122,7 +129,7 @@ void ProviderPrivate::load()
 
     forEachSourceGroup([](AbstractDataSource *source, QSettings *s) { source->load(s); });
 
-    QSettings *global = globalStore->settings();
+    QSettings *global = this->global()->settings();
     global->beginGroup(Settings::group);
     const QDateTime globalLastSurvey = Settings::readDateTime(*global, Settings::Key::lastSurvey);
     if (isLaterOrEqual(globalLastSurvey, surveys.lastSurveyTime))
@@ -151,7 +158,8 @@ void ProviderPrivate::syncNow()
 {
     if (productStore)
         productStore->syncNow();
-    globalStore->syncNow();
+    if (globalStore)
+        globalStore->syncNow();
 }
 
 void ProviderPrivate::writeProductValue(const QString &key, const QVariant &value)
@@ -161,12 +169,12 @@ void ProviderPrivate::writeProductValue(const QString &key, const QVariant &valu
 
 void ProviderPrivate::writeGlobalValue(const QString &key, const QVariant &value)
 {
-    globalStore->setValue(key, value);
+    global()->setValue(key, value);
 }
 
-bool ProviderPrivate::isEnabled() const
+bool ProviderPrivate::isEnabled()
 {
-    QSettings *settings = globalStore->settings();
+    QSettings *settings = global()->settings();
     settings->beginGroup(Settings::group);
     const bool enabled = Settings::readBool(*settings, Settings::Key::enabled, true);
     settings->endGroup();
@@ -274,9 +282,10 @@ void ProviderPrivate::submissionSucceeded(const QByteArray &answer)
 {
     lastSubmitTime = now();
     writeProductValue(Settings::Key::lastSubmission, lastSubmitTime);
-    // The record of exactly what the server took, written off this thread.
-    writer.run([record = pendingReport.toAuditLogRecord(), time = lastSubmitTime] { AuditLog::write(record, time); });
-    pendingReport = Report();
+    // The record of exactly what the server took, made and written off this thread.
+    writer.run([report = std::exchange(pendingReport, Report()), time = lastSubmitTime] {
+        AuditLog::write(report.toAuditLogRecord(), time);
+    });
     forEachSourceGroup([](AbstractDataSource *source, QSettings *s) { source->reset(s); });
     productStore->changed();
 

@@ -56,7 +56,9 @@ public:
     //! Writes one value into group "Mirelo" of the global settings.
     void writeGlobalValue(const QString &key, const QVariant &value);
     //! Whether the kill switch lets anything out.
-    bool isEnabled() const;
+    bool isEnabled();
+    //! The global store, opened when first needed.
+    SettingsStore *global();
 
     //! The group of the product settings that holds the state of \a source.
     static QString sourceGroup(const AbstractDataSource *source) { return QStringLiteral("Source-") + source->id(); }
