@@ -12,6 +12,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QPointer>
 
 #include <algorithm>
 #include <limits>
@@ -174,6 +175,15 @@ void ProviderPrivate::writeGlobalValue(const QString &key, const QVariant &value
 
 bool ProviderPrivate::isEnabled()
 {
+    // The user's "off" may be in the store that cannot be read: fail closed.
+    if (!global()->reopen()) {
+        if (!globalUnreadableReported)
+            qCWarning(Log) << "The global settings" << global()->settings()->fileName()
+                           << "cannot be read; nothing is sent, offered or encouraged until they can";
+        globalUnreadableReported = true;
+        return false;
+    }
+    globalUnreadableReported = false;
     QSettings *settings = global()->settings();
     settings->beginGroup(Settings::group);
     const bool enabled = Settings::readBool(*settings, Settings::Key::enabled, true);
@@ -272,6 +282,7 @@ void ProviderPrivate::submit()
         qCWarning(Log) << "No feedback server URL specified!";
         return;
     }
+    // A submission in flight is not doubled; its report is made when its probe succeeds.
     submitter->start(submissionUrl(), submissionInterval, [this] {
         pendingReport = Report::build(dataSources, telemetryMode);
         return pendingReport.toJson();
@@ -293,10 +304,14 @@ void ProviderPrivate::submissionSucceeded(const QByteArray &answer)
     if (object.contains(QLatin1String("surveys")) && surveyInterval >= 0) {
         const QJsonArray offers = object.value(QLatin1String("surveys")).toArray();
         qCDebug(Log) << "received" << offers.size() << "surveys";
+        // A handler of surveyAvailable may delete the provider.
+        const QPointer<Provider> alive(q);
         for (const QJsonValue &offer : offers) {
             if (selectSurvey(SurveyInfo::fromJson(offer.toObject())))
                 break;
         }
+        if (!alive)
+            return;
     }
 
     scheduleNextSubmission(0);

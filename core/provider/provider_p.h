@@ -97,6 +97,7 @@ public:
     BackgroundWriter writer;
     std::unique_ptr<SettingsStore> globalStore;
     std::unique_ptr<SettingsStore> productStore;
+    bool globalUnreadableReported = false;
     bool startCountUnwritten = false;
 
     QString productId;

@@ -54,6 +54,20 @@ SettingsStore::~SettingsStore()
     });
 }
 
+bool SettingsStore::reopen()
+{
+    if (readable)
+        return true;
+    std::unique_ptr<QSettings> fresh = open();
+    if (fresh->status() != QSettings::NoError)
+        return false;
+    store->removeEventFilter(this);
+    store = std::move(fresh);
+    store->installEventFilter(this);
+    readable = true;
+    return true;
+}
+
 void SettingsStore::setValue(const QString &key, const QVariant &value)
 {
     store->beginGroup(Settings::group);

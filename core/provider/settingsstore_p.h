@@ -34,6 +34,8 @@ public:
     QSettings *settings() const { return store.get(); }
     //! Whether the store could be read when it was opened.
     bool isReadable() const { return readable; }
+    //! Opens an unreadable store again; answers whether it can be read now.
+    bool reopen();
 
     //! Writes \a value under \a key of group "Mirelo" and schedules a sync.
     void setValue(const QString &key, const QVariant &value);

@@ -3,6 +3,8 @@
 #include "common/logging_p.h"
 
 #include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkCookie>
+#include <QtNetwork/QNetworkCookieJar>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
@@ -14,11 +16,24 @@ namespace {
 
 constexpr int maximumRedirects = 19;
 constexpr qint64 dayMinutes = 24 * 60;
+//! How much of an error answer the warning quotes.
+constexpr int excerptSize = 200;
+constexpr qint64 readBufferSize = 64 * 1024;
 
-// A reply aborted by its timeout is closed and has no body to read.
-QByteArray replyBody(QNetworkReply *reply)
+/*! Keeps no cookies: a server could otherwise link the reports of one installation by
+ *  the cookies it set.
+ */
+class NoCookieJar : public QNetworkCookieJar
 {
-    return reply->isOpen() ? reply->readAll() : QByteArray();
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+};
+
+bool isHttp(const QUrl &url)
+{
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
 }
 
 } // namespace
@@ -26,18 +41,42 @@ QByteArray replyBody(QNetworkReply *reply)
 Submitter::Submitter(QObject *parent)
     : QObject(parent)
 {
+    deadlineTimer.setSingleShot(true);
+    connect(&deadlineTimer, &QTimer::timeout, this, [this] {
+        if (!reply)
+            return;
+        deadlinePassed = true;
+        reply->abort();
+    });
 }
 
-void Submitter::start(const QUrl &url, int submissionIntervalDays, ReportBody body)
+Submitter::~Submitter()
 {
-    if (!network)
+    // Deleted from a handler of this submitter's own signals, while a reply is still
+    // emitting finished(): the network access and its replies go on the next pass instead.
+    if (handlingReply && network) {
+        network->setParent(nullptr);
+        network->deleteLater();
+    }
+}
+
+bool Submitter::start(const QUrl &url, int submissionIntervalDays, ReportBody body)
+{
+    if (running) {
+        qCDebug(Log) << "A submission is already running";
+        return false;
+    }
+    if (!network) {
         network = new QNetworkAccessManager(this);
+        network->setCookieJar(new NoCookieJar(network));
+    }
     makeBody = std::move(body);
     this->body.clear();
     intervalDays = submissionIntervalDays;
     redirectCount = 0;
     running = true;
-    probe(url);
+    send(Stage::Probe, url);
+    return true;
 }
 
 QNetworkRequest Submitter::request(const QUrl &url) const
@@ -45,8 +84,9 @@ QNetworkRequest Submitter::request(const QUrl &url) const
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Vantora/" MIRELO_VERSION));
     // Every redirect must reach our own handling: it counts them, re-sends the report
-    // and refuses to leave https.
+    // and refuses to leave http(s) or to fall from https to http.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     // Without a timeout a server that never answers would keep the submission in flight
     // and the timer stopped for good.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
@@ -57,71 +97,124 @@ QNetworkRequest Submitter::request(const QUrl &url) const
     return request;
 }
 
-void Submitter::probe(const QUrl &url)
+void Submitter::send(Stage next, const QUrl &url)
 {
-    QNetworkReply *reply = network->get(request(url));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { probeFinished(reply); });
+    stage = next;
+    answer.clear();
+    answerTooLarge = false;
+    errorExcerpt.clear();
+    bodySize = 0;
+    deadlinePassed = false;
+    if (stage == Stage::Probe) {
+        reply = network->get(request(url));
+    } else {
+        QNetworkRequest post = request(url);
+        post.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        reply = network->post(post, body);
+    }
+    // Reading no faster than this thread takes the data in keeps an endless body from
+    // piling up between the network thread and here.
+    reply->setReadBufferSize(readBufferSize);
+    connect(reply, &QNetworkReply::readyRead, this, [this, from = reply.data()] { collect(from); });
+    connect(reply, &QNetworkReply::finished, this, &Submitter::finished);
+    deadlineTimer.start(deadlineMSecs);
 }
 
-void Submitter::probeFinished(QNetworkReply *reply)
+void Submitter::collect(QNetworkReply *from)
 {
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        qCWarning(Log) << "failed to probe user feedback submission interface:" << reply->errorString()
-                       << replyBody(reply);
+    const QByteArray chunk = from->readAll();
+    bodySize += chunk.size();
+    if (errorExcerpt.size() < excerptSize)
+        errorExcerpt += chunk.left(excerptSize - errorExcerpt.size());
+    // The probe's body is never used: nothing of it is kept.
+    if (stage == Stage::Probe || answerTooLarge)
+        return;
+    if (answer.size() + chunk.size() > maximumAnswerSize) {
+        answerTooLarge = true;
+        answer.clear();
+        return;
+    }
+    answer += chunk;
+}
+
+void Submitter::finished()
+{
+    QNetworkReply *done = reply;
+    reply = nullptr;
+    done->deleteLater();
+    deadlineTimer.stop();
+    // The handlers of succeeded() and failed() may delete this submitter.
+    handlingReply = true;
+    const auto endHandling = qScopeGuard([self = QPointer<Submitter>(this)] {
+        if (self)
+            self->handlingReply = false;
+    });
+    if (done->isOpen())
+        collect(done);
+
+    const int status = done->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool redirects = done->error() == QNetworkReply::NoError && status >= 300 && status < 400;
+    if (done->error() != QNetworkReply::NoError || redirects) {
+        if (redirects) {
+            handleRedirect(done, status);
+            return;
+        }
+        const QString reason = deadlinePassed ? QStringLiteral("no complete answer within %1 ms").arg(deadlineMSecs)
+                                              : done->errorString();
+        QByteArray excerpt = errorExcerpt;
+        if (bodySize > excerpt.size())
+            excerpt += "...";
+        if (stage == Stage::Probe) {
+            qCWarning(Log) << "failed to probe user feedback submission interface:" << reason << excerpt;
+            fail(nextBackoffMinutes());
+        } else {
+            const int minutes = nextBackoffMinutes();
+            qCWarning(Log) << "failed to submit user feedback:" << reason << excerpt
+                           << ". Calling scheduleNextSubmission with minTime" << minutes << "minutes";
+            fail(minutes);
+        }
+        return;
+    }
+
+    if (stage == Stage::Probe) {
+        // One report per submission: a redirected POST sends this same body again.
+        body = makeBody();
+        send(Stage::Report, done->url());
+        return;
+    }
+    if (answerTooLarge)
+        qCWarning(Log) << "The answer to the report is larger than" << maximumAnswerSize
+                       << "bytes; its survey offers are ignored";
+    running = false;
+    backoffIntervalMinutes = -1;
+    Q_EMIT succeeded(answerTooLarge ? QByteArray() : answer);
+}
+
+void Submitter::handleRedirect(QNetworkReply *done, int status)
+{
+    const QUrl redirect = done->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (!redirect.isValid()) {
+        // The server took nothing: a failed attempt, not an accepted report.
+        qCWarning(Log) << "Redirect" << status << "from" << done->url().toString() << "names no Location";
         fail(nextBackoffMinutes());
         return;
     }
-    if (!handleRedirect(reply, &Submitter::probe)) {
-        // One report per submission: a redirected POST sends this same body again.
-        body = makeBody();
-        post(reply->url());
-    }
-}
-
-void Submitter::post(const QUrl &url)
-{
-    QNetworkRequest request = this->request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply *reply = network->post(request, body);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { postFinished(reply); });
-}
-
-void Submitter::postFinished(QNetworkReply *reply)
-{
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        const int minutes = nextBackoffMinutes();
-        qCWarning(Log) << "failed to submit user feedback:" << reply->errorString() << replyBody(reply)
-                       << ". Calling scheduleNextSubmission with minTime" << minutes << "minutes";
-        fail(minutes);
-        return;
-    }
-    if (handleRedirect(reply, &Submitter::post))
-        return;
-    running = false;
-    backoffIntervalMinutes = -1;
-    Q_EMIT succeeded(reply->readAll());
-}
-
-bool Submitter::handleRedirect(QNetworkReply *reply, void (Submitter::*resend)(const QUrl &))
-{
-    const QUrl redirect = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-    if (!redirect.isValid())
-        return false;
-    const QUrl target = reply->url().resolved(redirect);
-    if (reply->url().scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https")) {
-        qCWarning(Log) << "Refusing redirect from" << reply->url().toString() << "to" << target.toString()
+    const QUrl target = done->url().resolved(redirect);
+    if (!isHttp(target)) {
+        qCWarning(Log) << "Refusing redirect from" << done->url().toString() << "to" << target.toString()
+                       << "which is not http or https";
+        fail(nextBackoffMinutes());
+    } else if (done->url().scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https")) {
+        qCWarning(Log) << "Refusing redirect from" << done->url().toString() << "to" << target.toString()
                        << "which would leave https";
         fail(nextBackoffMinutes());
     } else if (redirectCount++ < maximumRedirects) {
-        (this->*resend)(target);
+        send(stage, target);
     } else {
         // A loop is a failed attempt like any other: the next one comes after the back-off.
         qCWarning(Log) << "Redirect loop on" << target.toString();
         fail(nextBackoffMinutes());
     }
-    return true;
 }
 
 int Submitter::nextBackoffMinutes()

@@ -14,6 +14,12 @@ bool SurveySelector::accepts(const SurveyInfo &survey, int surveyIntervalDays,
 {
     if (!survey.isValid())
         return false;
+    // Only a web page is handed to the application, never a local file or a script.
+    const QString scheme = survey.url().scheme();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        qCWarning(Log) << "Ignoring survey" << survey.uuid().toString(QUuid::WithoutBraces) << "with URL scheme" << scheme;
+        return false;
+    }
     if (completedSurveys.contains(survey.uuid().toString(QUuid::WithBraces)))
         return false;
     if (surveyIntervalDays != 0 && lastSurveyTime.addDays(surveyIntervalDays) > Clock::current()->now())
