@@ -70,6 +70,21 @@ private Q_SLOTS:
     void init() { MireloTest::TestEnvironment::clearStorage(); }
     void cleanup() { QLocale::setDefault(QLocale::system()); }
 
+    // A second record within the same second is listed and read under its own time.
+    void recordsOfOneSecond()
+    {
+        const QDateTime first = at(2024, 3, 5, 14, 7, 9);
+        const QDateTime second = first.addMSecs(250);
+        writeFile(QStringLiteral("20240305-140709.log"),
+                  "{\"a\": {\"data\": {\"n\": 1}, \"description\": \"First\", \"telemetryMode\": \"BasicUsageStatistics\"}}");
+        writeFile(QStringLiteral("20240305-140709-250.log"),
+                  "{\"a\": {\"data\": {\"n\": 2}, \"description\": \"Second\", \"telemetryMode\": \"BasicUsageStatistics\"}}");
+        AuditLogUiController controller;
+        QCOMPARE(rows(controller.logEntryModel()), (QList<QDateTime>{second, first}));
+        QVERIFY(controller.logEntry(first).startsWith(QStringLiteral("<b>First</b>")));
+        QVERIFY(controller.logEntry(second).startsWith(QStringLiteral("<b>Second</b>")));
+    }
+
     void model()
     {
         writeFile(QStringLiteral("20240101-120000.log"), "{}");
