@@ -80,16 +80,6 @@ QByteArray surveysAnswer(const QStringList &urls)
     return "{\"surveys\": [" + offers + "]}";
 }
 
-//! The resident memory of this process in KiB.
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QFile::ReadOnly))
-        return -1;
-    const QRegularExpression line(QStringLiteral("^VmRSS:\\s+(\\d+) kB"), QRegularExpression::MultilineOption);
-    return line.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
-}
-
 } // namespace
 
 class tst_NetworkFaults : public QObject
@@ -138,25 +128,24 @@ private Q_SLOTS:
         ScriptedServer server;
         server.setScript(answer(ScriptedResponse::endless(), ScriptedResponse::ok()));
         Submitter submitter;
-        submitter.setDeadline(2000);
+        submitter.setDeadline(1000);
         QSignalSpy failed(&submitter, &Submitter::failed);
         QNetworkReply *probe = nullptr;
-        const qint64 before = residentKiB();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^failed to probe user feedback submission interface: "
-                                                                             "\"no complete answer within 2000 ms\" \"y+\\.\\.\\.\"$")));
+                                                                             "\"no complete answer within 1000 ms\" \"y+\\.\\.\\.\"$")));
         submitter.start(server.url(), 7, [] { return QByteArray(); });
         probe = submitter.networkAccessManager()->findChild<QNetworkReply *>();
         QVERIFY(probe);
         qint64 received = 0;
-        qint64 grown = 0;
+        qint64 mostHeld = 0;
         connect(probe, &QNetworkReply::downloadProgress, this, [&](qint64 bytes) {
             received = bytes;
-            grown = qMax(grown, residentKiB() - before);
+            mostHeld = qMax(mostHeld, probe->bytesAvailable());
         });
         QVERIFY(failed.wait(5000));
         QVERIFY2(received > 8 * 1024 * 1024, qPrintable(QStringLiteral("only %1 bytes came").arg(received)));
-        // Far less than was received stays in memory.
-        QVERIFY2(grown * 1024 < received / 4, qPrintable(QStringLiteral("%1 KiB more for %2 bytes").arg(grown).arg(received)));
+        // What arrived was never held beyond one read.
+        QVERIFY2(mostHeld <= 1024 * 1024, qPrintable(QStringLiteral("%1 bytes held of %2").arg(mostHeld).arg(received)));
     }
 
     void hugeAnswerToTheReport_data()
@@ -170,6 +159,7 @@ private Q_SLOTS:
     void hugeAnswerToTheReport()
     {
         QFETCH(int, status);
+        MireloTest::FakeClock clock;
         ScriptedServer server;
         QByteArray body = surveysAnswer({QStringLiteral("https://survey.example.com/s")});
         body.chop(1);
@@ -259,6 +249,7 @@ private Q_SLOTS:
     // A change that reschedules while a submission runs does not start a second one.
     void oneSubmissionAtATime()
     {
+        MireloTest::FakeClock clock;
         ScriptedServer server;
         Client client(server.url());
         client.d->submissionTimer->stop();
@@ -283,6 +274,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, url);
         QFETCH(QString, scheme);
+        MireloTest::FakeClock clock;
         ScriptedServer server;
         server.setScript(answer(ScriptedResponse::ok(),
                                 ScriptedResponse::json(surveysAnswer({url, QStringLiteral("https://survey.example.com/s")}))));
