@@ -270,6 +270,8 @@ void ProviderPrivate::scheduleNextSubmission(qint64 minTime)
 
 void ProviderPrivate::submit()
 {
+    // Another application may have turned everything off since the store was read.
+    global()->refresh();
     if (!isEnabled()) {
         qCWarning(Log) << "Global kill switch is enabled";
         return;
@@ -602,6 +604,9 @@ void Provider::surveyCompleted(const SurveyInfo &info)
 void Provider::load()
 {
     d->ensureLoaded();
+    // What other processes wrote since the stores were read counts too.
+    d->productStore->refresh();
+    d->global()->refresh();
     d->load();
 }
 

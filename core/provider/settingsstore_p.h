@@ -36,6 +36,8 @@ public:
     bool isReadable() const { return readable; }
     //! Opens an unreadable store again; answers whether it can be read now.
     bool reopen();
+    //! Reads what other processes wrote since the last sync (and writes what is pending).
+    void refresh() { store->sync(); }
 
     //! Writes \a value under \a key of group "Mirelo" and schedules a sync.
     void setValue(const QString &key, const QVariant &value);

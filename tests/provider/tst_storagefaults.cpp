@@ -117,6 +117,27 @@ private Q_SLOTS:
         repair(path);
     }
 
+    // The stores stay open, but the kill switch another application turned off holds at once.
+    void killSwitchFromAnotherApplication()
+    {
+        ScriptedServer server;
+        Provider provider;
+        provider.setFeedbackServer(server.url());
+        provider.setTelemetryMode(Provider::BasicSystemInformation);
+        QVERIFY(provider.isEnabled());
+        QFile file(Settings::global()->fileName());
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QVERIFY(file.open(QFile::WriteOnly));
+        file.write("[Mirelo]\nEnabled=false\n");
+        file.close();
+
+        QTest::ignoreMessage(QtWarningMsg, "Global kill switch is enabled");
+        provider.submit();
+        QVERIFY(!provider.isEnabled());
+        QCoreApplication::processEvents();
+        QVERIFY(server.requests().isEmpty());
+    }
+
     void choiceThatCannotBeWrittenIsKept_data() { addDamageRows(); }
 
     // A failed write warns, keeps the choice in memory and is made again at the next sync.
