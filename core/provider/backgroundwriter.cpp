@@ -2,24 +2,36 @@
 
 using namespace Vantora;
 
-BackgroundWriter::BackgroundWriter()
+namespace {
+
+struct StoragePool : QThreadPool
 {
-    // One thread keeps the writes in the order they were made.
-    pool.setMaxThreadCount(1);
-    pool.setObjectName(QStringLiteral("Mirelo storage"));
-}
+    StoragePool()
+    {
+        // One thread keeps the writes in the order they were made.
+        setMaxThreadCount(1);
+        setExpiryTimeout(-1);
+        setObjectName(QStringLiteral("Mirelo storage"));
+    }
+};
+
+Q_GLOBAL_STATIC(StoragePool, storagePool)
+
+} // namespace
+
+BackgroundWriter::BackgroundWriter() = default;
 
 BackgroundWriter::~BackgroundWriter()
 {
-    pool.waitForDone();
+    waitForDone();
 }
 
 void BackgroundWriter::run(std::function<void()> job)
 {
-    pool.start(std::move(job));
+    storagePool()->start(std::move(job));
 }
 
 void BackgroundWriter::waitForDone()
 {
-    pool.waitForDone();
+    storagePool()->waitForDone();
 }

@@ -9,8 +9,9 @@
 
 namespace Vantora {
 
-/*! Runs the provider's disk writes (settings syncs, audit-log files) one after another on
- *  a thread of its own, so that their file locks and fsyncs stay off the caller's thread.
+/*! Runs the providers' disk writes (settings syncs, audit-log files) one after another on
+ *  one storage thread of the library, so that their file locks and fsyncs stay off the
+ *  caller's thread. The thread is shared by every provider and kept between writes.
  */
 class MIRELOCORE_AUTOTEST_EXPORT BackgroundWriter
 {
@@ -22,9 +23,6 @@ public:
     void run(std::function<void()> job);
     //! Blocks until every job started so far has finished.
     void waitForDone();
-
-private:
-    QThreadPool pool;
 };
 
 } // namespace Vantora
