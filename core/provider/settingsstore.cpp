@@ -6,7 +6,6 @@
 #include "common/settings_p.h"
 
 #include <QtCore/QEvent>
-#include <QtCore/QFileInfo>
 
 using namespace Vantora;
 
@@ -16,8 +15,8 @@ SettingsStore::SettingsStore(Opener opener, BackgroundWriter *writer, QObject *p
     , writer(writer)
     , store(open())
 {
-    // QSettings syncs itself on the next event-loop pass after a write, on its own thread;
-    // the syncs here are made on the writer's thread instead.
+    // QSettings syncs itself on the next event-loop pass after a write, on the thread it
+    // lives in; here the syncs are made on the writer's thread instead.
     store->installEventFilter(this);
     readable = store->status() == QSettings::NoError;
 }
