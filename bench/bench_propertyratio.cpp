@@ -3,7 +3,7 @@
 
 #include "benchtiming.h"
 
-#include "provider/clock_p.h"
+#include "common/clock_p.h"
 
 #include <MireloCore/propertyratiosource.h>
 

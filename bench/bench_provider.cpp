@@ -5,11 +5,12 @@
 #include "testenvironment.h"
 
 #include "provider/provider_p.h"
-#include "provider/settings_p.h"
+#include "common/settings_p.h"
 
 #include <MireloCore/provider.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 using namespace Vantora;
+using MireloBench::median;
 using MireloBench::medianNanoseconds;
 
 namespace {
@@ -59,38 +61,70 @@ void reportAssembly()
                 assembledNs / 1000, directNs / 1000, assembledNs / directNs);
 }
 
+void addSources(Provider &provider)
+{
+    for (int i = 0; i < 12; ++i)
+        provider.addDataSource(new MireloTest::FixedSource(QStringLiteral("source%1").arg(i), Provider::BasicUsageStatistics, QVariantMap()));
+}
+
+// An application with a product identifier of its own, not the default one derived from
+// its name: the provider must not pay for the default product.
 void startUp()
 {
-    const QString productId = QStringLiteral("org.example.bench");
+    const QString productId = QStringLiteral("org.example.bench.own");
     {
         // Give the product settings a realistic content first.
         Provider provider;
         provider.setProductIdentifier(productId);
         provider.setTelemetryMode(Provider::BasicUsageStatistics);
         provider.setSurveyInterval(90);
-        for (int i = 0; i < 12; ++i)
-            provider.addDataSource(new MireloTest::FixedSource(QStringLiteral("source%1").arg(i), Provider::BasicUsageStatistics, QVariantMap()));
+        addSources(provider);
         provider.store();
     }
 
+    // Start-up as the application sees it: until the first event-loop pass is over. The
+    // whole of it lasts until the storage thread has written the start.
+    std::vector<qint64> uiThread, whole;
     auto start = [&] {
+        QElapsedTimer timer;
+        timer.start();
         Provider provider;
         provider.setProductIdentifier(productId);
-        for (int i = 0; i < 12; ++i)
-            provider.addDataSource(new MireloTest::FixedSource(QStringLiteral("source%1").arg(i), Provider::BasicUsageStatistics, QVariantMap()));
+        addSources(provider);
+        QCoreApplication::processEvents();
+        uiThread.push_back(timer.nsecsElapsed());
+        ProviderPrivate::get(&provider)->writer.waitForDone();
+        whole.push_back(timer.nsecsElapsed());
     };
+    // The least a start can cost: read the store once and write the start count back.
     int sink = 0;
-    auto plainRead = [&] {
+    auto floor = [&] {
         auto settings = Settings::product(productId);
-        sink += settings->value(QStringLiteral("Mirelo/ApplicationStartCount")).toInt();
+        const int count = settings->value(QStringLiteral("Mirelo/ApplicationStartCount")).toInt();
+        settings->setValue(QStringLiteral("Mirelo/ApplicationStartCount"), count + 1);
+        settings->sync();
+        sink += count;
     };
 
     const int runs = 300;
-    medianNanoseconds(20, start);
-    const double startNs = medianNanoseconds(runs, start);
-    const double readNs = medianNanoseconds(runs, plainRead);
-    std::printf("provider start-up with 12 sources: median %.0f us, one QSettings open and read %.0f us, ratio %.1f\n",
-                startNs / 1000, readNs / 1000, startNs / readNs);
+    for (int i = 0; i < 20; ++i)
+        start();
+    medianNanoseconds(20, floor);
+    uiThread.clear();
+    whole.clear();
+    // Interleaved, so that both see the same state of the disk.
+    std::vector<qint64> floors;
+    for (int i = 0; i < runs; ++i) {
+        start();
+        floors.push_back(qint64(medianNanoseconds(1, floor)));
+    }
+    const double floorUs = median(floors) / 1000;
+    const double wholeUs = median(whole) / 1000;
+    const double uiUs = median(uiThread) / 1000;
+    std::printf("provider start-up (own product, 12 sources): %.0f us until written, %.0f us of it on the UI thread; "
+                "one read plus one write-and-sync %.0f us; ratio %.2f (goal <= 1.1), UI thread %.0f us (goal <= 100)\n",
+                wholeUs, uiUs, floorUs, wholeUs / floorUs, uiUs);
+    Q_UNUSED(sink);
 }
 
 } // namespace

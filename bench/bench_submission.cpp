@@ -112,7 +112,7 @@ int main(int argc, char **argv)
     auto submitted = [&] { return d->submissionTimer->isActive(); };
     measure(warmUpRuns, submit, submitted);
     const Samples submissions = measure(runs, submit, submitted);
-    if (d->backoffIntervalMinutes != -1) {
+    if (d->submitter->backoffMinutes() != -1) {
         std::fprintf(stderr, "submissions failed\n");
         return 1;
     }
@@ -140,25 +140,28 @@ int main(int argc, char **argv)
     measure(warmUpRuns, exchange, [&] { return exchanged; });
     const Samples bare = measure(runs, exchange, [&] { return exchanged; });
 
-    // The provider's own steps of the success path, one by one.
+    // The provider's own steps of the success path on its thread, one by one; the audit-log
+    // file and the settings sync are written on the storage thread.
     std::vector<qint64> reportSteps, lastSubmissionSteps, auditLogSteps, resetSteps, ownWork;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const QByteArray body = d->jsonData(d->telemetryMode);
+        const Report sent = Report::build(provider.dataSources(), provider.telemetryMode());
+        const QByteArray body = sent.toJson();
         reportSteps.push_back(timer.nsecsElapsed());
         const QDateTime now = ProviderPrivate::now();
         d->writeProductValue(QStringLiteral("LastSubmission"), now);
         lastSubmissionSteps.push_back(timer.nsecsElapsed() - reportSteps.back());
-        d->writeAuditLog(now);
+        d->writer.run([sent] { Q_UNUSED(sent.toAuditLogRecord()); });
         auditLogSteps.push_back(timer.nsecsElapsed() - reportSteps.back() - lastSubmissionSteps.back());
-        auto settings = d->productSettings();
-        d->forEachSourceGroup(settings.get(), [](AbstractDataSource *source, QSettings *s) { source->reset(s); });
-        settings.reset();
+        d->forEachSourceGroup([](AbstractDataSource *source, QSettings *s) { source->reset(s); });
+        d->productStore->changed();
         ownWork.push_back(timer.nsecsElapsed());
         resetSteps.push_back(ownWork.back() - reportSteps.back() - lastSubmissionSteps.back() - auditLogSteps.back());
         Q_UNUSED(body);
     }
+    QCoreApplication::processEvents();
+    d->writer.waitForDone();
 
     const double submissionUs = median(submissions.wall) / 1000;
     const double bareUs = median(bare.wall) / 1000;
@@ -168,11 +171,12 @@ int main(int argc, char **argv)
     std::printf("full submission, %d sources: median %.0f us; bare GET+POST of the same report %.0f us; ratio %.2f\n",
                 int(provider.dataSources().size()), submissionUs, bareUs, submissionUs / bareUs);
     std::printf("provider's own steps: median %.0f us = %.0f%% of a submission (report %.0f, LastSubmission %.0f, "
-                "audit log %.0f, reset %.0f us)\n",
+                "handing over the audit log %.0f, reset %.0f us)\n",
                 ownUs, 100 * ownUs / submissionUs, median(reportSteps) / 1000, median(lastSubmissionSteps) / 1000,
                 median(auditLogSteps) / 1000, median(resetSteps) / 1000);
-    std::printf("provider thread CPU per submission: median %.0f us (%.0f%% of a submission); bare exchange %.0f us\n",
-                cpuUs, 100 * cpuUs / submissionUs, bareCpuUs);
+    std::printf("provider thread CPU per submission: median %.0f us (%.0f%% of a submission, goal <= 400); bare exchange "
+                "%.0f us, so the provider's share %.0f us\n",
+                cpuUs, 100 * cpuUs / submissionUs, bareCpuUs, cpuUs - bareCpuUs);
 
     QMetaObject::invokeMethod(&serverContext, [&] { server.reset(); }, Qt::BlockingQueuedConnection);
     serverThread.quit();

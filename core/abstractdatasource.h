@@ -57,6 +57,7 @@ protected:
     AbstractDataSourcePrivate *const d_ptr;
 
 private:
+    friend class AbstractDataSourcePrivate;
     Q_DISABLE_COPY(AbstractDataSource)
     Q_DECLARE_PRIVATE(AbstractDataSource)
 };

@@ -6,7 +6,6 @@
 
 namespace Vantora {
 
-class ProviderPrivate;
 class StartCountSourcePrivate;
 
 class MIRELOCORE_EXPORT StartCountSource : public AbstractDataSource
@@ -17,9 +16,6 @@ public:
     QString name() const override;
     QString description() const override;
     QVariant data() override;
-
-    //! Binds the source to the counters of a provider; called by Provider::addDataSource.
-    void setProvider(ProviderPrivate *p);
 
 private:
     Q_DECLARE_PRIVATE(StartCountSource)

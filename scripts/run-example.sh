@@ -9,9 +9,5 @@ build="$root/build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIRELO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target mirelo-report
 
-# Without a display the example still runs, on Qt's offscreen platform.
-if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
-    export QT_QPA_PLATFORM=offscreen
-fi
 (( $# )) || set -- BasicUsageStatistics
 exec "$build/examples/report/mirelo-report" "$@"

@@ -1,19 +1,13 @@
 #include "auditlogentrymodel_p.h"
 
-#include <QtCore/QDir>
+#include "common/auditlog_p.h"
+
 #include <QtCore/QLocale>
 
 #include <algorithm>
 #include <functional>
 
 using namespace Vantora;
-
-namespace {
-
-const auto logFileSuffix = QStringLiteral(".log");
-const auto logFileTimeFormat = QStringLiteral("yyyyMMdd-hhmmss");
-
-} // namespace
 
 AuditLogEntryModel::AuditLogEntryModel(const QString &path, QObject *parent)
     : QAbstractListModel(parent)
@@ -26,26 +20,14 @@ void AuditLogEntryModel::load()
 {
     beginResetModel();
     entries.clear();
-    const QStringList names = logFileNames(path);
+    const QStringList names = AuditLog::fileNames(path);
     for (const QString &name : names) {
-        const QDateTime time = QDateTime::fromString(name.chopped(logFileSuffix.size()), logFileTimeFormat);
+        const QDateTime time = AuditLog::timeOfFileName(name);
         if (time.isValid())
             entries.push_back(time);
     }
     std::sort(entries.begin(), entries.end(), std::greater<QDateTime>());
     endResetModel();
-}
-
-QStringList AuditLogEntryModel::logFileNames(const QString &path)
-{
-    QStringList names = QDir(path).entryList(QDir::Files | QDir::Readable, QDir::Unsorted);
-    names.removeIf([](const QString &name) { return !name.endsWith(logFileSuffix); });
-    return names;
-}
-
-QString AuditLogEntryModel::logFilePath(const QString &path, const QDateTime &time)
-{
-    return path + time.toString(logFileTimeFormat) + logFileSuffix;
 }
 
 int AuditLogEntryModel::rowCount(const QModelIndex &parent) const

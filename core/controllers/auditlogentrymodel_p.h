@@ -19,11 +19,6 @@ public:
     //! Reads the directory again; resets the model.
     void load();
 
-    //! The names of the log files in \a path, whatever the rest of their name.
-    static QStringList logFileNames(const QString &path);
-    //! The path of the log file of a submission made at \a time.
-    static QString logFilePath(const QString &path, const QDateTime &time);
-
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;

@@ -3,7 +3,7 @@
 
 #include "auditlogentrymodel_p.h"
 #include "auditloguicontroller_p.h"
-#include "provider/provider_p.h"
+#include "common/auditlog_p.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -32,14 +32,14 @@ LogRecord logRecord(const QString &key, const QJsonObject &entry)
 {
     LogRecord record;
     record.key = key;
-    record.description = entry.value(QLatin1String("description")).toString();
-    const QJsonValue data = entry.value(QLatin1String("data"));
+    record.description = entry.value(AuditLog::descriptionKey).toString();
+    const QJsonValue data = entry.value(AuditLog::dataKey);
     if (data.isObject())
         record.data = QString::fromUtf8(QJsonDocument(data.toObject()).toJson(QJsonDocument::Indented));
     else if (data.isArray())
         record.data = QString::fromUtf8(QJsonDocument(data.toArray()).toJson(QJsonDocument::Indented));
     const QMetaEnum modes = QMetaEnum::fromType<Provider::TelemetryMode>();
-    record.mode = modes.keyToValue(entry.value(QLatin1String("telemetryMode")).toString().toUtf8().constData());
+    record.mode = modes.keyToValue(entry.value(AuditLog::telemetryModeKey).toString().toUtf8().constData());
     return record;
 }
 
@@ -66,7 +66,7 @@ AuditLogUiController::AuditLogUiController(QObject *parent)
     : QObject(parent)
     , d(new AuditLogUiControllerPrivate)
 {
-    d->path = ProviderPrivate::auditLogDirectory() + QLatin1Char('/');
+    d->path = AuditLog::directory() + QLatin1Char('/');
     d->model = new AuditLogEntryModel(d->path, this);
     connect(d->model, &QAbstractItemModel::modelReset, this, &AuditLogUiController::logEntryCountChanged);
 }
@@ -88,7 +88,7 @@ bool AuditLogUiController::hasLogEntries() const
 
 QString AuditLogUiController::logEntry(const QDateTime &dt) const
 {
-    const QString fileName = AuditLogEntryModel::logFilePath(d->path, dt);
+    const QString fileName = d->path + AuditLog::fileName(dt);
     QFile file(fileName);
     if (!file.open(QFile::ReadOnly))
         return tr("Unable to open file %1: %2.").arg(fileName, file.errorString());
@@ -117,7 +117,7 @@ QString AuditLogUiController::logEntry(const QDateTime &dt) const
 void AuditLogUiController::clear()
 {
     QDir directory(d->path);
-    const QStringList names = AuditLogEntryModel::logFileNames(d->path);
+    const QStringList names = AuditLog::fileNames(d->path);
     for (const QString &name : names)
         directory.remove(name);
     d->model->load();

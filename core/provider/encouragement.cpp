@@ -1,36 +1,35 @@
-#include "provider_p.h"
-#include "settings_p.h"
+#include "encouragement_p.h"
+
+#include "common/clock_p.h"
 
 using namespace Vantora;
 
-void ProviderPrivate::scheduleEncouragement()
+Encouragement::Encouragement(QObject *parent)
+    : QObject(parent)
 {
-    encouragementTimer->stop();
-    if (!q->isEnabled())
-        return;
-    if (lastEncouragementTime.isValid() && encouragementInterval <= 0)
-        return;
-    if (applicationStartsUntilEncouragement < 0 && applicationUsageTimeUntilEncouragement < 0)
-        return;
-    if (startCount < applicationStartsUntilEncouragement)
-        return;
-    if (telemetryMode >= highestTelemetryMode() && surveyInterval == 0)
-        return;
-    if (lastEncouragementTime.isValid() && (telemetryMode > Provider::NoTelemetry || surveyInterval >= 0))
-        return;
-
-    qint64 delaySeconds = encouragementDelay;
-    if (applicationUsageTimeUntilEncouragement > 0)
-        delaySeconds = qMax<qint64>(delaySeconds, applicationUsageTimeUntilEncouragement - currentApplicationTime());
-    if (lastEncouragementTime.isValid())
-        delaySeconds = qMax(delaySeconds, now().secsTo(lastEncouragementTime.addDays(encouragementInterval)));
-    encouragementTimer->start(delaySeconds * 1000);
+    connect(&dueTimer, &LongTimer::timeout, this, &Encouragement::due);
 }
 
-void ProviderPrivate::emitShowEncouragementMessage()
+void Encouragement::schedule(const State &state)
 {
-    lastEncouragementTime = now();
-    writeProductValue(Settings::Key::lastEncouragement, lastEncouragementTime);
-    writeGlobalValue(Settings::Key::lastEncouragement, lastEncouragementTime);
-    Q_EMIT q->showEncouragementMessage();
+    dueTimer.stop();
+    if (!state.enabled)
+        return;
+    if (lastTime.isValid() && intervalDays <= 0)
+        return;
+    if (startsUntil < 0 && usageTimeUntil < 0)
+        return;
+    if (state.startCount < startsUntil)
+        return;
+    if (state.telemetryMode >= state.highestMode && state.surveyInterval == 0)
+        return;
+    if (lastTime.isValid() && (state.telemetryMode > Provider::NoTelemetry || state.surveyInterval >= 0))
+        return;
+
+    qint64 delay = delaySeconds;
+    if (usageTimeUntil > 0)
+        delay = qMax<qint64>(delay, usageTimeUntil - state.applicationTime);
+    if (lastTime.isValid())
+        delay = qMax(delay, Clock::current()->now().secsTo(lastTime.addDays(intervalDays)));
+    dueTimer.start(delay * 1000);
 }

@@ -1,18 +1,28 @@
 #include <MireloCore/provider.h>
 
-#include "logging_p.h"
 #include "provider_p.h"
-#include "settings_p.h"
+
+#include "common/auditlog_p.h"
+#include "common/logging_p.h"
+#include "common/settings_p.h"
+#include "common/telemetrymode_p.h"
+#include "sources/abstractdatasource_p.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QMetaEnum>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QPointer>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 using namespace Vantora;
 
 namespace {
+
+constexpr qint64 minuteMSecs = 60 * 1000;
 
 QString defaultProductIdentifier()
 {
@@ -24,15 +34,10 @@ QString defaultProductIdentifier()
     return id + QCoreApplication::applicationName();
 }
 
-// Only a key text itself: QMetaEnum::keyToValue() also takes scoped names and stops at a NUL.
-Provider::TelemetryMode telemetryModeFromKey(const QString &key)
+Provider::TelemetryMode storedTelemetryMode(const QString &key)
 {
-    const QMetaEnum modes = QMetaEnum::fromType<Provider::TelemetryMode>();
-    for (int i = 0; i < modes.keyCount(); ++i) {
-        if (key == QLatin1String(modes.key(i)))
-            return Provider::TelemetryMode(modes.value(i));
-    }
-    return Provider::NoTelemetry;
+    const int mode = telemetryModeFromKey(key);
+    return mode < 0 ? Provider::NoTelemetry : Provider::TelemetryMode(mode);
 }
 
 // Counts stop at the largest int instead of wrapping to a negative number, which would
@@ -58,15 +63,11 @@ void clampToNow(QDateTime &time, const QDateTime &now)
 
 } // namespace
 
-QString Vantora::telemetryModeKey(Provider::TelemetryMode mode)
-{
-    return QString::fromLatin1(QMetaEnum::fromType<Provider::TelemetryMode>().valueToKey(mode));
-}
-
 ProviderPrivate::ProviderPrivate(Provider *qq)
     : q(qq)
     , submissionTimer(new LongTimer(qq))
-    , encouragementTimer(new LongTimer(qq))
+    , submitter(new Submitter(qq))
+    , encouragement(new Encouragement(qq))
 {
 }
 
@@ -75,56 +76,74 @@ ProviderPrivate::~ProviderPrivate()
     qDeleteAll(dataSources);
 }
 
-std::unique_ptr<QSettings> ProviderPrivate::productSettings() const
+SettingsStore *ProviderPrivate::global()
 {
-    return Settings::product(productId);
+    if (!globalStore)
+        globalStore = std::make_unique<SettingsStore>(&Settings::global, &writer);
+    return globalStore.get();
 }
 
-void ProviderPrivate::writeProductValue(const QString &key, const QVariant &value) const
+void ProviderPrivate::ensureLoaded()
 {
-    Settings::writeValue(productSettings(), key, value);
+    if (productStore)
+        return;
+    openProduct();
+    scheduleEncouragement();
+    scheduleNextSubmission(0);
 }
 
-void ProviderPrivate::writeGlobalValue(const QString &key, const QVariant &value)
+void ProviderPrivate::openProduct()
 {
-    Settings::writeValue(Settings::global(), key, value);
+    const QString id = productId;
+    productStore = std::make_unique<SettingsStore>([id] { return Settings::product(id); }, &writer);
+    load();
+    startCountValue = saturatedSum(startCountValue, 1);
+    startCountUnwritten = true;
+}
+
+void ProviderPrivate::writeStartCount()
+{
+    if (!startCountUnwritten)
+        return;
+    startCountUnwritten = false;
+    writeProductValue(Settings::Key::startCount, startCountValue);
 }
 
 void ProviderPrivate::load()
 {
-    auto settings = productSettings();
+    QSettings *settings = productStore->settings();
     settings->beginGroup(Settings::group);
     lastSubmitTime = Settings::readDateTime(*settings, Settings::Key::lastSubmission);
-    telemetryMode = telemetryModeFromKey(settings->value(Settings::Key::telemetryMode).toString());
+    telemetryMode = storedTelemetryMode(settings->value(Settings::Key::telemetryMode).toString());
     surveyInterval = Settings::readInt(*settings, Settings::Key::surveyInterval, -1);
-    lastSurveyTime = Settings::readDateTime(*settings, Settings::Key::lastSurvey);
-    completedSurveys = settings->value(Settings::Key::completedSurveys).toStringList();
-    startCount = qMax(0, Settings::readInt(*settings, Settings::Key::startCount, 0));
+    surveys.lastSurveyTime = Settings::readDateTime(*settings, Settings::Key::lastSurvey);
+    surveys.completedSurveys = settings->value(Settings::Key::completedSurveys).toStringList();
+    startCountValue = qMax(0, Settings::readInt(*settings, Settings::Key::startCount, 0));
     usageTime = qMax(0, Settings::readInt(*settings, Settings::Key::usageTime, 0));
-    lastEncouragementTime = Settings::readDateTime(*settings, Settings::Key::lastEncouragement);
+    encouragement->lastTime = Settings::readDateTime(*settings, Settings::Key::lastEncouragement);
     settings->endGroup();
 
     const QDateTime current = now();
     clampToNow(lastSubmitTime, current);
-    clampToNow(lastSurveyTime, current);
-    clampToNow(lastEncouragementTime, current);
+    clampToNow(surveys.lastSurveyTime, current);
+    clampToNow(encouragement->lastTime, current);
 
-    forEachSourceGroup(settings.get(), [](AbstractDataSource *source, QSettings *s) { source->load(s); });
-    settings.reset();
+    forEachSourceGroup([](AbstractDataSource *source, QSettings *s) { source->load(s); });
 
-    auto global = Settings::global();
+    QSettings *global = this->global()->settings();
     global->beginGroup(Settings::group);
     const QDateTime globalLastSurvey = Settings::readDateTime(*global, Settings::Key::lastSurvey);
-    if (isLaterOrEqual(globalLastSurvey, lastSurveyTime))
-        lastSurveyTime = globalLastSurvey;
+    if (isLaterOrEqual(globalLastSurvey, surveys.lastSurveyTime))
+        surveys.lastSurveyTime = globalLastSurvey;
     const QDateTime globalLastEncouragement = Settings::readDateTime(*global, Settings::Key::lastEncouragement);
-    if (isLaterOrEqual(globalLastEncouragement, lastEncouragementTime))
-        lastEncouragementTime = globalLastEncouragement;
+    if (isLaterOrEqual(globalLastEncouragement, encouragement->lastTime))
+        encouragement->lastTime = globalLastEncouragement;
+    global->endGroup();
 }
 
 void ProviderPrivate::store()
 {
-    auto settings = productSettings();
+    QSettings *settings = productStore->settings();
     settings->beginGroup(Settings::group);
     usageTime = qMax(usageTime, Settings::readInt(*settings, Settings::Key::usageTime, 0));
     usageTime = saturatedSum(usageTime, startTime.elapsed() / 1000);
@@ -132,12 +151,225 @@ void ProviderPrivate::store()
     startTime.restart();
     settings->endGroup();
 
-    forEachSourceGroup(settings.get(), [](AbstractDataSource *source, QSettings *s) { source->store(s); });
+    forEachSourceGroup([](AbstractDataSource *source, QSettings *s) { source->store(s); });
+    productStore->changed();
+}
+
+void ProviderPrivate::syncNow()
+{
+    if (productStore)
+        productStore->syncNow();
+    if (globalStore)
+        globalStore->syncNow();
+}
+
+void ProviderPrivate::writeProductValue(const QString &key, const QVariant &value)
+{
+    productStore->setValue(key, value);
+}
+
+void ProviderPrivate::writeGlobalValue(const QString &key, const QVariant &value)
+{
+    global()->setValue(key, value);
+}
+
+bool ProviderPrivate::isEnabled()
+{
+    // The user's "off" may be in the store that cannot be read: fail closed.
+    if (!global()->reopen()) {
+        if (!globalUnreadableReported)
+            qCWarning(Log) << "The global settings" << global()->settings()->fileName()
+                           << "cannot be read; nothing is sent, offered or encouraged until they can";
+        globalUnreadableReported = true;
+        return false;
+    }
+    globalUnreadableReported = false;
+    QSettings *settings = global()->settings();
+    settings->beginGroup(Settings::group);
+    const bool enabled = Settings::readBool(*settings, Settings::Key::enabled, true);
+    settings->endGroup();
+    return enabled;
 }
 
 int ProviderPrivate::currentApplicationTime() const
 {
     return saturatedSum(usageTime, startTime.elapsed() / 1000);
+}
+
+void ProviderPrivate::addDataSource(AbstractDataSource *source)
+{
+    if (!source) {
+        qCWarning(Log) << "Refusing to add a null data source";
+        return;
+    }
+    if (dataSources.contains(source)) {
+        qCWarning(Log) << "Refusing to add data source" << source->id() << "a second time";
+        return;
+    }
+
+    AbstractDataSourcePrivate::get(source)->setCounters(this);
+    dataSources.push_back(source);
+    dataSourcesById.insert(source->id(), source);
+
+    QSettings *settings = productStore->settings();
+    settings->beginGroup(sourceGroup(source));
+    source->load(settings);
+    settings->endGroup();
+
+    Q_EMIT q->dataSourcesChanged();
+}
+
+QByteArray ProviderPrivate::jsonData(Provider::TelemetryMode mode) const
+{
+    return Report::build(dataSources, mode).toJson();
+}
+
+Provider::TelemetryMode ProviderPrivate::highestTelemetryMode() const
+{
+    Provider::TelemetryMode highest = Provider::NoTelemetry;
+    for (const AbstractDataSource *source : dataSources)
+        highest = qMax(highest, source->telemetryMode());
+    return highest;
+}
+
+QString ProviderPrivate::describeDataSources() const
+{
+    QString text;
+    for (const AbstractDataSource *source : dataSources)
+        text += telemetryModeKey(source->telemetryMode()) + QLatin1String(": ") + source->name() + QLatin1Char('\n');
+    return text;
+}
+
+QUrl ProviderPrivate::submissionUrl() const
+{
+    QUrl url = serverUrl;
+    QString path = url.path(QUrl::FullyDecoded);
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    url.setPath(path + QLatin1String("receiver/submit/") + productId, QUrl::DecodedMode);
+    return url;
+}
+
+void ProviderPrivate::scheduleNextSubmission(qint64 minTime)
+{
+    submissionTimer->stop();
+    if (!isEnabled())
+        return;
+    if (submissionInterval <= 0)
+        return;
+    if (telemetryMode == Provider::NoTelemetry && surveyInterval < 0)
+        return;
+    if (minTime == 0)
+        submitter->resetBackoff();
+
+    qint64 dueIn = 0;
+    if (lastSubmitTime.isValid())
+        dueIn = now().msecsTo(lastSubmitTime.addDays(submissionInterval));
+    submissionTimer->start(qMax(dueIn, minTime));
+}
+
+void ProviderPrivate::submit()
+{
+    // Another application may have turned everything off since the store was read.
+    global()->refresh();
+    if (!isEnabled()) {
+        qCWarning(Log) << "Global kill switch is enabled";
+        return;
+    }
+    if (productId.isEmpty()) {
+        qCWarning(Log) << "No productId specified!";
+        return;
+    }
+    if (!serverUrl.isValid()) {
+        qCWarning(Log) << "No feedback server URL specified!";
+        return;
+    }
+    // A submission in flight is not doubled; its report is made when its probe succeeds.
+    submitter->start(submissionUrl(), submissionInterval, [this] {
+        pendingReport = Report::build(dataSources, telemetryMode);
+        return pendingReport.toJson();
+    });
+}
+
+void ProviderPrivate::submissionSucceeded(const QByteArray &answer)
+{
+    lastSubmitTime = now();
+    writeProductValue(Settings::Key::lastSubmission, lastSubmitTime);
+    // The record of exactly what the server took, made and written off this thread.
+    writer.run([report = std::exchange(pendingReport, Report()), time = lastSubmitTime] {
+        AuditLog::write(report.toAuditLogRecord(), time);
+    });
+    forEachSourceGroup([](AbstractDataSource *source, QSettings *s) { source->reset(s); });
+    productStore->changed();
+
+    const QJsonObject object = QJsonDocument::fromJson(answer).object();
+    if (object.contains(QLatin1String("surveys")) && surveyInterval >= 0) {
+        const QJsonArray offers = object.value(QLatin1String("surveys")).toArray();
+        qCDebug(Log) << "received" << offers.size() << "surveys";
+        // A handler of surveyAvailable may delete the provider.
+        const QPointer<Provider> alive(q);
+        for (const QJsonValue &offer : offers) {
+            if (selectSurvey(SurveyInfo::fromJson(offer.toObject())))
+                break;
+        }
+        if (!alive)
+            return;
+    }
+
+    scheduleNextSubmission(0);
+}
+
+void ProviderPrivate::scheduleEncouragement()
+{
+    Encouragement::State state;
+    state.enabled = isEnabled();
+    state.startCount = startCountValue;
+    state.applicationTime = currentApplicationTime();
+    state.telemetryMode = telemetryMode;
+    state.highestMode = highestTelemetryMode();
+    state.surveyInterval = surveyInterval;
+    encouragement->schedule(state);
+}
+
+void ProviderPrivate::emitShowEncouragementMessage()
+{
+    encouragement->lastTime = now();
+    writeProductValue(Settings::Key::lastEncouragement, encouragement->lastTime);
+    writeGlobalValue(Settings::Key::lastEncouragement, encouragement->lastTime);
+    Q_EMIT q->showEncouragementMessage();
+}
+
+bool ProviderPrivate::selectSurvey(const SurveyInfo &survey)
+{
+    qCDebug(Log) << "got survey:" << survey.url() << survey.target();
+    if (!isEnabled())
+        return false;
+    if (!surveys.accepts(survey, surveyInterval, *this))
+        return false;
+    qCDebug(Log) << "picked survey:" << survey.url();
+    Q_EMIT q->surveyAvailable(survey);
+    return true;
+}
+
+void ProviderPrivate::surveyCompleted(const SurveyInfo &info)
+{
+    surveys.complete(info, now());
+    QSettings *settings = productStore->settings();
+    settings->beginGroup(Settings::group);
+    settings->setValue(Settings::Key::lastSurvey, surveys.lastSurveyTime);
+    settings->setValue(Settings::Key::completedSurveys, surveys.completedSurveys);
+    settings->endGroup();
+    productStore->changed();
+    writeGlobalValue(Settings::Key::lastSurvey, surveys.lastSurveyTime);
+}
+
+QVariant ProviderPrivate::sourceValue(const QString &sourceId) const
+{
+    for (AbstractDataSource *source : dataSources) {
+        if (source->id() == sourceId)
+            return source->data();
+    }
+    return QVariant();
 }
 
 Provider::Provider(QObject *parent)
@@ -147,12 +379,25 @@ Provider::Provider(QObject *parent)
     qRegisterMetaType<Provider::TelemetryMode>();
     qRegisterMetaType<SurveyInfo>();
     connect(d->submissionTimer, &LongTimer::timeout, this, &Provider::submit);
-    connect(d->encouragementTimer, &LongTimer::timeout, this, [this] { d->emitShowEncouragementMessage(); });
+    connect(d->encouragement, &Encouragement::due, this, [this] { d->emitShowEncouragementMessage(); });
+    connect(d->submitter, &Submitter::succeeded, this, [this](const QByteArray &answer) { d->submissionSucceeded(answer); });
+    connect(d->submitter, &Submitter::failed, this,
+            [this](int retryMinutes) { d->scheduleNextSubmission(retryMinutes * minuteMSecs); });
     d->startTime.start();
 
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &Provider::store);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        store();
+        d->syncNow();
+    });
 
-    setProductIdentifier(defaultProductIdentifier());
+    // The default product is loaded when first needed, at the latest on the first
+    // event-loop pass: an application that names its own product right away neither
+    // reads the default one nor counts a start for it.
+    d->productId = defaultProductIdentifier();
+    QMetaObject::invokeMethod(this, [this] {
+        d->ensureLoaded();
+        d->writeStartCount();
+    }, Qt::QueuedConnection);
 }
 
 Provider::~Provider()
@@ -162,26 +407,26 @@ Provider::~Provider()
 
 bool Provider::isEnabled() const
 {
-    auto settings = Settings::global();
-    settings->beginGroup(Settings::group);
-    return Settings::readBool(*settings, Settings::Key::enabled, true);
+    return d->isEnabled();
 }
 
 void Provider::setEnabled(bool enabled)
 {
     if (enabled == isEnabled())
         return;
-    ProviderPrivate::writeGlobalValue(Settings::Key::enabled, enabled);
+    d->writeGlobalValue(Settings::Key::enabled, enabled);
     Q_EMIT enabledChanged();
 }
 
 int Provider::surveyInterval() const
 {
+    d->ensureLoaded();
     return d->surveyInterval;
 }
 
 void Provider::setSurveyInterval(int days)
 {
+    d->ensureLoaded();
     if (d->surveyInterval == days)
         return;
     d->surveyInterval = days;
@@ -193,11 +438,13 @@ void Provider::setSurveyInterval(int days)
 
 Provider::TelemetryMode Provider::telemetryMode() const
 {
+    d->ensureLoaded();
     return d->telemetryMode;
 }
 
 void Provider::setTelemetryMode(TelemetryMode mode)
 {
+    d->ensureLoaded();
     if (d->telemetryMode == mode)
         return;
     d->telemetryMode = mode;
@@ -214,12 +461,14 @@ QString Provider::productIdentifier() const
 
 void Provider::setProductIdentifier(const QString &productId)
 {
-    if (d->productId == productId)
+    if (d->productId == productId) {
+        d->ensureLoaded();
+        d->writeStartCount();
         return;
+    }
     d->productId = productId;
-    d->load();
-    d->startCount = saturatedSum(d->startCount, 1);
-    d->writeProductValue(Settings::Key::startCount, d->startCount);
+    d->openProduct();
+    d->writeStartCount();
     Q_EMIT providerSettingsChanged();
     d->scheduleEncouragement();
     d->scheduleNextSubmission(0);
@@ -245,6 +494,7 @@ int Provider::submissionInterval() const
 
 void Provider::setSubmissionInterval(int days)
 {
+    d->ensureLoaded();
     if (d->submissionInterval == days)
         return;
     d->submissionInterval = days;
@@ -254,56 +504,60 @@ void Provider::setSubmissionInterval(int days)
 
 int Provider::applicationStartsUntilEncouragement() const
 {
-    return d->applicationStartsUntilEncouragement;
+    return d->encouragement->startsUntil;
 }
 
 void Provider::setApplicationStartsUntilEncouragement(int starts)
 {
-    if (d->applicationStartsUntilEncouragement == starts)
+    d->ensureLoaded();
+    if (d->encouragement->startsUntil == starts)
         return;
-    d->applicationStartsUntilEncouragement = starts;
+    d->encouragement->startsUntil = starts;
     Q_EMIT providerSettingsChanged();
     d->scheduleEncouragement();
 }
 
 int Provider::applicationUsageTimeUntilEncouragement() const
 {
-    return d->applicationUsageTimeUntilEncouragement;
+    return d->encouragement->usageTimeUntil;
 }
 
 void Provider::setApplicationUsageTimeUntilEncouragement(int seconds)
 {
-    if (d->applicationUsageTimeUntilEncouragement == seconds)
+    d->ensureLoaded();
+    if (d->encouragement->usageTimeUntil == seconds)
         return;
-    d->applicationUsageTimeUntilEncouragement = seconds;
+    d->encouragement->usageTimeUntil = seconds;
     Q_EMIT providerSettingsChanged();
     d->scheduleEncouragement();
 }
 
 int Provider::encouragementDelay() const
 {
-    return d->encouragementDelay;
+    return d->encouragement->delaySeconds;
 }
 
 void Provider::setEncouragementDelay(int seconds)
 {
-    if (d->encouragementDelay == seconds)
+    d->ensureLoaded();
+    if (d->encouragement->delaySeconds == seconds)
         return;
-    d->encouragementDelay = qMax(0, seconds);
+    d->encouragement->delaySeconds = qMax(0, seconds);
     Q_EMIT providerSettingsChanged();
     d->scheduleEncouragement();
 }
 
 int Provider::encouragementInterval() const
 {
-    return d->encouragementInterval;
+    return d->encouragement->intervalDays;
 }
 
 void Provider::setEncouragementInterval(int days)
 {
-    if (d->encouragementInterval == days)
+    d->ensureLoaded();
+    if (d->encouragement->intervalDays == days)
         return;
-    d->encouragementInterval = days;
+    d->encouragement->intervalDays = days;
     Q_EMIT providerSettingsChanged();
     d->scheduleEncouragement();
 }
@@ -315,6 +569,7 @@ QString Provider::describeDataSources() const
 
 void Provider::addDataSource(AbstractDataSource *source)
 {
+    d->ensureLoaded();
     d->addDataSource(source);
 }
 
@@ -336,30 +591,39 @@ void Provider::restoreDefaults()
 
 void Provider::submit()
 {
+    d->ensureLoaded();
     d->submit();
 }
 
 void Provider::surveyCompleted(const SurveyInfo &info)
 {
+    d->ensureLoaded();
     d->surveyCompleted(info);
 }
 
 void Provider::load()
 {
+    d->ensureLoaded();
+    // What other processes wrote since the stores were read counts too.
+    d->productStore->refresh();
+    d->global()->refresh();
     d->load();
 }
 
 void Provider::store()
 {
+    d->ensureLoaded();
     d->store();
 }
 
 QByteArray Provider::jsonData(TelemetryMode mode)
 {
+    d->ensureLoaded();
     return d->jsonData(mode);
 }
 
 bool Provider::selectSurvey(const SurveyInfo &survey)
 {
+    d->ensureLoaded();
     return d->selectSurvey(survey);
 }

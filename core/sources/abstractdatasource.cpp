@@ -1,7 +1,7 @@
 #include <MireloCore/abstractdatasource.h>
 
 #include "abstractdatasource_p.h"
-#include "provider/settings_p.h"
+#include "common/settings_p.h"
 
 #include <QtCore/QSettings>
 

@@ -1,7 +1,7 @@
 #include <MireloCore/openglinfosource.h>
 
 #include "openglstrings_p.h"
-#include "provider/logging_p.h"
+#include "common/logging_p.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QOpenGLContext>

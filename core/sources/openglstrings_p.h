@@ -1,6 +1,8 @@
 #ifndef MIRELOCORE_OPENGLSTRINGS_P_H
 #define MIRELOCORE_OPENGLSTRINGS_P_H
 
+#include "common/autotestexport_p.h"
+
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>
 
@@ -13,19 +15,19 @@ namespace Vantora {
 namespace OpenGLStrings {
 
 //! GL_VENDOR: every "Intel ..." vendor becomes "Intel".
-QString normalizedVendor(const QString &vendor);
+MIRELOCORE_AUTOTEST_EXPORT QString normalizedVendor(const QString &vendor);
 //! GL_RENDERER without trademarks, vendor prefixes and bracketed driver details.
-QString normalizedRenderer(const QString &renderer);
+MIRELOCORE_AUTOTEST_EXPORT QString normalizedRenderer(const QString &renderer);
 //! GL_VERSION of desktop OpenGL: "<version> <driver's own text>".
-QVariantMap desktopVersion(const QString &version);
+MIRELOCORE_AUTOTEST_EXPORT QVariantMap desktopVersion(const QString &version);
 //! GL_VERSION of OpenGL ES: "OpenGL ES <version> <driver's own text>".
-QVariantMap esVersion(const QString &version);
+MIRELOCORE_AUTOTEST_EXPORT QVariantMap esVersion(const QString &version);
 //! The driver's own text after a version number, without the usual decorations.
-QString cleanedVendorVersion(const QString &text);
+MIRELOCORE_AUTOTEST_EXPORT QString cleanedVendorVersion(const QString &text);
 //! GL_SHADING_LANGUAGE_VERSION of desktop OpenGL: the version number in front.
-QString desktopGlslVersion(const QString &version);
+MIRELOCORE_AUTOTEST_EXPORT QString desktopGlslVersion(const QString &version);
 //! GL_SHADING_LANGUAGE_VERSION of OpenGL ES: "OpenGL ES GLSL ES <version> ...".
-QString esGlslVersion(const QString &version);
+MIRELOCORE_AUTOTEST_EXPORT QString esGlslVersion(const QString &version);
 
 } // namespace OpenGLStrings
 } // namespace Vantora

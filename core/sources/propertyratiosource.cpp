@@ -1,7 +1,7 @@
 #include <MireloCore/propertyratiosource.h>
 
 #include "propertyratiosource_p.h"
-#include "provider/logging_p.h"
+#include "common/logging_p.h"
 
 using namespace Vantora;
 

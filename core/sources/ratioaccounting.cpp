@@ -1,6 +1,6 @@
 #include "ratioaccounting_p.h"
 
-#include "provider/settings_p.h"
+#include "common/settings_p.h"
 
 #include <QtCore/QSettings>
 

@@ -1,7 +1,7 @@
 #ifndef MIRELOCORE_RATIOACCOUNTING_P_H
 #define MIRELOCORE_RATIOACCOUNTING_P_H
 
-#include "provider/clock_p.h"
+#include "common/clock_p.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QString>

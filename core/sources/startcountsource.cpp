@@ -1,7 +1,7 @@
 #include <MireloCore/startcountsource.h>
 
 #include "abstractdatasource_p.h"
-#include "provider/provider_p.h"
+#include "common/usagecounters_p.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -10,7 +10,9 @@ namespace Vantora {
 class StartCountSourcePrivate : public AbstractDataSourcePrivate
 {
 public:
-    ProviderPrivate *provider = nullptr;
+    void setCounters(const UsageCounters *source) override { counters = source; }
+
+    const UsageCounters *counters = nullptr;
 };
 
 } // namespace Vantora
@@ -35,13 +37,7 @@ QString StartCountSource::description() const
 QVariant StartCountSource::data()
 {
     Q_D(StartCountSource);
-    if (!d->provider)
+    if (!d->counters)
         return QVariant();
-    return QVariantMap{{QStringLiteral("value"), d->provider->startCount}};
-}
-
-void StartCountSource::setProvider(ProviderPrivate *p)
-{
-    Q_D(StartCountSource);
-    d->provider = p;
+    return QVariantMap{{QStringLiteral("value"), d->counters->startCount()}};
 }

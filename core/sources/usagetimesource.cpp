@@ -1,7 +1,7 @@
 #include <MireloCore/usagetimesource.h>
 
 #include "abstractdatasource_p.h"
-#include "provider/provider_p.h"
+#include "common/usagecounters_p.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -10,7 +10,9 @@ namespace Vantora {
 class UsageTimeSourcePrivate : public AbstractDataSourcePrivate
 {
 public:
-    ProviderPrivate *provider = nullptr;
+    void setCounters(const UsageCounters *source) override { counters = source; }
+
+    const UsageCounters *counters = nullptr;
 };
 
 } // namespace Vantora
@@ -35,13 +37,7 @@ QString UsageTimeSource::description() const
 QVariant UsageTimeSource::data()
 {
     Q_D(UsageTimeSource);
-    if (!d->provider)
+    if (!d->counters)
         return QVariant();
-    return QVariantMap{{QStringLiteral("value"), d->provider->currentApplicationTime()}};
-}
-
-void UsageTimeSource::setProvider(ProviderPrivate *p)
-{
-    Q_D(UsageTimeSource);
-    d->provider = p;
+    return QVariantMap{{QStringLiteral("value"), d->counters->currentApplicationTime()}};
 }

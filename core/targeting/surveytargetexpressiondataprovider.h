@@ -1,13 +1,15 @@
 #ifndef MIRELOCORE_SURVEYTARGETEXPRESSIONDATAPROVIDER_H
 #define MIRELOCORE_SURVEYTARGETEXPRESSIONDATAPROVIDER_H
 
+#include "common/autotestexport_p.h"
+
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
 namespace Vantora {
 
 //! Where target expressions read the values of data sources.
-class SurveyTargetExpressionDataProvider
+class MIRELOCORE_AUTOTEST_EXPORT SurveyTargetExpressionDataProvider
 {
 public:
     virtual ~SurveyTargetExpressionDataProvider();

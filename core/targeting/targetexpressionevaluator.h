@@ -1,6 +1,8 @@
 #ifndef MIRELOCORE_TARGETEXPRESSIONEVALUATOR_H
 #define MIRELOCORE_TARGETEXPRESSIONEVALUATOR_H
 
+#include "common/autotestexport_p.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
@@ -14,7 +16,7 @@ class TargetExpressionNode;
  *  resolved reads as an invalid value, and a comparison with an invalid value is false.
  *  Each source is asked for its value at most once: make one evaluator per target.
  */
-class TargetExpressionEvaluator
+class MIRELOCORE_AUTOTEST_EXPORT TargetExpressionEvaluator
 {
 public:
     //! \a provider is not owned.

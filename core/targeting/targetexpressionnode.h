@@ -1,6 +1,8 @@
 #ifndef MIRELOCORE_TARGETEXPRESSIONNODE_H
 #define MIRELOCORE_TARGETEXPRESSIONNODE_H
 
+#include "common/autotestexport_p.h"
+
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
@@ -11,7 +13,7 @@ namespace Vantora {
 /*! One node of a parsed survey target: a literal, a reference to a field of a data
  *  source's value, or an "&&", "||" or comparison over two owned children.
  */
-class TargetExpressionNode
+class MIRELOCORE_AUTOTEST_EXPORT TargetExpressionNode
 {
 public:
     enum NodeKind {

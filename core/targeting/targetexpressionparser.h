@@ -1,6 +1,8 @@
 #ifndef MIRELOCORE_TARGETEXPRESSIONPARSER_H
 #define MIRELOCORE_TARGETEXPRESSIONPARSER_H
 
+#include "common/autotestexport_p.h"
+
 #include "targetexpressionnode.h"
 
 #include <QtCore/QString>
@@ -13,7 +15,7 @@ namespace Vantora {
  *  Diagnostics go to standard output. Each parse() has its own scanner and parse stack,
  *  so separate parsers may run on separate threads.
  */
-class TargetExpressionParser
+class MIRELOCORE_AUTOTEST_EXPORT TargetExpressionParser
 {
 public:
     TargetExpressionParser();

@@ -44,10 +44,20 @@ int fail(const QString &message)
     return 2;
 }
 
+// A command-line tool runs where no display may be: without one, and unless the user chose a
+// platform, draw nothing on the offscreen platform instead of failing to connect.
+void chooseOffscreenWithoutDisplay()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    chooseOffscreenWithoutDisplay();
     QGuiApplication app(argc, argv);
     app.setOrganizationDomain(QStringLiteral("example.org"));
     app.setApplicationName(QStringLiteral("mirelo-report"));

@@ -4,7 +4,8 @@
 #include <MireloCore/auditloguicontroller.h>
 #include <MireloCore/provider.h>
 
-#include "provider/provider_p.h"
+#include "common/auditlog_p.h"
+#include "provider/report_p.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -22,7 +23,7 @@ namespace {
 
 QString logDirectory()
 {
-    return Vantora::ProviderPrivate::auditLogDirectory() + QLatin1Char('/');
+    return Vantora::AuditLog::directory() + QLatin1Char('/');
 }
 
 void writeFile(const QString &name, const QByteArray &content)
@@ -68,6 +69,21 @@ class tst_AuditLogUiController : public QObject
 private Q_SLOTS:
     void init() { MireloTest::TestEnvironment::clearStorage(); }
     void cleanup() { QLocale::setDefault(QLocale::system()); }
+
+    // A second record within the same second is listed and read under its own time.
+    void recordsOfOneSecond()
+    {
+        const QDateTime first = at(2024, 3, 5, 14, 7, 9);
+        const QDateTime second = first.addMSecs(250);
+        writeFile(QStringLiteral("20240305-140709.log"),
+                  "{\"a\": {\"data\": {\"n\": 1}, \"description\": \"First\", \"telemetryMode\": \"BasicUsageStatistics\"}}");
+        writeFile(QStringLiteral("20240305-140709-250.log"),
+                  "{\"a\": {\"data\": {\"n\": 2}, \"description\": \"Second\", \"telemetryMode\": \"BasicUsageStatistics\"}}");
+        AuditLogUiController controller;
+        QCOMPARE(rows(controller.logEntryModel()), (QList<QDateTime>{second, first}));
+        QVERIFY(controller.logEntry(first).startsWith(QStringLiteral("<b>First</b>")));
+        QVERIFY(controller.logEntry(second).startsWith(QStringLiteral("<b>Second</b>")));
+    }
 
     void model()
     {
@@ -156,7 +172,8 @@ private Q_SLOTS:
         provider.addDataSource(new FixedSource(QStringLiteral("<i>build</i>"), Provider::BasicSystemInformation,
                                                QVariantMap{{QStringLiteral("value"), 7}}, QStringLiteral("Build")));
         const QDateTime time = at(2024, 3, 5, 14, 7, 9);
-        Vantora::ProviderPrivate::get(&provider)->writeAuditLog(time);
+        Vantora::AuditLog::write(
+            Vantora::Report::build(provider.dataSources(), provider.telemetryMode()).toAuditLogRecord(), time);
 
         AuditLogUiController controller;
         QCOMPARE(rows(controller.logEntryModel()), QList<QDateTime>{time});

@@ -2,7 +2,10 @@ cmake_policy(SET CMP0057 NEW)
 # Run with -DLIBRARY=<path to the shared library>. Every exported symbol of our namespace
 # must belong to one of the public classes. Another library than the core one names its
 # public classes, and those that must be exported, with -DPUBLIC_CLASSES=A,B and
-# -DREQUIRED_CLASSES=A,B.
+# -DREQUIRED_CLASSES=A,B. A library built with the tests (-DAUTOTEST_EXPORTS=ON
+# -DSOURCE_DIR=<core sources>) also exports the internal classes and functions declared
+# MIRELOCORE_AUTOTEST_EXPORT, which expands to nothing in a build without the tests; those,
+# and only those, are allowed besides.
 set(public_classes
     Provider AbstractDataSource StartCountSource UsageTimeSource SurveyInfo
     ApplicationVersionSource CompilerInfoSource CpuInfoSource LocaleInfoSource PlatformInfoSource
@@ -15,6 +18,25 @@ if(PUBLIC_CLASSES)
     string(REPLACE "," ";" required_classes "${REQUIRED_CLASSES}")
 endif()
 
+# The names declared with the autotest export: classes, and free functions by their name.
+set(autotest_names "")
+if(AUTOTEST_EXPORTS)
+    file(GLOB_RECURSE headers ${SOURCE_DIR}/*.h)
+    foreach(header IN LISTS headers)
+        file(STRINGS ${header} lines REGEX "MIRELOCORE_AUTOTEST_EXPORT")
+        foreach(line IN LISTS lines)
+            if(line MATCHES "(class|struct) MIRELOCORE_AUTOTEST_EXPORT ([A-Za-z0-9_]+)")
+                list(APPEND autotest_names ${CMAKE_MATCH_2})
+            elseif(line MATCHES "MIRELOCORE_AUTOTEST_EXPORT [^(]*[^A-Za-z0-9_]([A-Za-z0-9_]+)\\(")
+                list(APPEND autotest_names ${CMAKE_MATCH_1})
+            endif()
+        endforeach()
+    endforeach()
+    if(NOT autotest_names)
+        message(FATAL_ERROR "no MIRELOCORE_AUTOTEST_EXPORT declarations found under ${SOURCE_DIR}")
+    endif()
+endif()
+
 execute_process(COMMAND nm -D -C --defined-only ${LIBRARY}
     RESULT_VARIABLE result OUTPUT_VARIABLE symbols)
 if(NOT result EQUAL 0)
@@ -25,10 +47,18 @@ set(found "")
 foreach(line IN LISTS symbols)
     if(line MATCHES "^[0-9a-f]+ [A-Za-z] (vtable for |typeinfo for |typeinfo name for |non-virtual thunk to )?Vantora::([A-Za-z0-9_]+)")
         set(class ${CMAKE_MATCH_2})
-        if(NOT class IN_LIST public_classes)
+        if(class IN_LIST public_classes)
+            list(APPEND found ${class})
+            continue()
+        endif()
+        # A free function of a nested namespace is known by its own name.
+        set(function "")
+        if(line MATCHES "Vantora::([A-Za-z0-9_]+::)*([A-Za-z0-9_]+)\\(")
+            set(function ${CMAKE_MATCH_2})
+        endif()
+        if(NOT class IN_LIST autotest_names AND NOT function IN_LIST autotest_names)
             message(FATAL_ERROR "exported symbol outside the public classes: ${line}")
         endif()
-        list(APPEND found ${class})
     endif()
 endforeach()
 foreach(class IN LISTS required_classes)

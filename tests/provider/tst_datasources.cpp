@@ -4,7 +4,7 @@
 #include "testenvironment.h"
 
 #include "provider/provider_p.h"
-#include "provider/settings_p.h"
+#include "common/settings_p.h"
 
 #include <MireloCore/abstractdatasource.h>
 #include <MireloCore/provider.h>

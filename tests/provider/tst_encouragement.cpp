@@ -3,8 +3,9 @@
 #include "providertest.h"
 #include "testenvironment.h"
 
+#include "common/telemetrymode_p.h"
 #include "provider/provider_p.h"
-#include "provider/settings_p.h"
+#include "common/settings_p.h"
 
 #include <MireloCore/provider.h>
 
@@ -22,7 +23,7 @@ constexpr qint64 day = 24 * 3600 * second;
 
 qint64 scheduledDelay(Provider *provider)
 {
-    return MireloTest::scheduledDelay(ProviderPrivate::get(provider)->encouragementTimer);
+    return MireloTest::scheduledDelay(ProviderPrivate::get(provider)->encouragement->timer());
 }
 
 } // namespace
@@ -139,10 +140,10 @@ private Q_SLOTS:
         provider.setApplicationStartsUntilEncouragement(1);
         QVERIFY(shown.wait(1000));
         QCOMPARE(shown.count(), 1);
-        QCOMPARE(ProviderPrivate::get(&provider)->lastEncouragementTime, clock.now());
+        QCOMPARE(ProviderPrivate::get(&provider)->encouragement->lastTime, clock.now());
         QCOMPARE(Settings::product(testProductId)->value(QStringLiteral("Mirelo/LastEncouragement")).toDateTime(), clock.now());
         QCOMPARE(Settings::global()->value(QStringLiteral("Mirelo/LastEncouragement")).toDateTime(), clock.now());
-        QVERIFY(!ProviderPrivate::get(&provider)->encouragementTimer->isActive());
+        QVERIFY(!ProviderPrivate::get(&provider)->encouragement->timer()->isActive());
 
         // Shown once with no repeat interval: never again, even after a restart.
         Provider restarted;

@@ -1,6 +1,6 @@
 #include "testenvironment.h"
 
-#include "provider/longtimer_p.h"
+#include "common/longtimer_p.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtTest/QSignalSpy>

@@ -4,11 +4,12 @@
 #include "testenvironment.h"
 
 #include "provider/provider_p.h"
-#include "provider/settings_p.h"
+#include "common/settings_p.h"
 
 #include <MireloCore/provider.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QMetaProperty>
 #include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
@@ -42,7 +43,8 @@ private Q_SLOTS:
         QCOMPARE(provider.applicationUsageTimeUntilEncouragement(), -1);
         QCOMPARE(provider.encouragementInterval(), -1);
         QVERIFY(!provider.feedbackServer().isValid());
-        QCOMPARE(productValue(QStringLiteral("ApplicationStartCount")).toInt(), 1);
+        // The start is written on the first event-loop pass.
+        QTRY_COMPARE(productValue(QStringLiteral("ApplicationStartCount")).toInt(), 1);
     }
 
     // Names and order of the meta-object are what QML, the widgets and by-name calls rely on.
@@ -229,7 +231,8 @@ private Q_SLOTS:
     {
         setProductValue(QStringLiteral("ApplicationStartCount"), 4, QStringLiteral("other.app"));
         Provider provider;
-        QCOMPARE(ProviderPrivate::get(&provider)->startCount, 1);
+        ProviderPrivate::get(&provider)->ensureLoaded();
+        QCOMPARE(ProviderPrivate::get(&provider)->startCount(), 1);
         QSignalSpy changed(&provider, &Provider::providerSettingsChanged);
 
         provider.setProductIdentifier(productId);
@@ -238,7 +241,7 @@ private Q_SLOTS:
 
         provider.setProductIdentifier(QStringLiteral("other.app"));
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(ProviderPrivate::get(&provider)->startCount, 5);
+        QCOMPARE(ProviderPrivate::get(&provider)->startCount(), 5);
         QCOMPARE(productValue(QStringLiteral("ApplicationStartCount"), QStringLiteral("other.app")).toInt(), 5);
         QCOMPARE(productValue(QStringLiteral("ApplicationStartCount")).toInt(), 1);
     }
@@ -289,10 +292,11 @@ private Q_SLOTS:
         setProductValue(QStringLiteral("LastSurvey"), tomorrow);
         setProductValue(QStringLiteral("LastEncouragement"), past);
         Provider provider;
+        ProviderPrivate::get(&provider)->ensureLoaded();
         auto d = ProviderPrivate::get(&provider);
         QCOMPARE(d->lastSubmitTime, clock.now());
-        QCOMPARE(d->lastSurveyTime, clock.now());
-        QCOMPARE(d->lastEncouragementTime, past);
+        QCOMPARE(d->surveys.lastSurveyTime, clock.now());
+        QCOMPARE(d->encouragement->lastTime, past);
     }
 
     void settingsFileUnreadable()
@@ -303,7 +307,11 @@ private Q_SLOTS:
         Provider provider;
         provider.setTelemetryMode(Provider::BasicUsageStatistics);
         QCOMPARE(provider.surveyInterval(), -1);
-        QCOMPARE(ProviderPrivate::get(&provider)->startCount, 1);
+        QCOMPARE(ProviderPrivate::get(&provider)->startCount(), 1);
+        QSignalSpy synced(ProviderPrivate::get(&provider)->productStore.get(), &SettingsStore::synced);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Could not write the settings file ")));
+        QVERIFY(synced.wait());
+        QCOMPARE(synced.at(0).at(0).toBool(), false);
         QVERIFY(QDir(path).removeRecursively());
     }
 
@@ -349,9 +357,10 @@ private Q_SLOTS:
                 setGlobalValue(key, daysAgo(globalDaysAgo));
         }
         Provider provider;
+        ProviderPrivate::get(&provider)->ensureLoaded();
         auto d = ProviderPrivate::get(&provider);
-        QCOMPARE(d->lastSurveyTime, daysAgo(expectedDaysAgo));
-        QCOMPARE(d->lastEncouragementTime, daysAgo(expectedDaysAgo));
+        QCOMPARE(d->surveys.lastSurveyTime, daysAgo(expectedDaysAgo));
+        QCOMPARE(d->encouragement->lastTime, daysAgo(expectedDaysAgo));
     }
 
     void loadSlotDoesNotReschedule()
@@ -374,6 +383,7 @@ private Q_SLOTS:
         FakeClock clock;
         setProductValue(QStringLiteral("ApplicationTime"), 100);
         Provider provider;
+        ProviderPrivate::get(&provider)->ensureLoaded();
         clock.advance(90900);
         provider.store();
         QCOMPARE(productValue(QStringLiteral("ApplicationTime")).toInt(), 190);
@@ -396,6 +406,7 @@ private Q_SLOTS:
         FakeClock clock;
         setProductValue(QStringLiteral("ApplicationTime"), std::numeric_limits<int>::max() - 10);
         Provider provider;
+        ProviderPrivate::get(&provider)->ensureLoaded();
         clock.advance(60000);
         QCOMPARE(ProviderPrivate::get(&provider)->currentApplicationTime(), std::numeric_limits<int>::max());
         provider.store();
@@ -407,6 +418,7 @@ private Q_SLOTS:
         FakeClock clock;
         setProductValue(QStringLiteral("ApplicationTime"), 40, QStringLiteral("other.app"));
         Provider provider;
+        ProviderPrivate::get(&provider)->ensureLoaded();
         clock.advance(5000);
         provider.setProductIdentifier(QStringLiteral("other.app"));
         QCOMPARE(ProviderPrivate::get(&provider)->currentApplicationTime(), 45);
@@ -437,6 +449,7 @@ private:
     static QVariant privateField(Provider *provider, const QByteArray &field)
     {
         auto d = ProviderPrivate::get(provider);
+        d->ensureLoaded();
         if (field == "telemetryMode")
             return int(d->telemetryMode);
         if (field == "surveyInterval")
@@ -444,9 +457,9 @@ private:
         if (field == "usageTime")
             return d->usageTime;
         if (field == "startCount")
-            return d->startCount;
+            return d->startCount();
         if (field == "completedSurveys")
-            return d->completedSurveys;
+            return d->surveys.completedSurveys;
         if (field == "lastSubmitTime")
             return d->lastSubmitTime;
         return QVariant();

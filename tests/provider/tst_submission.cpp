@@ -4,8 +4,9 @@
 #include "scriptedserver.h"
 #include "testenvironment.h"
 
+#include "common/auditlog_p.h"
 #include "provider/provider_p.h"
-#include "provider/settings_p.h"
+#include "common/settings_p.h"
 
 #include <MireloCore/provider.h>
 #include <MireloCore/surveyinfo.h>
@@ -78,6 +79,8 @@ struct Client
 
     qint64 scheduled() const { return MireloTest::scheduledDelay(d->submissionTimer); }
     int successes() const { return sample->resetCalls; }
+    //! Waits for the audit-log files and settings syncs made in the background.
+    void settle() { d->writer.waitForDone(); }
 
     Provider provider;
     ProviderPrivate *d;
@@ -105,7 +108,7 @@ QByteArray surveysAnswer(const QList<QByteArray> &offers)
 
 QStringList auditLogFiles()
 {
-    return QDir(ProviderPrivate::auditLogDirectory()).entryList(QDir::Files);
+    return QDir(AuditLog::directory()).entryList(QDir::Files);
 }
 
 //! Answers the probe with 200 and the report with \a answer.
@@ -185,6 +188,7 @@ private Q_SLOTS:
         QVERIFY(report.body.contains("\n    ")); // indented
 
         QCOMPARE(Settings::product(productId)->value(QStringLiteral("Mirelo/LastSubmission")).toDateTime(), clock.now());
+        client.settle();
         QCOMPARE(auditLogFiles(), QStringList{QStringLiteral("20260305-140709.log")});
         QCOMPARE(client.scheduled(), 7 * day);
     }
@@ -213,9 +217,8 @@ private Q_SLOTS:
         QStringList steps;
         client.sample->onReset = [&] {
             const bool written = Settings::product(productId)->value(QStringLiteral("Mirelo/LastSubmission")).toDateTime() == clock.now();
-            steps.append(QStringLiteral("reset after LastSubmission=%1 audit log=%2 other source reset=%3")
+            steps.append(QStringLiteral("reset after LastSubmission=%1 other source reset=%2")
                              .arg(int(written))
-                             .arg(auditLogFiles().size())
                              .arg(client.fixed->resetCalls));
         };
         connect(&client.provider, &Provider::surveyAvailable, this, [&](const SurveyInfo &survey) {
@@ -226,12 +229,29 @@ private Q_SLOTS:
         });
 
         QTRY_COMPARE(client.scheduled(), 7 * day);
-        QCOMPARE(steps, QStringList({QStringLiteral("reset after LastSubmission=1 audit log=1 other source reset=0"),
+        QCOMPARE(steps, QStringList({QStringLiteral("reset after LastSubmission=1 other source reset=0"),
                                      QStringLiteral("survey 1 after resets=2 scheduled=0")}));
         QCOMPARE(client.sample->resetGroup, QStringLiteral("Source-sample"));
         QCOMPARE(client.fixed->resetGroup, QStringLiteral("Source-fixed"));
-        // The audit log samples the sources once more, after the report and before the reset.
-        QCOMPARE(client.sample->dataCalls, 2);
+    }
+
+    // A source whose value moves with every sample is logged with the value the server got.
+    void auditLogHoldsWhatWasSent()
+    {
+        MireloTest::FakeClock clock;
+        ScriptedServer server;
+        Client client(server.url());
+        QTRY_COMPARE(client.scheduled(), 7 * day);
+        client.settle();
+        QCOMPARE(client.sample->dataCalls, 1);
+
+        const QJsonObject sent = QJsonDocument::fromJson(server.requests().at(1).body).object();
+        QFile log(AuditLog::directory() + QStringLiteral("/20260305-140709.log"));
+        QVERIFY(log.open(QFile::ReadOnly));
+        const QJsonObject logged = QJsonDocument::fromJson(log.readAll()).object();
+        QCOMPARE(logged.keys(), sent.keys());
+        for (const QString &id : sent.keys())
+            QCOMPARE(logged.value(id).toObject().value(QStringLiteral("data")), sent.value(id));
     }
 
     // The report went out even when the audit log cannot record it: the rest goes on.
@@ -246,6 +266,7 @@ private Q_SLOTS:
         QSignalSpy surveys(&client.provider, &Provider::surveyAvailable);
 
         QTRY_COMPARE(client.scheduled(), 7 * day);
+        client.settle();
         QCOMPARE(Settings::product(productId)->value(QStringLiteral("Mirelo/LastSubmission")).toDateTime(), clock.now());
         QCOMPARE(client.sample->resetCalls, 1);
         QCOMPARE(client.fixed->resetCalls, 1);
@@ -297,6 +318,7 @@ private Q_SLOTS:
         QCOMPARE(client.fixed->resetCalls, 1);
         QCOMPARE(client.d->lastSubmitTime, clock.now());
         QCOMPARE(Settings::product(productId)->value(QStringLiteral("Mirelo/LastSubmission")).toDateTime(), clock.now());
+        client.settle();
         QCOMPARE(auditLogFiles().size(), 1);
     }
 
@@ -313,9 +335,10 @@ private Q_SLOTS:
         QCOMPARE(server.requests().at(1).body, QByteArray("{\n}\n"));
         QCOMPARE(surveys.size(), 1);
         QCOMPARE(client.sample->dataCalls, 0);
+        client.settle();
         const QStringList logs = auditLogFiles();
         QCOMPARE(logs.size(), 1);
-        QFile log(ProviderPrivate::auditLogDirectory() + QLatin1Char('/') + logs.at(0));
+        QFile log(AuditLog::directory() + QLatin1Char('/') + logs.at(0));
         QVERIFY(log.open(QFile::ReadOnly));
         QCOMPARE(QJsonDocument::fromJson(log.readAll()).object(), QJsonObject());
     }
@@ -344,7 +367,7 @@ private Q_SLOTS:
 
         QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
         client.provider.submit();
-        QCOMPARE(client.d->networkAccessManager, nullptr);
+        QCOMPARE(client.d->submitter->networkAccessManager(), nullptr);
 
         // Once mended, the next submission is the first the server sees.
         client.provider.setEnabled(true);
@@ -413,10 +436,11 @@ private Q_SLOTS:
         QCOMPARE(paths(requests), endpoint + QStringLiteral(" /receiver/submit/hop/one /hop/two /hop/two /report/final"));
         for (const RecordedRequest &request : requests)
             QCOMPARE(request.header("User-Agent"), QByteArray("Vantora/6.3.0"));
-        // The redirected report is sent again in full and assembled anew.
+        // The redirected report is sent again in full: the very same report.
         QCOMPARE(requests.at(4).header("Content-Type"), QByteArray("application/json"));
-        QCOMPARE(sampleOf(requests.at(3)), 1);
-        QCOMPARE(sampleOf(requests.at(4)), 2);
+        QCOMPARE(requests.at(4).body, requests.at(3).body);
+        QCOMPARE(sampleOf(requests.at(4)), 1);
+        QCOMPARE(client.sample->dataCalls, 1);
     }
 
     void endlessRedirect_data()
@@ -444,11 +468,12 @@ private Q_SLOTS:
         Client client(server.url());
         QTest::ignoreMessage(QtWarningMsg,
                              qPrintable(QStringLiteral("Redirect loop on \"%1\"").arg(server.url(lastTarget).toString())));
-        QTRY_COMPARE(client.d->redirectCount, 20);
+        QTRY_COMPARE(client.d->submitter->redirects(), 20);
         QCOMPARE(methods(server.requests()), expectedMethods.trimmed());
         QCOMPARE(client.successes(), 0);
-        // The submission is abandoned.
-        QCOMPARE(client.scheduled(), noTimer);
+        // A failed attempt like any other: tried again after the back-off.
+        QTRY_COMPARE(client.scheduled(), 2 * minute);
+        QCOMPARE(client.d->submitter->backoffMinutes(), 2);
     }
 
     void httpsNeverRedirectedToHttp_data()
@@ -475,7 +500,7 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Refusing redirect from \"%1\" to \"%2\" which would leave https")
                                                           .arg(from.toString(), target.toString())));
         QTRY_COMPARE(client.scheduled(), 2 * minute);
-        QCOMPARE(client.d->backoffIntervalMinutes, 2);
+        QCOMPARE(client.d->submitter->backoffMinutes(), 2);
         QCOMPARE(methods(secure.requests()), fromReport ? QStringLiteral("GET GET POST") : QStringLiteral("GET"));
         QVERIFY(plain.requests().isEmpty());
         QCOMPARE(client.successes(), 0);
@@ -496,7 +521,7 @@ private Q_SLOTS:
             QTest::ignoreMessage(QtWarningMsg, qPrintable(failure.arg(minutes)));
             if (minutes > 2)
                 client.provider.submit();
-            QTRY_COMPARE(client.d->backoffIntervalMinutes, minutes);
+            QTRY_COMPARE(client.d->submitter->backoffMinutes(), minutes);
             QCOMPARE(client.scheduled(), minutes * minute);
         }
         QVERIFY(!Settings::product(productId)->contains(QStringLiteral("Mirelo/LastSubmission")));
@@ -505,17 +530,17 @@ private Q_SLOTS:
 
         // A new mode is a fresh schedule: due at once, and the back-off starts over.
         client.provider.setTelemetryMode(Provider::DetailedUsageStatistics);
-        QCOMPARE(client.d->backoffIntervalMinutes, -1);
+        QCOMPARE(client.d->submitter->backoffMinutes(), -1);
         QCOMPARE(client.scheduled(), qint64(0));
         QTest::ignoreMessage(QtWarningMsg, qPrintable(failure.arg(2)));
-        QTRY_COMPARE(client.d->backoffIntervalMinutes, 2);
+        QTRY_COMPARE(client.d->submitter->backoffMinutes(), 2);
         QCOMPARE(client.scheduled(), 2 * minute);
 
         // A success clears the back-off too.
         server.setScript(answerReport(ScriptedResponse::ok()));
         client.provider.submit();
         QTRY_COMPARE(client.successes(), 1);
-        QCOMPARE(client.d->backoffIntervalMinutes, -1);
+        QCOMPARE(client.d->submitter->backoffMinutes(), -1);
         QCOMPARE(client.scheduled(), 7 * day);
     }
 
@@ -550,7 +575,7 @@ private Q_SLOTS:
             }
             timerDriven = false;
             QTRY_COMPARE(client.scheduled(), minutes * minute);
-            QCOMPARE(qint64(client.d->backoffIntervalMinutes), minutes);
+            QCOMPARE(qint64(client.d->submitter->backoffMinutes()), minutes);
         }
     }
 
@@ -613,8 +638,8 @@ private Q_SLOTS:
             return request.method == Method::Post || !atReport ? ScriptedResponse::never() : ScriptedResponse::ok();
         });
         Client client(server.url(), Provider::BasicSystemInformation, -1, -1);
-        QCOMPARE(client.d->transferTimeoutMSecs, 60 * 1000);
-        client.d->transferTimeoutMSecs = 500;
+        QCOMPARE(client.d->submitter->transferTimeout(), 60 * 1000);
+        client.d->submitter->setTransferTimeout(500);
         client.provider.setSubmissionInterval(7);
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));

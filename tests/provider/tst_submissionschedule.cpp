@@ -2,8 +2,9 @@
 #include "providertest.h"
 #include "testenvironment.h"
 
+#include "common/telemetrymode_p.h"
 #include "provider/provider_p.h"
-#include "provider/settings_p.h"
+#include "common/settings_p.h"
 
 #include <MireloCore/provider.h>
 
@@ -87,17 +88,19 @@ private Q_SLOTS:
         provider.setSubmissionInterval(7);
         auto d = ProviderPrivate::get(&provider);
 
-        d->backoffIntervalMinutes = 8;
+        for (int failures = 0; failures < 3; ++failures)
+            d->submitter->nextBackoffMinutes();
+        QCOMPARE(d->submitter->backoffMinutes(), 8);
         d->scheduleNextSubmission(5 * day);
         QCOMPARE(scheduledDelay(&provider), 5 * day);
-        QCOMPARE(d->backoffIntervalMinutes, 8);
+        QCOMPARE(d->submitter->backoffMinutes(), 8);
         d->scheduleNextSubmission(60000);
         QCOMPARE(scheduledDelay(&provider), 4 * day);
-        QCOMPARE(d->backoffIntervalMinutes, 8);
+        QCOMPARE(d->submitter->backoffMinutes(), 8);
 
         // Any fresh schedule clears the back-off.
         provider.setSurveyInterval(30);
-        QCOMPARE(d->backoffIntervalMinutes, -1);
+        QCOMPARE(d->submitter->backoffMinutes(), -1);
         QCOMPARE(scheduledDelay(&provider), 4 * day);
     }
 
@@ -127,7 +130,7 @@ private Q_SLOTS:
         provider.setFeedbackServer(server);
         QTest::ignoreMessage(QtWarningMsg, warning.toUtf8().constData());
         provider.submit();
-        QCOMPARE(ProviderPrivate::get(&provider)->networkAccessManager, nullptr);
+        QCOMPARE(ProviderPrivate::get(&provider)->submitter->networkAccessManager(), nullptr);
     }
 };
 

@@ -1,7 +1,7 @@
 #ifndef MIRELO_TESTS_FAKECLOCK_H
 #define MIRELO_TESTS_FAKECLOCK_H
 
-#include "provider/clock_p.h"
+#include "common/clock_p.h"
 
 namespace MireloTest {
 

@@ -2,8 +2,8 @@
 
 #include "testenvironment.h"
 
-#include "provider/longtimer_p.h"
-#include "provider/settings_p.h"
+#include "common/longtimer_p.h"
+#include "common/settings_p.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

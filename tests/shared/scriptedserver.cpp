@@ -1,6 +1,8 @@
 #include "scriptedserver.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtHttpServer/QHttpServerResponder>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
@@ -72,6 +74,22 @@ ScriptedResponse ScriptedResponse::never()
     return response;
 }
 
+ScriptedResponse ScriptedResponse::drip(int intervalMSecs)
+{
+    ScriptedResponse response;
+    response.stream = Stream::Drip;
+    response.dripInterval = intervalMSecs;
+    return response;
+}
+
+ScriptedResponse ScriptedResponse::endless(int status)
+{
+    ScriptedResponse response;
+    response.status = status;
+    response.stream = Stream::Endless;
+    return response;
+}
+
 ScriptedServer::ScriptedServer(Transport transport, QObject *parent)
     : QAbstractHttpServer(parent)
     , transport(transport)
@@ -116,6 +134,10 @@ bool ScriptedServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     Q_EMIT requestReceived();
     if (response.silent)
         return true;
+    if (response.stream != ScriptedResponse::Stream::Whole) {
+        stream(response, socket);
+        return true;
+    }
 
     QHttpServerResponder responder = makeResponder(request, socket);
     responder.writeStatusLine(QHttpServerResponder::StatusCode(response.status));
@@ -124,6 +146,36 @@ bool ScriptedServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     responder.writeHeader(QByteArrayLiteral("Content-Length"), QByteArray::number(response.body.size()));
     responder.writeBody(response.body);
     return true;
+}
+
+void ScriptedServer::stream(const ScriptedResponse &response, QTcpSocket *socket)
+{
+    const bool drip = response.stream == ScriptedResponse::Stream::Drip;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Scripted\r\n";
+    for (const auto &header : response.headers)
+        head += header.first + ": " + header.second + "\r\n";
+    head += drip ? QByteArray("Content-Length: 1000000\r\n\r\n") : QByteArray("Transfer-Encoding: chunked\r\n\r\n");
+    socket->write(head);
+
+    // Written from a timer of the socket's own, so it stops when the socket goes.
+    auto timer = new QTimer(socket);
+    const QPointer<QTcpSocket> guarded(socket);
+    if (drip) {
+        connect(timer, &QTimer::timeout, socket, [guarded] {
+            if (guarded && guarded->state() == QAbstractSocket::ConnectedState)
+                guarded->write("x");
+        });
+        timer->start(response.dripInterval);
+        return;
+    }
+    const QByteArray chunk(64 * 1024, 'y');
+    const QByteArray framed = QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+    // A chunk whenever the last one has left, so the client sets the pace.
+    connect(timer, &QTimer::timeout, socket, [guarded, framed] {
+        if (guarded && guarded->state() == QAbstractSocket::ConnectedState && guarded->bytesToWrite() < framed.size())
+            guarded->write(framed);
+    });
+    timer->start(0);
 }
 
 void ScriptedServer::missingHandler(const QHttpServerRequest &, QTcpSocket *)

@@ -5,6 +5,8 @@
 #include <QtCore/QList>
 #include <QtCore/QPair>
 #include <QtCore/QUrl>
+
+class QTcpSocket;
 #include <QtHttpServer/QAbstractHttpServer>
 #include <QtHttpServer/QHttpServerRequest>
 
@@ -34,12 +36,20 @@ struct ScriptedResponse
     QByteArray body;
     //! Leaves the request without any answer, keeping the connection open.
     bool silent = false;
+    //! How the body goes out: all at once, one byte per dripInterval, or in chunks without end.
+    enum class Stream { Whole, Drip, Endless };
+    Stream stream = Stream::Whole;
+    int dripInterval = 0;
 
     static ScriptedResponse ok(const QByteArray &body = QByteArray());
     static ScriptedResponse json(const QByteArray &body);
     static ScriptedResponse redirect(int status, const QByteArray &location);
     static ScriptedResponse error(int status, const QByteArray &body = QByteArray());
     static ScriptedResponse never();
+    //! A 200 answer announcing a megabyte that arrives one byte every \a intervalMSecs.
+    static ScriptedResponse drip(int intervalMSecs);
+    //! An answer with status \a status whose chunked body never ends.
+    static ScriptedResponse endless(int status = 200);
 };
 
 /*! An HTTP (or HTTPS) server on 127.0.0.1 with a port of its own that records every
@@ -76,6 +86,8 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
+    void stream(const ScriptedResponse &response, QTcpSocket *socket);
+
     const Transport transport;
     Script script;
     QList<RecordedRequest> received;

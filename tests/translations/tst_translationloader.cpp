@@ -5,6 +5,7 @@
 #include <MireloCore/feedbackconfiguicontroller.h>
 #include <MireloCore/startcountsource.h>
 
+#include "common/auditlog_p.h"
 #include "provider/provider_p.h"
 
 #include <QtCore/private/qlocale_p.h>
@@ -155,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(controller.surveyModeDescription(1), surveyChoice);
 
         const QDateTime time(QDate(2024, 1, 1), QTime(12, 0));
-        const QString path = Vantora::ProviderPrivate::auditLogDirectory() + QLatin1String("/20240101-120000.log");
+        const QString path = Vantora::AuditLog::directory() + QLatin1String("/20240101-120000.log");
         QFile missing(path);
         QVERIFY(!missing.open(QFile::ReadOnly));
         QCOMPARE(Vantora::AuditLogUiController().logEntry(time), unableToOpen.arg(path, missing.errorString()));

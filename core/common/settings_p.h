@@ -1,6 +1,8 @@
 #ifndef MIRELOCORE_SETTINGS_P_H
 #define MIRELOCORE_SETTINGS_P_H
 
+#include "common/autotestexport_p.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QSettings>
 #include <QtCore/QString>
@@ -30,17 +32,17 @@ inline const QString enabled = QStringLiteral("Enabled");
 }
 
 //! The store of one product: organization of the application, application "Mirelo." + \a productId.
-std::unique_ptr<QSettings> product(const QString &productId);
+MIRELOCORE_AUTOTEST_EXPORT std::unique_ptr<QSettings> product(const QString &productId);
 //! The store shared by every application using the library.
-std::unique_ptr<QSettings> global();
+MIRELOCORE_AUTOTEST_EXPORT std::unique_ptr<QSettings> global();
 
-int readInt(const QSettings &settings, const QString &key, int defaultValue);
-bool readBool(const QSettings &settings, const QString &key, bool defaultValue);
+MIRELOCORE_AUTOTEST_EXPORT int readInt(const QSettings &settings, const QString &key, int defaultValue);
+MIRELOCORE_AUTOTEST_EXPORT bool readBool(const QSettings &settings, const QString &key, bool defaultValue);
 //! An invalid date-time when absent or not a date-time.
-QDateTime readDateTime(const QSettings &settings, const QString &key);
+MIRELOCORE_AUTOTEST_EXPORT QDateTime readDateTime(const QSettings &settings, const QString &key);
 
 //! Opens \a settings, writes one value into group "Mirelo" and closes it again.
-void writeValue(std::unique_ptr<QSettings> settings, const QString &key, const QVariant &value);
+MIRELOCORE_AUTOTEST_EXPORT void writeValue(std::unique_ptr<QSettings> settings, const QString &key, const QVariant &value);
 
 } // namespace Settings
 } // namespace Vantora

@@ -1,4 +1,4 @@
-#include "clock_p.h"
+#include "common/clock_p.h"
 
 #include <QtCore/QElapsedTimer>
 

@@ -1,4 +1,4 @@
-#include "logging_p.h"
+#include "common/logging_p.h"
 
 namespace Vantora {
 Q_LOGGING_CATEGORY(Log, "org.nordra.Mirelo", QtInfoMsg)

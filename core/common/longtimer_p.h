@@ -1,6 +1,8 @@
 #ifndef MIRELOCORE_LONGTIMER_P_H
 #define MIRELOCORE_LONGTIMER_P_H
 
+#include "common/autotestexport_p.h"
+
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
@@ -12,7 +14,7 @@ namespace Vantora {
 /*! A single-shot timer for delays of any length. A QTimer holds at most about 24.8 days,
  *  so longer delays re-arm a shorter timer until the deadline is reached.
  */
-class LongTimer : public QObject
+class MIRELOCORE_AUTOTEST_EXPORT LongTimer : public QObject
 {
     Q_OBJECT
 public:

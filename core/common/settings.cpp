@@ -1,4 +1,4 @@
-#include "settings_p.h"
+#include "common/settings_p.h"
 
 #include <QtCore/QCoreApplication>
 

@@ -1,6 +1,8 @@
 #ifndef MIRELOCORE_CLOCK_P_H
 #define MIRELOCORE_CLOCK_P_H
 
+#include "common/autotestexport_p.h"
+
 #include <QtCore/QDateTime>
 
 namespace Vantora {
@@ -9,7 +11,7 @@ namespace Vantora {
  *  milliseconds. Everything that measures seconds, minutes or days reads it, so tests
  *  can install a clock of their own and check computed delays without waiting.
  */
-class Clock
+class MIRELOCORE_AUTOTEST_EXPORT Clock
 {
 public:
     virtual ~Clock();
@@ -23,7 +25,7 @@ public:
 };
 
 //! A QElapsedTimer that reads the current Clock.
-class ElapsedTimer
+class MIRELOCORE_AUTOTEST_EXPORT ElapsedTimer
 {
 public:
     void start();

@@ -1,4 +1,4 @@
-#include "longtimer_p.h"
+#include "common/longtimer_p.h"
 
 using namespace Vantora;
 

@@ -1,0 +1,22 @@
+#ifndef MIRELOCORE_USAGECOUNTERS_P_H
+#define MIRELOCORE_USAGECOUNTERS_P_H
+
+namespace Vantora {
+
+/*! The provider's application counters as the start-count and usage-time sources read
+ *  them; handed to those sources when they are added to a provider.
+ */
+class UsageCounters
+{
+public:
+    virtual int startCount() const = 0;
+    //! The stored usage time plus this run's, in whole seconds.
+    virtual int currentApplicationTime() const = 0;
+
+protected:
+    ~UsageCounters() = default;
+};
+
+} // namespace Vantora
+
+#endif
