@@ -5,9 +5,10 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-          qt6-declarative-dev libqt6opengl6-dev libgl-dev qt6-qpa-plugins flex bison)
+          qt6-declarative-dev libqt6opengl6-dev libgl-dev qt6-qpa-plugins flex bison
+          libboost1.81-dev libsqlite3-dev libpq-dev)
 if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(qt6-httpserver-dev qt6-websockets-dev qt6-base-private-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 clang libclang-rt-14-dev binutils)
+    packages+=(qt6-httpserver-dev qt6-websockets-dev qt6-base-private-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 clang libclang-rt-14-dev binutils postgresql)
 fi
 
 missing=()
