@@ -7,6 +7,7 @@
 #include <QtCore/QStandardPaths>
 
 #include <chrono>
+#include <set>
 
 using namespace mirelo::server;
 
@@ -151,14 +152,38 @@ std::int64_t Store::offersVersion()
 
 void Store::insertReports(const std::vector<Report> &reports, bool createProducts)
 {
-    inWriteTransaction(*db, [&] {
-        for (const Report &report : reports) {
-            if (createProducts && db->execute("INSERT INTO products (id) VALUES ($1) ON CONFLICT DO NOTHING",
-                                              {report.product}) > 0)
-                bumpOffersVersion();
-            db->execute("INSERT INTO reports (product, received_at, data) VALUES ($1, $2, $3)",
-                        {report.product, report.receivedAt, report.json});
+    // Rows go in groups of one statement each, which saves a PostgreSQL server most round trips.
+    constexpr size_t group = 50;
+    static const std::string groupInsert = [] {
+        std::string sql = "INSERT INTO reports (product, received_at, data) VALUES ";
+        for (size_t i = 0; i < group; ++i) {
+            sql += i ? ", " : "";
+            sql += "($" + std::to_string(3 * i + 1) + ", $" + std::to_string(3 * i + 2) + ", $" + std::to_string(3 * i + 3) + ")";
         }
+        return sql;
+    }();
+
+    inWriteTransaction(*db, [&] {
+        if (createProducts) {
+            std::set<std::string_view> products;
+            for (const Report &report : reports)
+                products.insert(report.product);
+            for (const std::string_view product : products) {
+                if (db->execute("INSERT INTO products (id) VALUES ($1) ON CONFLICT DO NOTHING", {product}) > 0)
+                    bumpOffersVersion();
+            }
+        }
+        size_t next = 0;
+        Database::Values values;
+        for (; next + group <= reports.size(); next += group) {
+            values.clear();
+            for (size_t i = next; i < next + group; ++i)
+                values.insert(values.end(), {reports[i].product, reports[i].receivedAt, reports[i].json});
+            db->execute(groupInsert, values);
+        }
+        for (; next < reports.size(); ++next)
+            db->execute("INSERT INTO reports (product, received_at, data) VALUES ($1, $2, $3)",
+                        {reports[next].product, reports[next].receivedAt, reports[next].json});
     });
 }
 

@@ -131,6 +131,16 @@ private Q_SLOTS:
         QCOMPARE(store->purgeReportsBefore(2000), 1);
         QCOMPARE(store->reportCount("p"), 2);
 
+        // A batch larger than one statement's group of rows keeps every report and its order.
+        std::vector<Report> batch;
+        for (int i = 0; i < 123; ++i)
+            batch.push_back({"many", 10000 + i, "{\"i\":" + std::to_string(i) + "}"});
+        store->insertReports(batch, true);
+        const std::vector<std::string> many = reportTexts(*store, "many");
+        QCOMPARE(many.size(), size_t(123));
+        QCOMPARE(many.front(), std::string("{\"i\":0}"));
+        QCOMPARE(many.back(), std::string("{\"i\":122}"));
+
         store->insertReports({{"q", 1, "{}"}}, true);
         QVERIFY(store->hasProduct("q"));
         QCOMPARE(store->reportCount("q"), 1);
