@@ -1,6 +1,7 @@
 #include "inputchecks.h"
 
 #include "arguments.h"
+#include "productid.h"
 
 #include <targeting/targetexpressionparser.h>
 
@@ -14,12 +15,9 @@ using namespace mirelo::server;
 
 void mirelo::server::checkProductId(const std::string &id)
 {
-    if (id.empty() || id.size() > 255)
-        throw UsageError("a product identifier has 1 to 255 characters");
-    for (const char c : id) {
-        if (static_cast<unsigned char>(c) <= ' ' || c == '/' || c == 0x7f)
-            throw UsageError("the product identifier \"" + id + "\" holds a space, a control character or a \"/\"");
-    }
+    if (!isValidProductId(id))
+        throw UsageError("the product identifier \"" + id
+                         + "\" is not 1 to 255 characters of UTF-8 without control characters and \"/\"");
 }
 
 std::string mirelo::server::surveyUuid(const std::string &text)

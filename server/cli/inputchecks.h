@@ -8,7 +8,7 @@ namespace mirelo::server {
 // Checks of what an administrator types, run before anything is stored. Each throws
 // UsageError with a message that names the fault.
 
-//! A product identifier: printable, without "/" or spaces, at most 255 bytes.
+//! A product identifier, see isValidProductId().
 void checkProductId(const std::string &id);
 //! The survey's uuid in five groups, braced or not, as lower case without braces.
 std::string surveyUuid(const std::string &text);

@@ -2,6 +2,7 @@
 
 #include "dashboard/dashboard.h"
 #include "offercache.h"
+#include "productid.h"
 #include "reportcheck.h"
 #include "reportwriter.h"
 #include "serveroptions.h"
@@ -126,7 +127,7 @@ void Routes::handle(Request &&request, Respond respond)
     const auto submit = path.find(submitPath);
     if (submit != std::string_view::npos) {
         const std::string product = decoded(path.substr(submit + submitPath.size()));
-        if (product.empty() || product.find('/') != std::string::npos)
+        if (!isValidProductId(product))
             return fail(http::status::not_found, "no such product");
         if (request.method() == http::verb::get)
             return probe(request, path, product, respond);

@@ -73,7 +73,9 @@ private Q_SLOTS:
         row("unknown command", {QStringLiteral("launch")}, "unknown command \"launch\"");
         row("unknown option", {QStringLiteral("product"), QStringLiteral("list"), QStringLiteral("--force")}, "unknown option --force");
         row("product add without id", {QStringLiteral("product"), QStringLiteral("add")}, "missing the product identifier");
-        row("product id with a space", {QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("a b")}, "holds a space");
+        row("product id with a slash", {QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("a/b")}, "is not 1 to 255 characters");
+        row("product id with a tab", {QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("a\tb")}, "is not 1 to 255 characters");
+        row("product id too long", {QStringLiteral("product"), QStringLiteral("add"), QString(256, QLatin1Char('a'))}, "is not 1 to 255 characters");
         row("product exists", {QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("org.example.app")}, "exists already");
         row("remove unknown product", {QStringLiteral("product"), QStringLiteral("remove"), QStringLiteral("org.x")}, "there is no product org.x");
         row("survey of unknown product",
@@ -138,7 +140,9 @@ private Q_SLOTS:
     void products()
     {
         QCOMPARE(run({QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("org.example.b")}).exitCode, 0);
-        QCOMPARE(run({QStringLiteral("product"), QStringLiteral("list")}).out, QByteArray("org.example.app\norg.example.b\n"));
+        QCOMPARE(run({QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("org.example.My App")}).exitCode, 0);
+        QCOMPARE(run({QStringLiteral("product"), QStringLiteral("list")}).out, QByteArray("org.example.My App\norg.example.app\norg.example.b\n"));
+        QCOMPARE(run({QStringLiteral("product"), QStringLiteral("remove"), QStringLiteral("org.example.My App")}).exitCode, 0);
         Store::open(url)->insertReports({{"org.example.app", 1, "{}"}}, false);
         QCOMPARE(run({QStringLiteral("product"), QStringLiteral("remove"), QStringLiteral("org.example.app")}).exitCode, 0);
         QCOMPARE(run({QStringLiteral("product"), QStringLiteral("list")}).out, QByteArray("org.example.b\n"));

@@ -67,6 +67,7 @@ private Q_SLOTS:
         QTest::addRow("unknown product") << post("/receiver/submit/org.example.other", "{}") << 404;
         QTest::addRow("no product") << post("/receiver/submit/", "{}") << 404;
         QTest::addRow("product with a slash") << post("/receiver/submit/org.example.app/x", "{}") << 404;
+        QTest::addRow("product with a control character") << post("/receiver/submit/org.example.app%0A", "{}") << 404;
         QTest::addRow("wrong method") << QByteArray("PUT " + submitPath + " HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}") << 405;
         QTest::addRow("not HTTP") << QByteArray("HELLO THERE\r\n\r\n") << 400;
         QTest::addRow("bad content length") << QByteArray("POST " + submitPath + " HTTP/1.1\r\nContent-Length: x\r\n\r\n{}") << 400;
@@ -160,6 +161,18 @@ private Q_SLOTS:
         QCOMPARE(third.status, 200);
         QCOMPARE(QJsonDocument::fromJson(third.body).object(), QJsonObject({{QStringLiteral("surveys"), QJsonArray()}}));
         QCOMPARE(server->store().reportCount("org.example.app"), 2);
+    }
+
+    void anyProductAcceptedWhenAsked()
+    {
+        ServerOptions options;
+        options.acceptAnyProduct = true;
+        InProcessServer open(options);
+        QCOMPARE(request(open.port(), "GET", "/receiver/submit/org.example.new").status, 200);
+        QCOMPARE(request(open.port(), "POST", "/receiver/submit/org.example.new", "{}").status, 200);
+        QCOMPARE(request(open.port(), "POST", "/receiver/submit/org.example.new%01", "{}").status, 404);
+        QVERIFY(open.store().hasProduct("org.example.new"));
+        QCOMPARE(open.store().reportCount("org.example.new"), 1);
     }
 
     void bodyAskedForWhenClientWaits()
