@@ -106,7 +106,9 @@ void PostgresDatabase::check(const Result &result, std::string_view sql)
     const ExecStatusType status = PQresultStatus(result.result.get());
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return;
-    const std::string message = std::string(sql) + ": " + PQerrorMessage(connection);
+    std::string message = std::string(sql) + ": " + PQerrorMessage(connection);
+    while (!message.empty() && message.back() == '\n')
+        message.pop_back();
     if (PQstatus(connection) == CONNECTION_BAD) {
         // Prepared statements die with the session; reconnect for the next statement.
         statements.clear();
