@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 using namespace mirelo::server;
 
@@ -56,24 +59,133 @@ std::vector<std::pair<Key, std::int64_t>> byCount(const std::map<Key, std::int64
     return sorted;
 }
 
+
+// Stored reports are checked, compact JSON objects: their members can be walked without
+// building a document, and only the value of the chosen source is parsed.
+class MemberWalker
+{
+public:
+    explicit MemberWalker(std::string_view json)
+        : json(json)
+    {
+    }
+
+    //! Calls \a member(raw key text, raw value text) for each top-level member.
+    template<typename Member>
+    void walk(Member &&member)
+    {
+        if (json.size() < 2 || json[at] != '{' || json[1] == '}')
+            return;
+        ++at;
+        while (at < json.size()) {
+            const size_t keyStart = at;
+            skipString();
+            const std::string_view key = json.substr(keyStart + 1, at - keyStart - 2);
+            ++at; // ':'
+            const size_t valueStart = at;
+            skipValue();
+            member(key, json.substr(valueStart, at - valueStart));
+            if (at >= json.size() || json[at] != ',')
+                return;
+            ++at;
+        }
+    }
+
+private:
+    void skipString()
+    {
+        for (++at; at < json.size() && json[at] != '"'; ++at) {
+            if (json[at] == '\\')
+                ++at;
+        }
+        ++at;
+    }
+    void skipValue()
+    {
+        int depth = 0;
+        while (at < json.size()) {
+            const char c = json[at];
+            if (c == '"') {
+                skipString();
+                if (depth == 0)
+                    return;
+                continue;
+            }
+            if (c == '{' || c == '[') {
+                ++depth;
+            } else if (c == '}' || c == ']') {
+                if (depth == 0)
+                    return;
+                if (--depth == 0) {
+                    ++at;
+                    return;
+                }
+            } else if (c == ',' && depth == 0) {
+                return;
+            }
+            ++at;
+        }
+    }
+
+    std::string_view json;
+    size_t at = 0;
+};
+
+QJsonValue parsedValue(std::string_view raw)
+{
+    QByteArray wrapped;
+    wrapped.reserve(qsizetype(raw.size()) + 2);
+    wrapped.append('[').append(raw.data(), qsizetype(raw.size())).append(']');
+    return QJsonDocument::fromJson(wrapped).array().first();
+}
+
+QString keyText(std::string_view raw)
+{
+    if (raw.find('\\') == std::string_view::npos)
+        return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+    return parsedValue("\"" + std::string(raw) + "\"").toString();
+}
+
 } // namespace
 
 std::string mirelo::server::productStats(Store &store, const std::string &product, const std::string &source)
 {
+    constexpr std::int64_t dayMSecs = 24 * 60 * 60 * 1000;
     const QString sourceId = QString::fromStdString(source);
-    std::map<QString, std::int64_t> days;
-    std::map<QString, std::int64_t> sources;
+    std::map<std::int64_t, std::int64_t> days;
+    std::unordered_map<std::string_view, std::int64_t> rawSources;
+    std::vector<std::unique_ptr<std::string>> keyStore;
     std::map<QString, std::int64_t> values;
+    std::vector<std::string_view> keys;
 
     store.forEachReport(product, [&](std::int64_t receivedAt, std::string_view json) {
-        ++days[QDateTime::fromMSecsSinceEpoch(receivedAt, Qt::UTC).date().toString(Qt::ISODate)];
-        const QJsonObject report =
-            QJsonDocument::fromJson(QByteArray::fromRawData(json.data(), qsizetype(json.size()))).object();
-        for (auto it = report.begin(); it != report.end(); ++it)
-            ++sources[it.key()];
-        if (sourceId.isEmpty() || !report.contains(sourceId))
+        ++days[receivedAt >= 0 ? receivedAt / dayMSecs : (receivedAt - dayMSecs + 1) / dayMSecs];
+        keys.clear();
+        std::string_view chosen;
+        bool carries = false;
+        MemberWalker(json).walk([&](std::string_view key, std::string_view value) {
+            keys.push_back(key);
+            const bool isSource = key.find('\\') == std::string_view::npos ? key == source : keyText(key) == sourceId;
+            if (!source.empty() && isSource) {
+                // A repeated member counts once, with its last value.
+                chosen = value;
+                carries = true;
+            }
+        });
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        for (const std::string_view key : keys) {
+            auto found = rawSources.find(key);
+            if (found == rawSources.end()) {
+                // The report's text goes with the row: keep the key for the map.
+                keyStore.push_back(std::make_unique<std::string>(key));
+                found = rawSources.emplace(*keyStore.back(), 0).first;
+            }
+            ++found->second;
+        }
+        if (!carries)
             return;
-        const QJsonValue value = report.value(sourceId);
+        const QJsonValue value = parsedValue(chosen);
         if (value.isArray()) {
             for (const QJsonValue &element : value.toArray())
                 ++values[label(element)];
@@ -82,9 +194,15 @@ std::string mirelo::server::productStats(Store &store, const std::string &produc
         }
     });
 
+    std::map<QString, std::int64_t> sources;
+    for (const auto &[key, count] : rawSources)
+        sources[keyText(key)] += count;
+
     QJsonArray perDay;
-    for (const auto &[day, count] : days)
-        perDay.append(QJsonObject{{QStringLiteral("day"), day}, {QStringLiteral("count"), qint64(count)}});
+    for (const auto &[day, count] : days) {
+        const QString date = QDateTime::fromMSecsSinceEpoch(day * dayMSecs, Qt::UTC).date().toString(Qt::ISODate);
+        perDay.append(QJsonObject{{QStringLiteral("day"), date}, {QStringLiteral("count"), qint64(count)}});
+    }
     QJsonArray carried;
     for (const auto &[key, count] : byCount(sources))
         carried.append(QJsonObject{{QStringLiteral("source"), key}, {QStringLiteral("reports"), qint64(count)}});

@@ -3,6 +3,7 @@
 #include "testenvironment.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtTest/QTest>
@@ -118,6 +119,31 @@ private Q_SLOTS:
             "sources":[{"source":"platform","reports":3},{"source":"screens","reports":2},{"source":"qtVersion","reports":1}],
             "distribution":)" + distribution + "}");
         QCOMPARE(json(answer.body), expected);
+    }
+
+    void statsReadAwkwardReports()
+    {
+        // Stored as checked: escaped names, repeated names, brackets and commas in strings.
+        server->store().insertReports(
+            {
+                {"org.example.app", at("2026-03-01T12:00:00Z"),
+                 "{\"a\":{\"s\":\"x,}]\\\"{\"},\"q\\u0074\":[\"[1,2]\",{\"k\":{\"n\":[1,2]}}],\"a\":\"last\"}"},
+                {"org.example.app", at("2026-03-01T13:00:00Z"), "{\"qt\":7,\"b\":[]}"},
+                {"org.example.app", at("1969-12-31T23:00:00Z"), "{}"},
+            },
+            false);
+        const auto stats = [&](const QByteArray &source) {
+            return json(request(server->port(), "GET", "/api/products/org.example.app/stats?source=" + source, {}, authorization).body);
+        };
+        const QJsonObject qt = stats("qt");
+        QCOMPARE(qt.value(QLatin1String("reportsPerDay")).toArray(),
+                 json(R"({"a":[{"day":"1969-12-31","count":1},{"day":"2026-03-01","count":2}]})").value(QLatin1String("a")).toArray());
+        QCOMPARE(qt.value(QLatin1String("sources")).toArray(),
+                 json(R"({"a":[{"source":"qt","reports":2},{"source":"a","reports":1},{"source":"b","reports":1}]})").value(QLatin1String("a")).toArray());
+        QCOMPARE(qt.value(QLatin1String("distribution")).toObject().value(QLatin1String("values")).toArray(),
+                 json("{\"a\":[{\"value\":\"7\",\"count\":1},{\"value\":\"[1,2]\",\"count\":1},{\"value\":\"{\\\"n\\\":[1,2]}\",\"count\":1}]}").value(QLatin1String("a")).toArray());
+        QCOMPARE(stats("a").value(QLatin1String("distribution")).toObject().value(QLatin1String("values")).toArray(),
+                 json(R"({"a":[{"value":"last","count":1}]})").value(QLatin1String("a")).toArray());
     }
 
     void statsOfUnknownProduct()
