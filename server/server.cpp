@@ -8,6 +8,7 @@
 #include "storethread.h"
 
 #include <boost/asio/ip/address.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/signal_set.hpp>
 
 #include <algorithm>
@@ -58,7 +59,9 @@ Server::Server(ServerOptions serverOptions)
     });
     routes = std::make_unique<Routes>(options, offers, *writer, *queries);
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(options.address), options.port);
-    listener = std::make_shared<Listener>(context, endpoint, *routes, options.readTimeout);
+    for (int i = 0; i < ioThreadCount(options.threads); ++i)
+        contexts.push_back(std::make_unique<asio::io_context>(1));
+    listener = std::make_shared<Listener>(contexts, endpoint, *routes, options.readTimeout);
 }
 
 Server::~Server()
@@ -78,14 +81,19 @@ unsigned short Server::port() const
 void Server::start()
 {
     listener->start();
-    const int count = ioThreadCount(options.threads);
-    for (int i = 0; i < count; ++i)
-        threads.emplace_back([this] { context.run(); });
+    for (const auto &context : contexts) {
+        // Idle contexts keep running until stop().
+        threads.emplace_back([this, context = context.get()] {
+            const auto work = asio::make_work_guard(*context);
+            context->run();
+        });
+    }
 }
 
 void Server::stop()
 {
-    context.stop();
+    for (const auto &context : contexts)
+        context->stop();
     for (std::thread &thread : threads)
         thread.join();
     threads.clear();
@@ -93,8 +101,11 @@ void Server::stop()
 
 void Server::runUntilSignalled()
 {
-    asio::signal_set signals(context, SIGINT, SIGTERM);
-    signals.async_wait([this](const boost::system::error_code &, int) { context.stop(); });
+    asio::signal_set signals(*contexts.front(), SIGINT, SIGTERM);
+    signals.async_wait([this](const boost::system::error_code &, int) {
+        for (const auto &context : contexts)
+            context->stop();
+    });
     start();
     for (std::thread &thread : threads)
         thread.join();

@@ -44,7 +44,8 @@ private:
 
     const ServerOptions options;
     Database::Engine databaseEngine;
-    boost::asio::io_context context;
+    // One context per I/O thread; the first one also accepts and watches for signals.
+    std::vector<std::unique_ptr<boost::asio::io_context>> contexts;
     OfferCache offers;
     std::unique_ptr<ReportWriter> writer;
     std::unique_ptr<StoreThread> offerRefresher;

@@ -3,16 +3,14 @@
 #include "log.h"
 #include "session.h"
 
-#include <boost/asio/strand.hpp>
-
 using namespace mirelo::server;
 namespace asio = boost::asio;
 
-Listener::Listener(asio::io_context &context, const asio::ip::tcp::endpoint &endpoint, Routes &routes,
+Listener::Listener(Contexts &contexts, const asio::ip::tcp::endpoint &endpoint, Routes &routes,
                    std::chrono::milliseconds readTimeout)
-    : context(context)
-    , acceptor(context)
-    , retry(context)
+    : contexts(contexts)
+    , acceptor(*contexts.front())
+    , retry(*contexts.front())
     , routes(routes)
     , readTimeout(readTimeout)
 {
@@ -29,7 +27,9 @@ void Listener::start()
 
 void Listener::accept()
 {
-    acceptor.async_accept(asio::make_strand(context), [self = shared_from_this()](boost::system::error_code error,
+    asio::io_context &context = *contexts[nextContext];
+    nextContext = (nextContext + 1) % contexts.size();
+    acceptor.async_accept(context, [self = shared_from_this()](boost::system::error_code error,
                                                                                   asio::ip::tcp::socket socket) {
         if (error == asio::error::operation_aborted)
             return;

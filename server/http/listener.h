@@ -7,17 +7,23 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace mirelo::server {
 
 class Routes;
 
-//! Accepts connections and starts a Session for each, on a strand of its own.
+/*! Accepts connections and starts a Session for each. The connections are dealt out in
+ *  turn to the I/O contexts, each run by one thread, so that a connection's work needs no
+ *  locking and the threads do not contend for one queue.
+ */
 class Listener : public std::enable_shared_from_this<Listener>
 {
 public:
-    //! Binds and listens at once. Throws boost::system::system_error.
-    Listener(boost::asio::io_context &context, const boost::asio::ip::tcp::endpoint &endpoint, Routes &routes,
+    using Contexts = std::vector<std::unique_ptr<boost::asio::io_context>>;
+
+    //! Binds and listens at once, accepting on the first context. Throws boost::system::system_error.
+    Listener(Contexts &contexts, const boost::asio::ip::tcp::endpoint &endpoint, Routes &routes,
              std::chrono::milliseconds readTimeout);
 
     unsigned short port() const { return acceptor.local_endpoint().port(); }
@@ -26,7 +32,8 @@ public:
 private:
     void accept();
 
-    boost::asio::io_context &context;
+    Contexts &contexts;
+    size_t nextContext = 0;
     boost::asio::ip::tcp::acceptor acceptor;
     boost::asio::steady_timer retry;
     Routes &routes;

@@ -34,7 +34,7 @@ Session::Session(boost::asio::ip::tcp::socket &&socket, Routes &routes, std::chr
 
 void Session::start()
 {
-    // The accepting thread hands over to the connection's own strand.
+    // The accepting thread hands over to the connection's own context.
     boost::asio::dispatch(stream.get_executor(), [self = shared_from_this()] { self->readHeader(); });
 }
 
