@@ -46,6 +46,8 @@ SqliteDatabase::SqliteDatabase(const std::string &path)
     }
     // Another process (a management command, a second server) may hold the write lock for a moment.
     sqlite3_busy_timeout(db, 10000);
+    // Larger pages take a report (a few KiB) in fewer write calls; applies to a new file only.
+    execute("PRAGMA page_size=16384", {});
     query("PRAGMA journal_mode=WAL", {}, [](const Row &) {});
     execute("PRAGMA synchronous=FULL", {});
 }
