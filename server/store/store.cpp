@@ -6,6 +6,7 @@
 
 #include <QtCore/QStandardPaths>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 
@@ -152,15 +153,19 @@ std::int64_t Store::offersVersion()
 
 void Store::insertReports(const std::vector<Report> &reports, bool createProducts)
 {
-    // Rows go in groups of one statement each, which saves a PostgreSQL server most round trips.
+    // One statement takes up to a group of rows, which saves a PostgreSQL server most round
+    // trips; the texts for every group size are made once, so each is prepared once.
     constexpr size_t group = 50;
-    static const std::string groupInsert = [] {
-        std::string sql = "INSERT INTO reports (product, received_at, data) VALUES ";
-        for (size_t i = 0; i < group; ++i) {
-            sql += i ? ", " : "";
-            sql += "($" + std::to_string(3 * i + 1) + ", $" + std::to_string(3 * i + 2) + ", $" + std::to_string(3 * i + 3) + ")";
+    static const std::vector<std::string> inserts = [] {
+        std::vector<std::string> texts(group + 1);
+        std::string values;
+        for (size_t rows = 1; rows <= group; ++rows) {
+            const size_t i = rows - 1;
+            values += i ? ", " : "";
+            values += "($" + std::to_string(3 * i + 1) + ", $" + std::to_string(3 * i + 2) + ", $" + std::to_string(3 * i + 3) + ")";
+            texts[rows] = "INSERT INTO reports (product, received_at, data) VALUES " + values;
         }
-        return sql;
+        return texts;
     }();
 
     inWriteTransaction(*db, [&] {
@@ -173,17 +178,14 @@ void Store::insertReports(const std::vector<Report> &reports, bool createProduct
                     bumpOffersVersion();
             }
         }
-        size_t next = 0;
         Database::Values values;
-        for (; next + group <= reports.size(); next += group) {
+        for (size_t next = 0; next < reports.size(); next += group) {
+            const size_t rows = std::min(group, reports.size() - next);
             values.clear();
-            for (size_t i = next; i < next + group; ++i)
+            for (size_t i = next; i < next + rows; ++i)
                 values.insert(values.end(), {reports[i].product, reports[i].receivedAt, reports[i].json});
-            db->execute(groupInsert, values);
+            db->execute(inserts[rows], values);
         }
-        for (; next < reports.size(); ++next)
-            db->execute("INSERT INTO reports (product, received_at, data) VALUES ($1, $2, $3)",
-                        {reports[next].product, reports[next].receivedAt, reports[next].json});
     });
 }
 
