@@ -3,6 +3,8 @@
 #include "log.h"
 #include "store/store.h"
 
+#include <string>
+
 using namespace mirelo::server;
 
 StoreThread::StoreThread(std::unique_ptr<Store> store, std::chrono::milliseconds interval, Job periodic)
@@ -45,8 +47,14 @@ void StoreThread::run()
             lock.unlock();
             try {
                 periodic(*store);
+                if (!lastError.empty())
+                    logLine("database: reachable again");
+                lastError.clear();
             } catch (const StoreError &error) {
-                logLine(std::string("database: ") + error.what());
+                // A database that stays away is reported once, not at every period.
+                if (lastError != error.what())
+                    logLine(std::string("database: ") + error.what());
+                lastError = error.what();
             }
             due = std::chrono::steady_clock::now() + interval;
             lock.lock();

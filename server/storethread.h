@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace mirelo::server {
@@ -37,6 +38,7 @@ private:
     std::condition_variable wake;
     std::deque<Job> jobs;
     bool stopping = false;
+    std::string lastError; //!< of the periodic task, touched by the thread only
     std::thread thread;
 };
 
