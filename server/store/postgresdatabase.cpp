@@ -64,6 +64,27 @@ void PostgresDatabase::fail(std::string_view what) const
 
 PostgresDatabase::Result PostgresDatabase::run(std::string_view sql, const Values &values)
 {
+    const bool outsideTransaction = PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) == PQTRANS_IDLE;
+    try {
+        return attempt(sql, values);
+    } catch (const StoreError &) {
+        // A connection found dead (the server restarted since the last statement) costs
+        // one more try for a statement that starts no work of its own: the store writes
+        // only in transactions, whose BEGIN is such a statement.
+        if (!outsideTransaction || PQstatus(connection) != CONNECTION_BAD)
+            throw;
+    }
+    return attempt(sql, values);
+}
+
+PostgresDatabase::Result PostgresDatabase::attempt(std::string_view sql, const Values &values)
+{
+    if (PQstatus(connection) == CONNECTION_BAD) {
+        // The server went away since the last statement, which failed for it (so no
+        // transaction is lost here): connect again. Prepared statements died with the session.
+        statements.clear();
+        PQreset(connection);
+    }
     // Statements without values (transaction control, the schema, polls) take the simple
     // protocol: ROLLBACK must work in a failed transaction, where nothing can be prepared.
     if (values.empty()) {
@@ -109,11 +130,6 @@ void PostgresDatabase::check(const Result &result, std::string_view sql)
     std::string message = std::string(sql) + ": " + PQerrorMessage(connection);
     while (!message.empty() && message.back() == '\n')
         message.pop_back();
-    if (PQstatus(connection) == CONNECTION_BAD) {
-        // Prepared statements die with the session; reconnect for the next statement.
-        statements.clear();
-        PQreset(connection);
-    }
     throw StoreError(message);
 }
 

@@ -25,6 +25,7 @@ public:
 private:
     struct Result;
     Result run(std::string_view sql, const Values &values);
+    Result attempt(std::string_view sql, const Values &values);
     void check(const Result &result, std::string_view sql);
     [[noreturn]] void fail(std::string_view what) const;
 

@@ -66,14 +66,27 @@ PostgresCluster::PostgresCluster()
         return;
     }
     port = freePort();
-    const QString settings = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(port).arg(dir);
-    if (!run(binDir + QLatin1String("/pg_ctl"),
-             {QStringLiteral("-D"), data, QStringLiteral("-o"), settings, QStringLiteral("-l"),
-              dir + QLatin1String("/log"), QStringLiteral("-w"), QStringLiteral("start")})) {
+    if (!start()) {
         reason = QStringLiteral("pg_ctl start failed: ") + reason;
         return;
     }
     running = true;
+}
+
+bool PostgresCluster::start()
+{
+    const QString settings = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(port).arg(dir);
+    return run(binDir + QLatin1String("/pg_ctl"),
+               {QStringLiteral("-D"), dir + QLatin1String("/data"), QStringLiteral("-o"), settings, QStringLiteral("-l"),
+                dir + QLatin1String("/log"), QStringLiteral("-w"), QStringLiteral("start")});
+}
+
+bool PostgresCluster::restart()
+{
+    return run(binDir + QLatin1String("/pg_ctl"),
+               {QStringLiteral("-D"), dir + QLatin1String("/data"), QStringLiteral("-m"), QStringLiteral("fast"),
+                QStringLiteral("-w"), QStringLiteral("stop")})
+        && start();
 }
 
 PostgresCluster::~PostgresCluster()

@@ -21,10 +21,14 @@ public:
     bool isRunning() const { return running; }
     QString whyNot() const { return reason; }
 
+    //! Stops the server and starts it again on the same port, as an administrator would.
+    bool restart();
+
     //! Creates an empty database and answers its URL.
     std::string freshDatabase();
 
 private:
+    bool start();
     bool run(const QString &program, const QStringList &arguments, int msecs = 60000);
 
     QString binDir;

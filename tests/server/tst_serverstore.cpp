@@ -165,6 +165,17 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(StoreError, Store::open(url));
     }
 
+    void postgresRestartCostsNoWrite()
+    {
+        if (!postgres->isRunning())
+            QSKIP(qPrintable(QStringLiteral("no PostgreSQL server could be started: ") + postgres->whyNot()));
+        const auto store = Store::open(postgres->freshDatabase());
+        store->insertReports({{"p", 1, "{}"}}, true);
+        QVERIFY(postgres->restart());
+        store->insertReports({{"p", 2, "{}"}}, false);
+        QCOMPARE(store->reportCount("p"), 2);
+    }
+
     void unusableUrlsRefused_data()
     {
         QTest::addColumn<QString>("url");
