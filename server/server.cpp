@@ -61,7 +61,7 @@ Server::Server(ServerOptions serverOptions)
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(options.address), options.port);
     for (int i = 0; i < ioThreadCount(options.threads); ++i)
         contexts.push_back(std::make_unique<asio::io_context>(1));
-    listener = std::make_shared<Listener>(contexts, endpoint, *routes, options.readTimeout);
+    listener = std::make_shared<Listener>(contexts, endpoint, *routes, activity, options.readTimeout);
 }
 
 Server::~Server()
@@ -103,13 +103,26 @@ void Server::runUntilSignalled()
 {
     asio::signal_set signals(*contexts.front(), SIGINT, SIGTERM);
     signals.async_wait([this](const boost::system::error_code &, int) {
-        for (const auto &context : contexts)
-            context->stop();
+        activity.closing = true;
+        listener->stop();
+        stopWhenAnswered(std::make_shared<asio::steady_timer>(*contexts.front()),
+                         std::chrono::steady_clock::now() + std::chrono::seconds(10));
     });
     start();
     for (std::thread &thread : threads)
         thread.join();
     threads.clear();
+}
+
+void Server::stopWhenAnswered(std::shared_ptr<asio::steady_timer> timer, std::chrono::steady_clock::time_point deadline)
+{
+    if (activity.answering == 0 || std::chrono::steady_clock::now() >= deadline) {
+        for (const auto &context : contexts)
+            context->stop();
+        return;
+    }
+    timer->expires_after(std::chrono::milliseconds(10));
+    timer->async_wait([this, timer, deadline](const boost::system::error_code &) { stopWhenAnswered(timer, deadline); });
 }
 
 void Server::purgeIfDue(Store &store)

@@ -1,11 +1,13 @@
 #ifndef MIRELO_SERVER_SERVER_H
 #define MIRELO_SERVER_SERVER_H
 
+#include "http/activity.h"
 #include "offercache.h"
 #include "serveroptions.h"
 #include "store/database.h"
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <memory>
 #include <thread>
@@ -36,11 +38,14 @@ public:
     void start();
     //! Stops answering and joins the I/O threads; reports being stored are still committed.
     void stop();
-    //! Starts, and returns after SIGINT or SIGTERM.
+    /*! Starts, and returns after SIGINT or SIGTERM, once the requests read by then are
+     *  answered (for ten seconds at most).
+     */
     void runUntilSignalled();
 
 private:
     void purgeIfDue(Store &store);
+    void stopWhenAnswered(std::shared_ptr<boost::asio::steady_timer> timer, std::chrono::steady_clock::time_point deadline);
 
     const ServerOptions options;
     Database::Engine databaseEngine;
@@ -51,6 +56,7 @@ private:
     std::unique_ptr<StoreThread> offerRefresher;
     std::unique_ptr<StoreThread> queries;
     std::unique_ptr<Routes> routes;
+    ConnectionActivity activity;
     std::shared_ptr<Listener> listener;
     std::vector<std::thread> threads;
     std::chrono::steady_clock::time_point lastPurge;

@@ -3,15 +3,18 @@
 #include "log.h"
 #include "session.h"
 
+#include <boost/asio/dispatch.hpp>
+
 using namespace mirelo::server;
 namespace asio = boost::asio;
 
 Listener::Listener(Contexts &contexts, const asio::ip::tcp::endpoint &endpoint, Routes &routes,
-                   std::chrono::milliseconds readTimeout)
+                   ConnectionActivity &activity, std::chrono::milliseconds readTimeout)
     : contexts(contexts)
     , acceptor(*contexts.front())
     , retry(*contexts.front())
     , routes(routes)
+    , activity(activity)
     , readTimeout(readTimeout)
 {
     acceptor.open(endpoint.protocol());
@@ -25,22 +28,36 @@ void Listener::start()
     accept();
 }
 
+void Listener::stop()
+{
+    asio::dispatch(acceptor.get_executor(), [self = shared_from_this()] {
+        boost::system::error_code ignored;
+        self->acceptor.close(ignored);
+        self->retry.cancel();
+    });
+}
+
 void Listener::accept()
 {
+    if (!acceptor.is_open())
+        return;
     asio::io_context &context = *contexts[nextContext];
     nextContext = (nextContext + 1) % contexts.size();
     acceptor.async_accept(context, [self = shared_from_this()](boost::system::error_code error,
                                                                                   asio::ip::tcp::socket socket) {
-        if (error == asio::error::operation_aborted)
+        if (error == asio::error::operation_aborted || !self->acceptor.is_open())
             return;
         if (!error) {
-            std::make_shared<Session>(std::move(socket), self->routes, self->readTimeout)->start();
+            std::make_shared<Session>(std::move(socket), self->routes, self->activity, self->readTimeout)->start();
             return self->accept();
         }
         // Out of descriptors, for instance: serve the connections there are, and try again
         // in a moment rather than in a busy loop.
         logLine("cannot accept a connection: " + error.message());
         self->retry.expires_after(std::chrono::milliseconds(100));
-        self->retry.async_wait([self](boost::system::error_code) { self->accept(); });
+        self->retry.async_wait([self](boost::system::error_code error) {
+            if (!error)
+                self->accept();
+        });
     });
 }

@@ -1,6 +1,8 @@
 #ifndef MIRELO_SERVER_LISTENER_H
 #define MIRELO_SERVER_LISTENER_H
 
+#include "activity.h"
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -24,10 +26,12 @@ public:
 
     //! Binds and listens at once, accepting on the first context. Throws boost::system::system_error.
     Listener(Contexts &contexts, const boost::asio::ip::tcp::endpoint &endpoint, Routes &routes,
-             std::chrono::milliseconds readTimeout);
+             ConnectionActivity &activity, std::chrono::milliseconds readTimeout);
 
     unsigned short port() const { return acceptor.local_endpoint().port(); }
     void start();
+    //! Accepts no more connections.
+    void stop();
 
 private:
     void accept();
@@ -37,6 +41,7 @@ private:
     boost::asio::ip::tcp::acceptor acceptor;
     boost::asio::steady_timer retry;
     Routes &routes;
+    ConnectionActivity &activity;
     const std::chrono::milliseconds readTimeout;
 };
 

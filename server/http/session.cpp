@@ -25,9 +25,11 @@ bool isMalformed(beast::error_code error)
 
 } // namespace
 
-Session::Session(boost::asio::ip::tcp::socket &&socket, Routes &routes, std::chrono::milliseconds readTimeout)
+Session::Session(boost::asio::ip::tcp::socket &&socket, Routes &routes, ConnectionActivity &activity,
+                 std::chrono::milliseconds readTimeout)
     : stream(std::move(socket))
     , routes(routes)
+    , activity(activity)
     , readTimeout(readTimeout)
 {
 }
@@ -40,6 +42,8 @@ void Session::start()
 
 void Session::readHeader()
 {
+    if (activity.closing)
+        return close();
     parser.emplace();
     parser->header_limit(maximumHeaderSize);
     parser->body_limit(maximumBodySize);
@@ -90,11 +94,20 @@ void Session::onBody(beast::error_code error)
     if (error)
         return close();
     stream.expires_never();
+    answering = true;
+    ++activity.answering;
     routes.handle(parser->release(), [self = shared_from_this()](Response response) {
         // Answers may come from the writer's or the query thread.
         boost::asio::post(self->stream.get_executor(),
-                          [self, response = std::move(response)]() mutable { self->write(std::move(response)); });
+                          [self, response = std::move(response)]() mutable { self->answer(std::move(response)); });
     });
+}
+
+void Session::answer(Response response)
+{
+    if (activity.closing)
+        response.keep_alive(false);
+    write(std::move(response));
 }
 
 void Session::refuse(http::status status, std::string_view message)
@@ -117,6 +130,10 @@ void Session::write(Response response)
 void Session::onWritten(beast::error_code error, bool closeAfter)
 {
     pending.reset();
+    if (answering) {
+        answering = false;
+        --activity.answering;
+    }
     if (error || closeAfter)
         return close();
     readHeader();

@@ -1,6 +1,7 @@
 #ifndef MIRELO_SERVER_SESSION_H
 #define MIRELO_SERVER_SESSION_H
 
+#include "activity.h"
 #include "routes.h"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -25,7 +26,8 @@ inline constexpr std::uint32_t maximumHeaderSize = 16 * 1024;
 class Session : public std::enable_shared_from_this<Session>
 {
 public:
-    Session(boost::asio::ip::tcp::socket &&socket, Routes &routes, std::chrono::milliseconds readTimeout);
+    Session(boost::asio::ip::tcp::socket &&socket, Routes &routes, ConnectionActivity &activity,
+            std::chrono::milliseconds readTimeout);
 
     void start();
 
@@ -36,6 +38,7 @@ private:
     void onBody(boost::beast::error_code error);
     void refuse(boost::beast::http::status status, std::string_view message);
     void write(Response response);
+    void answer(Response response);
     void onWritten(boost::beast::error_code error, bool close);
     void close();
 
@@ -43,7 +46,9 @@ private:
     boost::beast::flat_buffer buffer;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser;
     Routes &routes;
+    ConnectionActivity &activity;
     const std::chrono::milliseconds readTimeout;
+    bool answering = false; //!< counted in activity.answering
     std::shared_ptr<Response> pending;
 };
 

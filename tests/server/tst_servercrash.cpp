@@ -29,12 +29,16 @@ private Q_SLOTS:
     void acknowledgedReportsSurviveKill_data()
     {
         QTest::addColumn<QString>("engine");
-        QTest::addRow("sqlite") << QStringLiteral("sqlite");
-        QTest::addRow("postgresql") << QStringLiteral("postgresql");
+        QTest::addColumn<bool>("killed");
+        QTest::addRow("sqlite, SIGKILL") << QStringLiteral("sqlite") << true;
+        QTest::addRow("postgresql, SIGKILL") << QStringLiteral("postgresql") << true;
+        // Stopped as by systemd: whatever it stored, it also answered.
+        QTest::addRow("sqlite, SIGTERM") << QStringLiteral("sqlite") << false;
     }
     void acknowledgedReportsSurviveKill()
     {
         QFETCH(QString, engine);
+        QFETCH(bool, killed);
         std::unique_ptr<PostgresCluster> postgres;
         std::string url = freshSqliteUrl();
         if (engine == QLatin1String("postgresql")) {
@@ -53,7 +57,7 @@ private Q_SLOTS:
         QSet<int> acknowledged;
         int sent = 0;
         int pending = 0;
-        bool killed = false;
+        bool stopped = false;
         QEventLoop loop;
         std::function<void()> submit = [&] {
             const int number = sent++;
@@ -65,11 +69,14 @@ private Q_SLOTS:
                 if (reply->error() == QNetworkReply::NoError
                     && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
                     acknowledged.insert(number);
-                if (!killed && acknowledged.size() >= acknowledgedBeforeKill) {
-                    killed = true;
-                    server.kill();
+                if (!stopped && acknowledged.size() >= acknowledgedBeforeKill) {
+                    stopped = true;
+                    if (killed)
+                        server.kill();
+                    else
+                        QCOMPARE(server.terminate(), 0);
                 }
-                if (!killed)
+                if (!stopped)
                     submit();
                 else if (pending == 0)
                     loop.quit();
@@ -86,6 +93,10 @@ private Q_SLOTS:
         QVERIFY(acknowledged.size() >= acknowledgedBeforeKill);
         const QSet<int> lost = acknowledged - stored;
         QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("%1 acknowledged reports lost").arg(lost.size())));
+        if (!killed) {
+            const QSet<int> unanswered = stored - acknowledged;
+            QVERIFY2(unanswered.isEmpty(), qPrintable(QStringLiteral("%1 stored reports unanswered").arg(unanswered.size())));
+        }
     }
 };
 
