@@ -7,6 +7,11 @@
 
 #include <QtCore/QUrl>
 
+#include <boost/asio/ip/address.hpp>
+#include <boost/system/system_error.hpp>
+
+#include <memory>
+
 using namespace mirelo::server;
 
 namespace {
@@ -20,7 +25,8 @@ const std::string help = std::string(
     "http://HOST:PORT/dashboard/.\n"
     "\n"
     "Options:\n"
-    "  --listen ADDRESS:PORT  where to listen (default 127.0.0.1:8080; port 0 picks a free one)\n"
+    "  --listen ADDRESS:PORT  the IP address and port to listen on (default 127.0.0.1:8080;\n"
+    "                         [::1]:8080 for IPv6; port 0 picks a free one)\n"
     "  --accept-any-product   store reports of products not added (and add them)\n"
     "  --token-file FILE      the token that the dashboard's data routes require as\n"
     "                         'Authorization: Bearer TOKEN'; without it they are refused\n"
@@ -40,6 +46,10 @@ void parseListen(const std::string &text, ServerOptions &options)
     const std::string port = text.substr(colon + 1);
     if (port.find_first_not_of("0123456789") != std::string::npos || port.size() > 5 || std::stoi(port) > 65535)
         throw UsageError("--listen has no valid port in \"" + text + "\"");
+    boost::system::error_code invalid;
+    boost::asio::ip::make_address(address, invalid);
+    if (invalid)
+        throw UsageError("--listen has no valid IP address in \"" + text + "\"");
     options.address = address;
     options.port = static_cast<unsigned short>(std::stoi(port));
 }
@@ -80,7 +90,13 @@ int mirelo::server::serveCommand(const std::vector<std::string> &words)
         options.probeRedirect = *redirect;
     }
 
-    Server server(options);
+    std::unique_ptr<Server> running;
+    try {
+        running = std::make_unique<Server>(options);
+    } catch (const boost::system::system_error &error) {
+        throw std::runtime_error("cannot listen on " + displayAddress(options, options.port) + ": " + error.code().message());
+    }
+    Server &server = *running;
     // The database URL may carry a password, so only its kind is shown.
     logLine(std::string("mirelo-server: storing reports in ")
             + (server.engine() == Database::Engine::Sqlite ? "SQLite" : "PostgreSQL") + "; listening on "

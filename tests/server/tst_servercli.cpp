@@ -103,8 +103,10 @@ private Q_SLOTS:
         row("serve listen address", {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("8080")}, "ADDRESS:PORT");
         row("serve token file missing", {QStringLiteral("serve"), QStringLiteral("--token-file"), QStringLiteral("/nonexistent")},
             "cannot read the token file");
-        row("serve address taken by no interface",
-            {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("192.0.2.1:0")}, "mirelo-server:");
+        row("serve address of no interface",
+            {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("192.0.2.1:0")}, "cannot listen on http://192.0.2.1:0/");
+        row("serve address not IP", {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("localhost:0")},
+            "no valid IP address");
     }
     void refused()
     {
