@@ -5,6 +5,9 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QUuid>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 using namespace MireloTest;
 using namespace mirelo::server;
 
@@ -43,6 +46,8 @@ CommandResult MireloTest::runServerCommand(const QStringList &arguments)
 ServerProcess::ServerProcess(const QStringList &arguments)
 {
     process.setProcessChannelMode(QProcess::MergedChannels);
+    // A test that crashes takes its server along instead of leaving it listening.
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     process.start(QStringLiteral(MIRELO_SERVER_BINARY),
                   QStringList{QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")} + arguments);
     static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/"));
