@@ -7,9 +7,9 @@
 
 using namespace mirelo::server;
 
-Arguments::Arguments(const std::vector<std::string> &given, const std::vector<OptionSpec> &options)
+Arguments::Arguments(const std::vector<std::string> &given, const std::vector<KnownOption> &options)
 {
-    std::vector<OptionSpec> known = options;
+    std::vector<KnownOption> known = options;
     known.push_back({"help", false});
     known.push_back({"database", true});
     for (size_t i = 0; i < given.size(); ++i) {
@@ -20,10 +20,10 @@ Arguments::Arguments(const std::vector<std::string> &given, const std::vector<Op
         }
         const auto equals = word.find('=');
         const std::string name = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-        const auto spec = std::find_if(known.begin(), known.end(), [&](const OptionSpec &o) { return o.name == name; });
-        if (spec == known.end())
+        const auto option = std::find_if(known.begin(), known.end(), [&](const KnownOption &o) { return o.name == name; });
+        if (option == known.end())
             throw UsageError("unknown option --" + name);
-        if (!spec->takesValue) {
+        if (!option->takesValue) {
             if (equals != std::string::npos)
                 throw UsageError("--" + name + " takes no value");
             values[name];

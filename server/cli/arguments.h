@@ -17,7 +17,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct OptionSpec
+struct KnownOption
 {
     std::string_view name; //!< without the leading "--"
     bool takesValue;
@@ -31,7 +31,7 @@ class Arguments
 {
 public:
     //! Throws UsageError for an unknown option or a missing value.
-    Arguments(const std::vector<std::string> &words, const std::vector<OptionSpec> &options);
+    Arguments(const std::vector<std::string> &words, const std::vector<KnownOption> &options);
 
     bool help() const { return has("help"); }
     bool has(std::string_view name) const { return values.count(std::string(name)) != 0; }
