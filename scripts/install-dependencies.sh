@@ -8,9 +8,10 @@ packages=(cmake ninja-build g++ pkg-config
           qt6-declarative-dev libqt6opengl6-dev libgl-dev qt6-qpa-plugins flex bison
           qt6-declarative-dev-tools qml6-module-qtqml-models qml6-module-qtqml-workerscript
           qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
-          qml6-module-qtquick-templates qml6-module-qtquick-window)
+          qml6-module-qtquick-templates qml6-module-qtquick-window
+          libboost1.81-dev libsqlite3-dev libpq-dev)
 if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(qt6-httpserver-dev qt6-websockets-dev qt6-base-private-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 clang libclang-rt-14-dev binutils fonts-dejavu-core)
+    packages+=(qt6-httpserver-dev qt6-websockets-dev qt6-base-private-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 clang libclang-rt-14-dev binutils fonts-dejavu-core postgresql)
 fi
 
 missing=()

@@ -1,0 +1,20 @@
+#ifndef MIRELO_SERVER_DASHBOARD_H
+#define MIRELO_SERVER_DASHBOARD_H
+
+#include <optional>
+#include <string_view>
+
+namespace mirelo::server {
+
+struct DashboardAsset
+{
+    std::string_view contentType;
+    std::string_view body;
+};
+
+//! The dashboard's file at \a path (the part after "/dashboard/"; "" is the page), if there is one.
+std::optional<DashboardAsset> dashboardAsset(std::string_view path);
+
+} // namespace mirelo::server
+
+#endif
