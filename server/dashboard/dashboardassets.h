@@ -1,4 +1,5 @@
-#pragma once
+#ifndef MIRELO_SERVER_DASHBOARDASSETS_H
+#define MIRELO_SERVER_DASHBOARDASSETS_H
 
 #include <cstddef>
 #include <string_view>
@@ -17,3 +18,5 @@ extern const EmbeddedFile embeddedDashboardFiles[];
 extern const std::size_t embeddedDashboardFileCount;
 
 } // namespace mirelo::server
+
+#endif

@@ -1,0 +1,71 @@
+#include "arguments.h"
+
+#include "store/store.h"
+
+#include <algorithm>
+#include <charconv>
+
+using namespace mirelo::server;
+
+Arguments::Arguments(const std::vector<std::string> &given, const std::vector<OptionSpec> &options)
+{
+    std::vector<OptionSpec> known = options;
+    known.push_back({"help", false});
+    known.push_back({"database", true});
+    for (size_t i = 0; i < given.size(); ++i) {
+        const std::string &word = given[i];
+        if (word.size() < 3 || word.compare(0, 2, "--") != 0) {
+            words.push_back(word);
+            continue;
+        }
+        const auto equals = word.find('=');
+        const std::string name = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        const auto spec = std::find_if(known.begin(), known.end(), [&](const OptionSpec &o) { return o.name == name; });
+        if (spec == known.end())
+            throw UsageError("unknown option --" + name);
+        if (!spec->takesValue) {
+            if (equals != std::string::npos)
+                throw UsageError("--" + name + " takes no value");
+            values[name];
+        } else if (equals != std::string::npos) {
+            values[name] = word.substr(equals + 1);
+        } else if (i + 1 < given.size()) {
+            values[name] = given[++i];
+        } else {
+            throw UsageError("--" + name + " needs a value");
+        }
+    }
+}
+
+std::optional<std::string> Arguments::value(std::string_view name) const
+{
+    const auto found = values.find(std::string(name));
+    if (found == values.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void Arguments::expectPositional(size_t count, std::string_view what) const
+{
+    if (words.size() < count)
+        throw UsageError("missing " + std::string(what));
+    if (words.size() > count)
+        throw UsageError("unexpected argument \"" + words[count] + "\"");
+}
+
+std::optional<int> Arguments::number(std::string_view name, int minimum) const
+{
+    const std::optional<std::string> text = value(name);
+    if (!text)
+        return std::nullopt;
+    int number = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), number);
+    if (error != std::errc() || end != text->data() + text->size() || number < minimum)
+        throw UsageError("--" + std::string(name) + " needs a whole number of at least " + std::to_string(minimum));
+    return number;
+}
+
+std::string Arguments::databaseUrl() const
+{
+    return value("database").value_or(Store::defaultUrl());
+}

@@ -1,0 +1,68 @@
+#include "arguments.h"
+#include "commands.h"
+#include "store/store.h"
+
+#include <QtCore/QDateTime>
+
+#include <iostream>
+
+using namespace mirelo::server;
+
+namespace {
+
+const std::string help = std::string(
+    "Usage: mirelo-server export PRODUCT [--format jsonl|csv]\n"
+    "\n"
+    "Writes the product's reports to standard output, oldest first, one a line with the\n"
+    "time it arrived (UTC). jsonl gives {\"receivedAt\": ..., \"report\": {...}} lines; csv gives\n"
+    "the columns received_at and report.\n"
+    "\n"
+    "Options:\n"
+    "  --format FORMAT  jsonl (default) or csv\n") + std::string(databaseHelp);
+
+std::string arrivalText(std::int64_t receivedAt)
+{
+    return QDateTime::fromMSecsSinceEpoch(receivedAt, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
+}
+
+std::string csvField(std::string_view text)
+{
+    std::string field = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            field += '"';
+        field += c;
+    }
+    return field + '"';
+}
+
+} // namespace
+
+int mirelo::server::exportCommand(const std::vector<std::string> &words)
+{
+    const Arguments arguments(words, {{"format", true}});
+    if (arguments.help())
+        return printHelp(help);
+    arguments.expectPositional(1, "the product identifier");
+    const std::string format = arguments.value("format").value_or("jsonl");
+    if (format != "jsonl" && format != "csv")
+        throw UsageError("unknown format \"" + format + "\": use jsonl or csv");
+    const std::string &product = arguments.positional().front();
+
+    const auto store = Store::open(arguments.databaseUrl());
+    if (!store->hasProduct(product))
+        throw std::runtime_error("there is no product " + product);
+    // Reports are stored as compact JSON, so each fits one line as it is.
+    if (format == "csv")
+        std::cout << "received_at,report\n";
+    store->forEachReport(product, [&](std::int64_t receivedAt, std::string_view json) {
+        if (format == "csv")
+            std::cout << arrivalText(receivedAt) << ',' << csvField(json) << '\n';
+        else
+            std::cout << "{\"receivedAt\":\"" << arrivalText(receivedAt) << "\",\"report\":" << json << "}\n";
+    });
+    std::cout.flush();
+    if (!std::cout)
+        throw std::runtime_error("cannot write to standard output");
+    return 0;
+}

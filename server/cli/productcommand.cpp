@@ -1,0 +1,50 @@
+#include "arguments.h"
+#include "commands.h"
+#include "inputchecks.h"
+#include "store/store.h"
+
+#include <iostream>
+
+using namespace mirelo::server;
+
+namespace {
+
+const std::string help = std::string(
+    "Usage: mirelo-server product add ID\n"
+    "       mirelo-server product remove ID\n"
+    "       mirelo-server product list\n"
+    "\n"
+    "Adds a product, whose reports are accepted from then on; removes one with all its\n"
+    "reports and surveys; or lists the products, one a line.\n"
+    "\n"
+    "Options:\n") + std::string(databaseHelp);
+
+} // namespace
+
+int mirelo::server::productCommand(const std::vector<std::string> &words)
+{
+    const Arguments arguments(words, {});
+    if (arguments.help())
+        return printHelp(help);
+    const std::vector<std::string> &positional = arguments.positional();
+    const std::string action = positional.empty() ? std::string() : positional.front();
+
+    if (action == "list") {
+        arguments.expectPositional(1, "");
+        for (const std::string &id : Store::open(arguments.databaseUrl())->products())
+            std::cout << id << '\n';
+        return 0;
+    }
+    if (action == "add" || action == "remove") {
+        arguments.expectPositional(2, "the product identifier");
+        const std::string &id = positional[1];
+        checkProductId(id);
+        const auto store = Store::open(arguments.databaseUrl());
+        if (action == "add" && !store->addProduct(id))
+            throw std::runtime_error("the product " + id + " exists already");
+        if (action == "remove" && !store->removeProduct(id))
+            throw std::runtime_error("there is no product " + id);
+        return 0;
+    }
+    throw UsageError(action.empty() ? "missing add, remove or list" : "unknown action \"" + action + "\"");
+}

@@ -1,0 +1,94 @@
+#include "arguments.h"
+#include "commands.h"
+#include "inputchecks.h"
+#include "store/store.h"
+
+#include <QtCore/QUuid>
+
+#include <iostream>
+
+using namespace mirelo::server;
+
+namespace {
+
+const std::string help = std::string(
+    "Usage: mirelo-server survey add PRODUCT --url URL [--uuid UUID] [--target EXPR]\n"
+    "       mirelo-server survey list PRODUCT\n"
+    "       mirelo-server survey deactivate UUID\n"
+    "\n"
+    "Adds a survey that the product's reports are answered with, and prints its uuid;\n"
+    "lists a product's surveys (uuid, state, url and target, tab-separated); or stops\n"
+    "offering a survey.\n"
+    "\n"
+    "Options:\n"
+    "  --url URL        where users take the survey (http or https)\n"
+    "  --uuid UUID      the survey's identity (default: a new one)\n"
+    "  --target EXPR    the installations to ask, such as 'platform.os == \"linux\"'\n"
+    "                   (default: every installation)\n") + std::string(databaseHelp);
+
+int add(const Arguments &arguments)
+{
+    arguments.expectPositional(2, "the product identifier");
+    Survey survey;
+    survey.product = arguments.positional()[1];
+    checkProductId(survey.product);
+    const std::optional<std::string> url = arguments.value("url");
+    if (!url)
+        throw UsageError("missing --url");
+    checkSurveyUrl(*url);
+    survey.url = *url;
+    survey.target = arguments.value("target").value_or(std::string());
+    if (!survey.target.empty())
+        checkTarget(survey.target);
+    const std::optional<std::string> uuid = arguments.value("uuid");
+    survey.uuid = uuid ? surveyUuid(*uuid) : QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+
+    const auto store = Store::open(arguments.databaseUrl());
+    if (!store->hasProduct(survey.product))
+        throw std::runtime_error("there is no product " + survey.product);
+    if (!store->addSurvey(survey))
+        throw std::runtime_error("a survey with the uuid " + survey.uuid + " exists already");
+    std::cout << survey.uuid << '\n';
+    return 0;
+}
+
+int list(const Arguments &arguments)
+{
+    arguments.expectPositional(2, "the product identifier");
+    const std::string &product = arguments.positional()[1];
+    const auto store = Store::open(arguments.databaseUrl());
+    if (!store->hasProduct(product))
+        throw std::runtime_error("there is no product " + product);
+    for (const Survey &survey : store->surveys(product))
+        std::cout << survey.uuid << '\t' << (survey.active ? "active" : "inactive") << '\t' << survey.url << '\t'
+                  << survey.target << '\n';
+    return 0;
+}
+
+int deactivate(const Arguments &arguments)
+{
+    arguments.expectPositional(2, "the survey's uuid");
+    const std::string uuid = surveyUuid(arguments.positional()[1]);
+    if (!Store::open(arguments.databaseUrl())->deactivateSurvey(uuid))
+        throw std::runtime_error("there is no survey " + uuid);
+    return 0;
+}
+
+} // namespace
+
+int mirelo::server::surveyCommand(const std::vector<std::string> &words)
+{
+    const Arguments arguments(words, {{"url", true}, {"uuid", true}, {"target", true}});
+    if (arguments.help())
+        return printHelp(help);
+    const std::string action = arguments.positional().empty() ? std::string() : arguments.positional().front();
+    if (action != "add" && (arguments.has("url") || arguments.has("uuid") || arguments.has("target")))
+        throw UsageError("--url, --uuid and --target belong to survey add");
+    if (action == "add")
+        return add(arguments);
+    if (action == "list")
+        return list(arguments);
+    if (action == "deactivate")
+        return deactivate(arguments);
+    throw UsageError(action.empty() ? "missing add, list or deactivate" : "unknown action \"" + action + "\"");
+}

@@ -1,0 +1,52 @@
+#ifndef MIRELO_SERVER_REPORTWRITER_H
+#define MIRELO_SERVER_REPORTWRITER_H
+
+#include "store/store.h"
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace mirelo::server {
+
+/*! The one thread that stores reports. Reports that arrive while a commit runs wait and
+ *  then share the next commit, so that many clients cost few synchronous disk writes.
+ *  Each report's completion is called on the writer thread after its commit, with true,
+ *  or with false when the commit failed.
+ */
+class ReportWriter
+{
+public:
+    using Done = std::function<void(bool stored)>;
+
+    ReportWriter(std::unique_ptr<Store> store, bool createProducts);
+    //! Stores what has been submitted, then joins the thread.
+    ~ReportWriter();
+
+    void submit(Report report, Done done);
+
+private:
+    struct Pending
+    {
+        Report report;
+        Done done;
+    };
+
+    void run();
+    void write(std::vector<Pending> &batch);
+
+    std::unique_ptr<Store> store;
+    const bool createProducts;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<Pending> queue;
+    bool stopping = false;
+    std::thread thread;
+};
+
+} // namespace mirelo::server
+
+#endif

@@ -1,0 +1,115 @@
+#include "server.h"
+
+#include "http/listener.h"
+#include "http/routes.h"
+#include "log.h"
+#include "reportwriter.h"
+#include "store/store.h"
+#include "storethread.h"
+
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/signal_set.hpp>
+
+#include <algorithm>
+#include <csignal>
+
+using namespace mirelo::server;
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr std::chrono::hours purgeCheckInterval(1);
+constexpr std::chrono::hours purgeInterval(24);
+constexpr std::int64_t dayMSecs = 24 * 60 * 60 * 1000;
+
+int ioThreadCount(int requested)
+{
+    if (requested > 0)
+        return requested;
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
+
+std::int64_t currentTime()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+Server::Server(ServerOptions serverOptions)
+    : options(std::move(serverOptions))
+{
+    // Each thread talks to the database through a connection of its own.
+    std::unique_ptr<Store> offerStore = Store::open(options.databaseUrl);
+    databaseEngine = offerStore->engine();
+    offers.refresh(*offerStore);
+    writer = std::make_unique<ReportWriter>(Store::open(options.databaseUrl), options.acceptAnyProduct);
+    offerRefresher = std::make_unique<StoreThread>(std::move(offerStore), options.offersPollInterval,
+                                                   [this](Store &store) { offers.refresh(store); });
+    queries = std::make_unique<StoreThread>(Store::open(options.databaseUrl), purgeCheckInterval,
+                                            [this](Store &store) { purgeIfDue(store); });
+    queries->post([this](Store &store) {
+        try {
+            purgeIfDue(store);
+        } catch (const StoreError &error) {
+            logLine(std::string("cannot purge old reports: ") + error.what());
+        }
+    });
+    routes = std::make_unique<Routes>(options, offers, *writer, *queries);
+    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(options.address), options.port);
+    listener = std::make_shared<Listener>(context, endpoint, *routes, options.readTimeout);
+}
+
+Server::~Server()
+{
+    stop();
+    // The writer's last completions still read the offers through the routes.
+    writer.reset();
+    queries.reset();
+    offerRefresher.reset();
+}
+
+unsigned short Server::port() const
+{
+    return listener->port();
+}
+
+void Server::start()
+{
+    listener->start();
+    const int count = ioThreadCount(options.threads);
+    for (int i = 0; i < count; ++i)
+        threads.emplace_back([this] { context.run(); });
+}
+
+void Server::stop()
+{
+    context.stop();
+    for (std::thread &thread : threads)
+        thread.join();
+    threads.clear();
+}
+
+void Server::runUntilSignalled()
+{
+    asio::signal_set signals(context, SIGINT, SIGTERM);
+    signals.async_wait([this](const boost::system::error_code &, int) { context.stop(); });
+    start();
+    for (std::thread &thread : threads)
+        thread.join();
+    threads.clear();
+}
+
+void Server::purgeIfDue(Store &store)
+{
+    if (options.retentionDays <= 0)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (purged && now - lastPurge < purgeInterval)
+        return;
+    const std::int64_t removed = store.purgeReportsBefore(currentTime() - options.retentionDays * dayMSecs);
+    purged = true;
+    lastPurge = now;
+    logLine("purged " + std::to_string(removed) + " reports older than " + std::to_string(options.retentionDays) + " days");
+}

@@ -1,0 +1,61 @@
+#ifndef MIRELO_SERVER_SERVER_H
+#define MIRELO_SERVER_SERVER_H
+
+#include "offercache.h"
+#include "serveroptions.h"
+#include "store/database.h"
+
+#include <boost/asio/io_context.hpp>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace mirelo::server {
+
+class Listener;
+class ReportWriter;
+class Routes;
+class StoreThread;
+
+/*! The feedback server: opens its store connections (migrating the schema), listens, and
+ *  answers on a pool of I/O threads; one writer thread stores the reports, one thread
+ *  keeps the survey offers current, one answers the dashboard's queries and purges old
+ *  reports.
+ */
+class Server
+{
+public:
+    //! Opens the store and binds the address. Throws StoreError or boost::system::system_error.
+    explicit Server(ServerOptions options);
+    ~Server();
+
+    unsigned short port() const;
+    Database::Engine engine() const { return databaseEngine; }
+    //! Starts the I/O threads and returns.
+    void start();
+    //! Stops answering and joins the I/O threads; reports being stored are still committed.
+    void stop();
+    //! Starts, and returns after SIGINT or SIGTERM.
+    void runUntilSignalled();
+
+private:
+    void purgeIfDue(Store &store);
+
+    const ServerOptions options;
+    Database::Engine databaseEngine;
+    boost::asio::io_context context;
+    OfferCache offers;
+    std::unique_ptr<ReportWriter> writer;
+    std::unique_ptr<StoreThread> offerRefresher;
+    std::unique_ptr<StoreThread> queries;
+    std::unique_ptr<Routes> routes;
+    std::shared_ptr<Listener> listener;
+    std::vector<std::thread> threads;
+    std::chrono::steady_clock::time_point lastPurge;
+    bool purged = false;
+};
+
+} // namespace mirelo::server
+
+#endif

@@ -1,0 +1,31 @@
+#ifndef MIRELO_SERVER_SERVEROPTIONS_H
+#define MIRELO_SERVER_SERVEROPTIONS_H
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace mirelo::server {
+
+struct ServerOptions
+{
+    std::string databaseUrl;
+    std::string address = "127.0.0.1";
+    unsigned short port = 8080; //!< 0 picks a free port
+    bool acceptAnyProduct = false;
+    //! The token of the dashboard's data routes; without one they are refused.
+    std::optional<std::string> token;
+    //! Reports older than this many days are deleted daily; 0 keeps them.
+    int retentionDays = 0;
+    //! When set, the probe is redirected to this server address (its path extended the client's way).
+    std::string probeRedirect;
+    //! I/O threads; 0 for one per processor, at most four.
+    int threads = 0;
+    //! A request must arrive whole within this time of its first byte (or of the connection's idle start).
+    std::chrono::milliseconds readTimeout{10000};
+    std::chrono::milliseconds offersPollInterval{1000};
+};
+
+} // namespace mirelo::server
+
+#endif

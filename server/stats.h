@@ -1,0 +1,18 @@
+#ifndef MIRELO_SERVER_STATS_H
+#define MIRELO_SERVER_STATS_H
+
+#include <string>
+
+namespace mirelo::server {
+
+class Store;
+
+/*! The dashboard's figures for \a product as a JSON object: reports per UTC day, how many
+ *  reports carry each source, and how often each value of \a source occurs (none when
+ *  \a source is empty). Reads every report of the product. Throws StoreError.
+ */
+std::string productStats(Store &store, const std::string &product, const std::string &source);
+
+} // namespace mirelo::server
+
+#endif

@@ -1,0 +1,19 @@
+#ifndef MIRELO_SERVER_MIGRATIONS_H
+#define MIRELO_SERVER_MIGRATIONS_H
+
+namespace mirelo::server {
+
+class Database;
+
+//! The schema version this program writes.
+int currentSchemaVersion();
+
+/*! Brings the schema up to the current version, step by step, in one transaction that
+ *  other servers starting on the same database wait for. Throws StoreError, also for a
+ *  database written by a newer program.
+ */
+void migrate(Database &db);
+
+} // namespace mirelo::server
+
+#endif

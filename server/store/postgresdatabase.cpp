@@ -1,0 +1,136 @@
+#include "postgresdatabase.h"
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+using namespace mirelo::server;
+
+struct PostgresDatabase::Result
+{
+    std::unique_ptr<PGresult, decltype(&PQclear)> result{nullptr, &PQclear};
+};
+
+namespace {
+
+class PostgresRow : public Row
+{
+public:
+    PostgresRow(const PGresult *result, int row)
+        : result(result)
+        , row(row)
+    {
+    }
+    std::string_view text(int column) const override
+    {
+        return std::string_view(PQgetvalue(result, row, column), size_t(PQgetlength(result, row, column)));
+    }
+
+private:
+    const PGresult *result;
+    int row;
+};
+
+} // namespace
+
+PostgresDatabase::PostgresDatabase(const std::string &url)
+{
+    connection = PQconnectdb(url.c_str());
+    if (!connection)
+        throw StoreError("cannot connect to PostgreSQL: out of memory");
+    if (PQstatus(connection) != CONNECTION_OK) {
+        const std::string message = std::string("cannot connect to PostgreSQL: ") + PQerrorMessage(connection);
+        PQfinish(connection);
+        throw StoreError(message);
+    }
+    // Notices (such as "relation already exists, skipping") are no concern of the program's log.
+    PQsetNoticeProcessor(connection, [](void *, const char *) {}, nullptr);
+}
+
+PostgresDatabase::~PostgresDatabase()
+{
+    PQfinish(connection);
+}
+
+void PostgresDatabase::fail(std::string_view what) const
+{
+    std::string message(what);
+    message += ": ";
+    message += PQerrorMessage(connection);
+    while (!message.empty() && message.back() == '\n')
+        message.pop_back();
+    throw StoreError(message);
+}
+
+PostgresDatabase::Result PostgresDatabase::run(std::string_view sql, const Values &values)
+{
+    // Statements without values (transaction control, the schema, polls) take the simple
+    // protocol: ROLLBACK must work in a failed transaction, where nothing can be prepared.
+    if (values.empty()) {
+        Result result{{PQexec(connection, std::string(sql).c_str()), &PQclear}};
+        check(result, sql);
+        return result;
+    }
+    auto found = statements.find(sql);
+    if (found == statements.end()) {
+        const std::string name = "s" + std::to_string(statements.size());
+        Result prepared{{PQprepare(connection, name.c_str(), std::string(sql).c_str(), 0, nullptr), &PQclear}};
+        if (PQresultStatus(prepared.result.get()) != PGRES_COMMAND_OK)
+            fail(std::string("cannot prepare ") + std::string(sql));
+        found = statements.emplace(std::string(sql), name).first;
+    }
+
+    // Values go as text; integers are written out first, strings are passed with their length.
+    std::vector<std::string> texts(values.size());
+    std::vector<const char *> pointers(values.size());
+    std::vector<int> lengths(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (std::holds_alternative<std::int64_t>(values[i])) {
+            texts[i] = std::to_string(std::get<std::int64_t>(values[i]));
+        } else {
+            const std::string_view text = std::get<std::string_view>(values[i]);
+            texts[i].assign(text.data(), text.size());
+        }
+        pointers[i] = texts[i].c_str();
+        lengths[i] = int(texts[i].size());
+    }
+    Result result{{PQexecPrepared(connection, found->second.c_str(), int(values.size()), pointers.data(),
+                                  lengths.data(), nullptr, 0),
+                   &PQclear}};
+    check(result, sql);
+    return result;
+}
+
+void PostgresDatabase::check(const Result &result, std::string_view sql)
+{
+    const ExecStatusType status = PQresultStatus(result.result.get());
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return;
+    const std::string message = std::string(sql) + ": " + PQerrorMessage(connection);
+    if (PQstatus(connection) == CONNECTION_BAD) {
+        // Prepared statements die with the session; reconnect for the next statement.
+        statements.clear();
+        PQreset(connection);
+    }
+    throw StoreError(message);
+}
+
+std::int64_t PostgresDatabase::execute(std::string_view sql, const Values &values)
+{
+    const Result result = run(sql, values);
+    const char *changed = PQcmdTuples(result.result.get());
+    return *changed ? std::stoll(changed) : 0;
+}
+
+void PostgresDatabase::query(std::string_view sql, const Values &values, const std::function<void(const Row &)> &row)
+{
+    const Result result = run(sql, values);
+    const int rows = PQntuples(result.result.get());
+    for (int i = 0; i < rows; ++i)
+        row(PostgresRow(result.result.get(), i));
+}
+
+void PostgresDatabase::beginWrite()
+{
+    execute("BEGIN", {});
+}

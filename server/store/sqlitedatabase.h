@@ -1,0 +1,44 @@
+#ifndef MIRELO_SERVER_SQLITEDATABASE_H
+#define MIRELO_SERVER_SQLITEDATABASE_H
+
+#include "database.h"
+
+#include <map>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace mirelo::server {
+
+//! A connection to an SQLite file in write-ahead-log mode, synchronous on every commit.
+class SqliteDatabase : public Database
+{
+public:
+    //! Opens or creates the file at \a path, and its directory. Throws StoreError.
+    explicit SqliteDatabase(const std::string &path);
+    ~SqliteDatabase() override;
+
+    Engine engine() const override { return Engine::Sqlite; }
+    std::int64_t execute(std::string_view sql, const Values &values) override;
+    void query(std::string_view sql, const Values &values, const std::function<void(const Row &)> &row) override;
+    void beginWrite() override;
+
+private:
+    struct StatementDeleter
+    {
+        void operator()(sqlite3_stmt *statement) const;
+    };
+    using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+    sqlite3_stmt *prepared(std::string_view sql, const Values &values);
+    [[noreturn]] void fail(std::string_view what) const;
+
+    sqlite3 *db = nullptr;
+    // Statements are prepared once per connection; the ingestion path runs the same few.
+    std::map<std::string, Statement, std::less<>> statements;
+};
+
+} // namespace mirelo::server
+
+#endif

@@ -1,0 +1,182 @@
+#include "store.h"
+
+#include "migrations.h"
+#include "postgresdatabase.h"
+#include "sqlitedatabase.h"
+
+#include <QtCore/QStandardPaths>
+
+#include <chrono>
+
+using namespace mirelo::server;
+
+namespace {
+
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+std::int64_t currentTime()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+Store::Store(std::unique_ptr<Database> database)
+    : db(std::move(database))
+{
+    migrate(*db);
+}
+
+std::unique_ptr<Store> Store::open(const std::string &url)
+{
+    constexpr std::string_view sqlite = "sqlite://";
+    if (startsWith(url, sqlite)) {
+        const std::string path = url.substr(sqlite.size());
+        if (path.empty() || path.front() != '/')
+            throw StoreError("an SQLite URL names an absolute path, as in sqlite:///var/lib/reports.db");
+        return std::make_unique<Store>(std::make_unique<SqliteDatabase>(path));
+    }
+    if (startsWith(url, "postgresql://") || startsWith(url, "postgres://"))
+        return std::make_unique<Store>(std::make_unique<PostgresDatabase>(url));
+    throw StoreError("unknown database URL \"" + url + "\": use sqlite:///path/to/file.db or postgresql://user@host:port/name");
+}
+
+std::string Store::defaultUrl()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return "sqlite://" + data.toStdString() + "/mirelo-server/reports.db";
+}
+
+void Store::bumpOffersVersion()
+{
+    db->execute("UPDATE offers_version SET version = version + 1");
+}
+
+bool Store::addProduct(const std::string &id)
+{
+    return inWriteTransaction(*db, [&] {
+        if (db->execute("INSERT INTO products (id) VALUES ($1) ON CONFLICT DO NOTHING", {id}) == 0)
+            return false;
+        bumpOffersVersion();
+        return true;
+    });
+}
+
+bool Store::removeProduct(const std::string &id)
+{
+    return inWriteTransaction(*db, [&] {
+        if (db->execute("DELETE FROM products WHERE id = $1", {id}) == 0)
+            return false;
+        db->execute("DELETE FROM surveys WHERE product = $1", {id});
+        db->execute("DELETE FROM reports WHERE product = $1", {id});
+        bumpOffersVersion();
+        return true;
+    });
+}
+
+bool Store::hasProduct(const std::string &id)
+{
+    bool found = false;
+    db->query("SELECT 1 FROM products WHERE id = $1", {id}, [&](const Row &) { found = true; });
+    return found;
+}
+
+std::vector<std::string> Store::products()
+{
+    std::vector<std::string> ids;
+    db->query("SELECT id FROM products ORDER BY id", {}, [&](const Row &row) { ids.emplace_back(row.text(0)); });
+    return ids;
+}
+
+bool Store::addSurvey(const Survey &survey)
+{
+    return inWriteTransaction(*db, [&] {
+        if (!hasProduct(survey.product))
+            return false;
+        if (db->execute("INSERT INTO surveys (uuid, product, url, target, active, created_at)"
+                        " VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT DO NOTHING",
+                        {survey.uuid, survey.product, survey.url, survey.target, std::int64_t(survey.active),
+                         currentTime()})
+            == 0)
+            return false;
+        bumpOffersVersion();
+        return true;
+    });
+}
+
+bool Store::deactivateSurvey(const std::string &uuid)
+{
+    return inWriteTransaction(*db, [&] {
+        if (db->execute("UPDATE surveys SET active = 0 WHERE uuid = $1", {uuid}) == 0)
+            return false;
+        bumpOffersVersion();
+        return true;
+    });
+}
+
+std::vector<Survey> Store::readSurveys(std::string_view sql, const Database::Values &values)
+{
+    std::vector<Survey> surveys;
+    db->query(sql, values, [&](const Row &row) {
+        surveys.push_back({std::string(row.text(0)), std::string(row.text(1)), std::string(row.text(2)),
+                           std::string(row.text(3)), row.integer(4) != 0});
+    });
+    return surveys;
+}
+
+std::vector<Survey> Store::surveys(const std::string &product)
+{
+    return readSurveys("SELECT uuid, product, url, target, active FROM surveys WHERE product = $1"
+                       " ORDER BY created_at, uuid",
+                       {product});
+}
+
+std::vector<Survey> Store::activeSurveys()
+{
+    return readSurveys("SELECT uuid, product, url, target, active FROM surveys WHERE active <> 0"
+                       " ORDER BY product, created_at, uuid",
+                       {});
+}
+
+std::int64_t Store::offersVersion()
+{
+    std::int64_t version = 0;
+    db->query("SELECT version FROM offers_version", {}, [&](const Row &row) { version = row.integer(0); });
+    return version;
+}
+
+void Store::insertReports(const std::vector<Report> &reports, bool createProducts)
+{
+    inWriteTransaction(*db, [&] {
+        for (const Report &report : reports) {
+            if (createProducts && db->execute("INSERT INTO products (id) VALUES ($1) ON CONFLICT DO NOTHING",
+                                              {report.product}) > 0)
+                bumpOffersVersion();
+            db->execute("INSERT INTO reports (product, received_at, data) VALUES ($1, $2, $3)",
+                        {report.product, report.receivedAt, report.json});
+        }
+    });
+}
+
+void Store::forEachReport(const std::string &product, const std::function<void(std::int64_t, std::string_view)> &report)
+{
+    db->query("SELECT received_at, data FROM reports WHERE product = $1 ORDER BY received_at, id", {product},
+              [&](const Row &row) { report(row.integer(0), row.text(1)); });
+}
+
+std::int64_t Store::reportCount(const std::string &product)
+{
+    std::int64_t count = 0;
+    db->query("SELECT COUNT(*) FROM reports WHERE product = $1", {product},
+              [&](const Row &row) { count = row.integer(0); });
+    return count;
+}
+
+std::int64_t Store::purgeReportsBefore(std::int64_t time)
+{
+    return inWriteTransaction(*db, [&] { return db->execute("DELETE FROM reports WHERE received_at < $1", {time}); });
+}

@@ -1,0 +1,28 @@
+#include "token.h"
+
+#include <fstream>
+#include <stdexcept>
+
+std::string mirelo::server::readTokenFile(const std::string &path)
+{
+    std::ifstream file(path);
+    std::string line;
+    if (!file || !std::getline(file, line))
+        throw std::runtime_error("cannot read the token file " + path);
+    const char *space = " \t\r\n";
+    const auto first = line.find_first_not_of(space);
+    if (first == std::string::npos)
+        throw std::runtime_error("the token file " + path + " holds no token");
+    return line.substr(first, line.find_last_not_of(space) - first + 1);
+}
+
+bool mirelo::server::sameToken(std::string_view given, std::string_view expected)
+{
+    // Every byte of the expected token is looked at, whatever the given one holds.
+    unsigned char difference = given.size() == expected.size() ? 0 : 1;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const unsigned char other = i < given.size() ? static_cast<unsigned char>(given[i]) : 0;
+        difference |= other ^ static_cast<unsigned char>(expected[i]);
+    }
+    return difference == 0;
+}
