@@ -2,9 +2,8 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QRegularExpression>
 #include <QtNetwork/QNetworkReply>
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -12,13 +11,6 @@
 namespace {
 
 constexpr int timeoutMs = 15000;
-
-quint16 freeLoopbackPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 QByteArray waitForBody(QNetworkReply *reply, int *status)
 {
@@ -68,21 +60,22 @@ QByteArray ServerProcess::manage(const QStringList &arguments, QString *error)
 
 bool ServerProcess::start(QString *error)
 {
-    port = freeLoopbackPort();
-    server.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Port 0 lets the server pick a free port, which it names in its start-up line.
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    server.setStandardOutputFile(QProcess::nullDevice());
     server.start(QStringLiteral(MIRELO_SERVER_EXECUTABLE),
-                 {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port),
+                 {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                   QStringLiteral("--database"), database,
                   QStringLiteral("--token-file"), dir.filePath(QStringLiteral("token"))});
-    const bool listening = QTest::qWaitFor([&] {
-        if (server.state() == QProcess::NotRunning)
-            return true;
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, port);
-        return probe.waitForConnected(100);
+    const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/"));
+    QByteArray log;
+    const bool ended = QTest::qWaitFor([&] {
+        log += server.readAllStandardError();
+        port = quint16(listening.match(QString::fromUtf8(log)).captured(1).toUInt());
+        return port != 0 || server.state() == QProcess::NotRunning;
     }, timeoutMs);
-    if (!listening || server.state() == QProcess::NotRunning) {
-        *error = QStringLiteral("mirelo-server serve did not start listening on port %1").arg(port);
+    if (!ended || port == 0) {
+        *error = QStringLiteral("mirelo-server serve did not start: %1").arg(QString::fromUtf8(log));
         return false;
     }
     return true;
