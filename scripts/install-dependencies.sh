@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
           qt6-declarative-dev libqt6opengl6-dev libgl-dev qt6-qpa-plugins flex bison)
-# The feedback server's dashboard embeds Chart.js.
-packages+=(libjs-chart.js)
+# The feedback server (run by the README's example loop), and Chart.js for its dashboard.
+packages+=(libboost1.81-dev libsqlite3-dev libpq-dev libjs-chart.js)
 if [[ "${1:-}" == "--tests" ]]; then
     # The dashboard's page test, and the server's load benchmark with its baselines.
     packages+=(chromium wrk nginx-light postgresql)

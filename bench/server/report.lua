@@ -1,5 +1,6 @@
--- wrk script: POSTs one report of 50 data sources, as an application would send it, and
--- prints the figures of the run on one line for run-load.sh.
+-- wrk script: POSTs one report of 50 data sources, as an application would send it (or,
+-- with MIRELO_LOAD_GET set, GETs the URL), and prints the run's figures on one line for
+-- run-load.sh.
 
 local function object(fields)
   local parts = {}
@@ -26,9 +27,14 @@ for i = #sources + 1, 50 do
     object({ { "Inbox", "0.5" }, { "Drafts", "0.25" }, { "Sent", "0.25" } }) }
 end
 
-wrk.method = "POST"
-wrk.body = object(sources)
-wrk.headers["Content-Type"] = "application/json"
+-- The baselines (an empty route, nginx) are measured with a plain GET when asked to.
+if os.getenv("MIRELO_LOAD_GET") then
+  wrk.method = "GET"
+else
+  wrk.method = "POST"
+  wrk.body = object(sources)
+  wrk.headers["Content-Type"] = "application/json"
+end
 wrk.headers["User-Agent"] = "Vantora/6.3.0"
 
 function done(summary, latency, requests)
@@ -36,5 +42,5 @@ function done(summary, latency, requests)
   io.write(string.format(
     "RESULT requests=%d duration_us=%d p99_us=%d non2xx=%d socket_errors=%d body_bytes=%d\n",
     summary.requests, summary.duration, latency:percentile(99), errors.status,
-    errors.connect + errors.read + errors.write + errors.timeout, #wrk.body))
+    errors.connect + errors.read + errors.write + errors.timeout, #(wrk.body or "")))
 end

@@ -2,7 +2,7 @@
 # Load benchmark of mirelo-server on loopback. In one run it measures, with wrk posting a
 # report of 50 data sources:
 #   - nginx answering 204 from its configuration (the machine's baseline),
-#   - mirelo-server's empty route (what its HTTP stack alone can do),
+#   - mirelo-server's empty route, GET /health answering 204 (what its HTTP stack alone can do),
 #   - report ingestion into SQLite and into a throwaway PostgreSQL,
 # and prints reports per second, p99 latency, the ratios and the server's peak memory.
 #
@@ -76,9 +76,11 @@ wait_for_port() {
     return 1
 }
 
-# Runs wrk against a URL and leaves its RESULT line's fields in the variables of that name.
+# Runs wrk against a URL (with GET when the second argument is "get", otherwise posting the
+# report) and leaves its RESULT line's fields in the variables of that name.
 load() {
     local url=$1 line
+    if [[ "${2:-}" == get ]]; then export MIRELO_LOAD_GET=1; else unset MIRELO_LOAD_GET; fi
     line=$(wrk --threads "$threads" --connections "$connections" --duration "${duration}s" --timeout 5s \
                --script "$here/report.lua" "$url" | grep '^RESULT ')
     eval "${line#RESULT }"
@@ -94,16 +96,25 @@ head -c 32 /dev/urandom | base64 | tr -d '/+=' > "$token"
 chmod 600 "$token"
 product=org.example.load
 
-# Starts mirelo-server on a database and leaves its pid in server_pid and its port in server_port.
+# Starts mirelo-server on a database and leaves its pid in server_pid and its port in
+# server_port; port 0 lets it pick a free one, which it names in its start-up line.
 start_server() {
     local database=$1 name=$2
     "$server" product add "$product" --database "$database" >/dev/null
-    server_port=$(free_port)
-    "$server" serve --listen "127.0.0.1:$server_port" --database "$database" --token-file "$token" \
-        "${server_options[@]}" >"$work/$name.log" 2>&1 &
+    "$server" serve --listen 127.0.0.1:0 --database "$database" --token-file "$token" \
+        --threads "$server_threads" >"$work/$name.log" 2>&1 &
     server_pid=$!
     started+=("$server_pid")
-    wait_for_port "$server_port" "$server_pid"
+    server_port=""
+    for _ in $(seq 100); do
+        server_port=$(sed -n 's|.*listening on http://127\.0\.0\.1:\([0-9]*\)/.*|\1|p' "$work/$name.log")
+        [[ -n "$server_port" ]] && return 0
+        kill -0 "$server_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "mirelo-server did not start:" >&2
+    cat "$work/$name.log" >&2
+    return 1
 }
 
 stop_server() {
@@ -128,14 +139,16 @@ record() {
     printf '  %-22s %9d reports/s   p99 %7s ms\n' "$name" "$rps" "${figures[$name.p99]}"
 }
 
-server_options=()
-echo "wrk: $threads threads, $connections connections, ${duration} s per run, posting a report of 50 data sources"
+# The server and nginx get the same number of threads: the server's default, one per
+# processor and at most four.
+server_threads=$(( $(nproc) < 4 ? $(nproc) : 4 ))
+echo "wrk: $threads threads, $connections connections, ${duration} s per run; server and nginx: $server_threads threads"
 
-# nginx, answering 204 from its configuration with as many workers as the machine has cores.
+# nginx, answering 204 from its configuration.
 mkdir -p "$work/nginx/logs"
 nginx_port=$(free_port)
 cat >"$work/nginx/nginx.conf" <<EOF
-worker_processes auto;
+worker_processes $server_threads;
 daemon off;
 pid $work/nginx/nginx.pid;
 error_log $work/nginx/logs/error.log warn;
@@ -154,19 +167,19 @@ nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" &
 nginx_pid=$!
 started+=("$nginx_pid")
 wait_for_port "$nginx_port" "$nginx_pid"
-load "http://127.0.0.1:$nginx_port/receiver/submit/$product"
+load "http://127.0.0.1:$nginx_port/health" get
 record "nginx 204"
-echo "  (each request carries a $body_bytes-byte report)"
 kill "$nginx_pid"; wait "$nginx_pid" 2>/dev/null || true
 
 # SQLite: the empty route first, then ingestion, on the same server process.
 sqlite="sqlite://$work/reports.db"
 start_server "$sqlite" sqlite
-load "http://127.0.0.1:$server_port/bench/empty"
+load "http://127.0.0.1:$server_port/health" get
 record "empty route"
 load "http://127.0.0.1:$server_port/receiver/submit/$product"
 acknowledged=$requests
 record "SQLite ingestion"
+echo "  (each report is $body_bytes bytes of JSON)"
 sqlite_rss=$(peak_rss_mib "$server_pid")
 stop_server
 sqlite_stored=$(stored_reports "$sqlite")
@@ -182,6 +195,7 @@ as_postgres "$pgbin/createdb" -h 127.0.0.1 -p "$pg_port" -U postgres mirelo
 postgres="postgresql://postgres@127.0.0.1:$pg_port/mirelo"
 start_server "$postgres" postgres
 load "http://127.0.0.1:$server_port/receiver/submit/$product"
+postgres_acknowledged=$requests
 record "PostgreSQL ingestion"
 postgres_rss=$(peak_rss_mib "$server_pid")
 stop_server
@@ -202,4 +216,5 @@ echo "Peak memory (VmHWM) of the server under $connections connections"
 echo "  SQLite:     $sqlite_rss MiB (goal < 100: $(awk -v m="$sqlite_rss" 'BEGIN { print (m < 100) ? "met" : "MISSED" }'))"
 echo "  PostgreSQL: $postgres_rss MiB (goal < 100: $(awk -v m="$postgres_rss" 'BEGIN { print (m < 100) ? "met" : "MISSED" }'))"
 echo
-echo "Stored reports: SQLite $sqlite_stored (wrk counted $acknowledged answers), PostgreSQL $postgres_stored"
+echo "Stored reports (at least the answers wrk counted): SQLite $sqlite_stored ($acknowledged answered)," \
+     "PostgreSQL $postgres_stored ($postgres_acknowledged answered)"
