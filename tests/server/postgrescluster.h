@@ -1,0 +1,41 @@
+#ifndef MIRELO_TESTS_POSTGRESCLUSTER_H
+#define MIRELO_TESTS_POSTGRESCLUSTER_H
+
+#include <QtCore/QString>
+
+#include <string>
+
+namespace MireloTest {
+
+/*! A PostgreSQL server of the test's own: a cluster made with initdb in a temporary
+ *  directory and run with pg_ctl on a free port of 127.0.0.1, stopped and removed when
+ *  the object goes. As root it runs as the "postgres" user, which PostgreSQL requires.
+ */
+class PostgresCluster
+{
+public:
+    PostgresCluster();
+    ~PostgresCluster();
+
+    //! False, with the reason in whyNot(), where no server could be started.
+    bool isRunning() const { return running; }
+    QString whyNot() const { return reason; }
+
+    //! Creates an empty database and answers its URL.
+    std::string freshDatabase();
+
+private:
+    bool run(const QString &program, const QStringList &arguments, int msecs = 60000);
+
+    QString binDir;
+    QString dir;
+    quint16 port = 0;
+    bool asPostgresUser = false;
+    bool running = false;
+    QString reason;
+    int databases = 0;
+};
+
+} // namespace MireloTest
+
+#endif

@@ -1,0 +1,85 @@
+#include "serverfixtures.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QUuid>
+
+using namespace MireloTest;
+using namespace mirelo::server;
+
+std::string MireloTest::freshSqliteUrl()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return "sqlite://" + data.toStdString() + "/server-" + QUuid::createUuid().toString(QUuid::Id128).toStdString() + ".db";
+}
+
+InProcessServer::InProcessServer(ServerOptions options)
+    : serverOptions(std::move(options))
+{
+    if (serverOptions.databaseUrl.empty())
+        serverOptions.databaseUrl = freshSqliteUrl();
+    serverOptions.port = 0;
+    check = Store::open(serverOptions.databaseUrl);
+    check->addProduct("org.example.app");
+    server = std::make_unique<Server>(serverOptions);
+    server->start();
+}
+
+QUrl InProcessServer::url() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port()));
+}
+
+CommandResult MireloTest::runServerCommand(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(MIRELO_SERVER_BINARY), arguments);
+    process.waitForFinished(30000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
+}
+
+ServerProcess::ServerProcess(const QStringList &arguments)
+{
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(MIRELO_SERVER_BINARY),
+                  QStringList{QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")} + arguments);
+    static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/"));
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired() && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        errors += process.readAll();
+        const QRegularExpressionMatch match = listening.match(QString::fromUtf8(errors));
+        if (match.hasMatch()) {
+            serverPort = quint16(match.captured(1).toUInt());
+            return;
+        }
+    }
+    errors += process.readAll();
+}
+
+ServerProcess::~ServerProcess()
+{
+    if (process.state() != QProcess::NotRunning)
+        kill();
+}
+
+QUrl ServerProcess::url() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(serverPort));
+}
+
+void ServerProcess::kill()
+{
+    process.kill();
+    process.waitForFinished(10000);
+}
+
+int ServerProcess::terminate()
+{
+    process.terminate();
+    process.waitForFinished(10000);
+    errors += process.readAll();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}

@@ -1,0 +1,71 @@
+#ifndef MIRELO_TESTS_SERVERFIXTURES_H
+#define MIRELO_TESTS_SERVERFIXTURES_H
+
+#include "server.h"
+#include "store/store.h"
+
+#include <QtCore/QProcess>
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
+
+#include <memory>
+
+namespace MireloTest {
+
+//! A fresh SQLite database URL under the test's data location.
+std::string freshSqliteUrl();
+
+//! The server running inside the test process, on a free port of 127.0.0.1.
+class InProcessServer
+{
+public:
+    //! Runs with \a options, on a fresh SQLite file unless they name a database, with product "org.example.app".
+    explicit InProcessServer(mirelo::server::ServerOptions options = {});
+
+    quint16 port() const { return server->port(); }
+    QUrl url() const;
+    //! A connection of the test's own to the server's database.
+    mirelo::server::Store &store() { return *check; }
+    const mirelo::server::ServerOptions &options() const { return serverOptions; }
+
+private:
+    mirelo::server::ServerOptions serverOptions;
+    std::unique_ptr<mirelo::server::Store> check;
+    std::unique_ptr<mirelo::server::Server> server;
+};
+
+struct CommandResult
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+//! Runs the mirelo-server program with \a arguments and waits for it to end.
+CommandResult runServerCommand(const QStringList &arguments);
+
+//! The mirelo-server program serving in a process of its own.
+class ServerProcess
+{
+public:
+    //! Starts "mirelo-server serve --listen 127.0.0.1:0" with \a arguments; check started().
+    explicit ServerProcess(const QStringList &arguments);
+    ~ServerProcess();
+
+    bool started() const { return serverPort != 0; }
+    QString log() const { return QString::fromUtf8(errors); }
+    quint16 port() const { return serverPort; }
+    QUrl url() const;
+    void kill();
+    //! Stops it with SIGTERM and answers its exit code.
+    int terminate();
+
+private:
+    QProcess process;
+    QByteArray errors;
+    quint16 serverPort = 0;
+};
+
+} // namespace MireloTest
+
+#endif

@@ -1,0 +1,170 @@
+#include "httpclient.h"
+#include "reportcheck.h"
+#include "serverfixtures.h"
+#include "testenvironment.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtTest/QTest>
+
+using namespace MireloTest;
+using namespace mirelo::server;
+
+namespace {
+
+const QByteArray submitPath = "/receiver/submit/org.example.app";
+
+QByteArray post(const QByteArray &path, const QByteArray &body)
+{
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QByteArray nested(int depth)
+{
+    return "{\"a\":" + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + "}";
+}
+
+// A JSON object of exactly \a size bytes.
+QByteArray reportOfSize(qsizetype size)
+{
+    return "{\"a\":\"" + QByteArray(size - 8, 'x') + "\"}";
+}
+
+bool isJsonError(const HttpAnswer &answer)
+{
+    return answer.headers.value("content-type") == "application/json"
+        && !QJsonDocument::fromJson(answer.body).object().value(QLatin1String("error")).toString().isEmpty();
+}
+
+} // namespace
+
+class tst_ServerRequests : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        ServerOptions options;
+        options.readTimeout = std::chrono::milliseconds(500);
+        server = std::make_unique<InProcessServer>(options);
+    }
+    void cleanup() { server.reset(); }
+
+    void refused_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<int>("status");
+
+        QTest::addRow("not JSON") << post(submitPath, "hello") << 400;
+        QTest::addRow("cut-off JSON") << post(submitPath, "{\"a\":") << 400;
+        QTest::addRow("array") << post(submitPath, "[{\"a\":1}]") << 400;
+        QTest::addRow("string") << post(submitPath, "\"report\"") << 400;
+        QTest::addRow("empty body") << post(submitPath, "") << 400;
+        QTest::addRow("nesting too deep") << post(submitPath, nested(maximumReportDepth + 1)) << 400;
+        QTest::addRow("unknown product") << post("/receiver/submit/org.example.other", "{}") << 404;
+        QTest::addRow("no product") << post("/receiver/submit/", "{}") << 404;
+        QTest::addRow("product with a slash") << post("/receiver/submit/org.example.app/x", "{}") << 404;
+        QTest::addRow("wrong method") << QByteArray("PUT " + submitPath + " HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}") << 405;
+        QTest::addRow("not HTTP") << QByteArray("HELLO THERE\r\n\r\n") << 400;
+        QTest::addRow("bad content length") << QByteArray("POST " + submitPath + " HTTP/1.1\r\nContent-Length: x\r\n\r\n{}") << 400;
+        QTest::addRow("header section over 16 KiB")
+            << QByteArray("POST " + submitPath + " HTTP/1.1\r\nX-Padding: " + QByteArray(16 * 1024, 'p') + "\r\nContent-Length: 2\r\n\r\n{}")
+            << 431;
+    }
+    void refused()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(int, status);
+
+        RawHttpClient client(server->port());
+        client.send(raw);
+        const HttpAnswer answer = client.read();
+        QCOMPARE(answer.status, status);
+        QVERIFY(isJsonError(answer));
+        // A valid report afterwards is the only one stored.
+        QCOMPARE(request(server->port(), "POST", submitPath, "{}").status, 200);
+        QCOMPARE(server->store().reportCount("org.example.app"), 1);
+        QCOMPARE(server->store().reportCount("org.example.other"), 0);
+    }
+
+    void acceptedAtTheLimits()
+    {
+        QCOMPARE(request(server->port(), "POST", submitPath, reportOfSize(1024 * 1024)).status, 200);
+        QCOMPARE(request(server->port(), "POST", submitPath, nested(maximumReportDepth)).status, 200);
+        QCOMPARE(server->store().reportCount("org.example.app"), 2);
+    }
+
+    void oversizedBodyRefusedBeforeItIsSent()
+    {
+        RawHttpClient client(server->port());
+        client.send("POST " + submitPath + " HTTP/1.1\r\nContent-Length: " + QByteArray::number(1024 * 1024 + 1) + "\r\n\r\n");
+        const HttpAnswer answer = client.read();
+        QCOMPARE(answer.status, 413);
+        QVERIFY(isJsonError(answer));
+        QVERIFY(client.waitForClosed());
+    }
+
+    void oversizedChunkedBodyRefused()
+    {
+        RawHttpClient client(server->port());
+        client.send("POST " + submitPath + " HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n");
+        const QByteArray chunk(64 * 1024, ' ');
+        for (int i = 0; i <= 16 && client.isConnected(); ++i)
+            client.send(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+        QCOMPARE(client.read().status, 413);
+        QCOMPARE(server->store().reportCount("org.example.app"), 0);
+    }
+
+    void slowClientCutOff_data()
+    {
+        QTest::addColumn<QByteArray>("partial");
+        QTest::addRow("in the header") << QByteArray("POST " + submitPath + " HTTP/1.1\r\nContent-Len");
+        QTest::addRow("in the body") << QByteArray("POST " + submitPath + " HTTP/1.1\r\nContent-Length: 10\r\n\r\n{\"a\"");
+        QTest::addRow("idle between requests") << QByteArray();
+    }
+    void slowClientCutOff()
+    {
+        QFETCH(QByteArray, partial);
+        RawHttpClient client(server->port());
+        client.send(partial);
+        QVERIFY(client.waitForClosed(5000));
+        QCOMPARE(server->store().reportCount("org.example.app"), 0);
+    }
+
+    void bodyCutOffByTheClient()
+    {
+        {
+            RawHttpClient client(server->port());
+            client.send("POST " + submitPath + " HTTP/1.1\r\nContent-Length: 100\r\n\r\n{\"a\":1}");
+        }
+        QCOMPARE(request(server->port(), "POST", submitPath, "{\"b\":2}").status, 200);
+        int stored = 0;
+        server->store().forEachReport("org.example.app", [&](std::int64_t, std::string_view json) {
+            ++stored;
+            QCOMPARE(json, std::string_view("{\"b\":2}"));
+        });
+        QCOMPARE(stored, 1);
+    }
+
+    void keepAliveServesSeveralRequests()
+    {
+        RawHttpClient client(server->port());
+        client.send(post(submitPath, "{\"a\":1}") + "GET " + submitPath + " HTTP/1.1\r\n\r\n");
+        QCOMPARE(client.read().status, 200);
+        QCOMPARE(client.read().status, 200);
+        client.send(post(submitPath, "{\"a\":2}"));
+        const HttpAnswer third = client.read();
+        QCOMPARE(third.status, 200);
+        QCOMPARE(QJsonDocument::fromJson(third.body).object(), QJsonObject({{QStringLiteral("surveys"), QJsonArray()}}));
+        QCOMPARE(server->store().reportCount("org.example.app"), 2);
+    }
+
+private:
+    std::unique_ptr<InProcessServer> server;
+};
+
+MIRELO_TEST_MAIN(tst_ServerRequests)
+#include "tst_serverrequests.moc"

@@ -1,0 +1,174 @@
+#include "postgrescluster.h"
+#include "serverfixtures.h"
+#include "testenvironment.h"
+
+#include "store/migrations.h"
+#include "store/postgresdatabase.h"
+#include "store/sqlitedatabase.h"
+
+#include <QtTest/QTest>
+
+using namespace MireloTest;
+using namespace mirelo::server;
+
+namespace {
+
+std::vector<std::string> reportTexts(Store &store, const std::string &product)
+{
+    std::vector<std::string> texts;
+    store.forEachReport(product, [&](std::int64_t, std::string_view json) { texts.emplace_back(json); });
+    return texts;
+}
+
+std::unique_ptr<Database> rawDatabase(const std::string &url)
+{
+    if (url.rfind("sqlite://", 0) == 0)
+        return std::make_unique<SqliteDatabase>(url.substr(9));
+    return std::make_unique<PostgresDatabase>(url);
+}
+
+} // namespace
+
+#define SKIP_UNLESS_ENGINE_RUNS(engine)                                                                               \
+    if (engine == QLatin1String("postgresql") && !postgres->isRunning())                                              \
+        QSKIP(qPrintable(QStringLiteral("no PostgreSQL server could be started: ") + postgres->whyNot()));
+
+// Every case runs on both engines, so that the one schema and the one set of statements
+// are shown to behave alike.
+class tst_ServerStore : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PostgresCluster> postgres;
+
+    std::string freshUrl(const QString &engine)
+    {
+        return engine == QLatin1String("sqlite") ? freshSqliteUrl() : postgres->freshDatabase();
+    }
+    void addEngines()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addRow("sqlite") << QStringLiteral("sqlite");
+        QTest::addRow("postgresql") << QStringLiteral("postgresql");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        postgres = std::make_unique<PostgresCluster>();
+        if (!postgres->isRunning())
+            qWarning("PostgreSQL cases are skipped: %s", qPrintable(postgres->whyNot()));
+    }
+    void cleanupTestCase() { postgres.reset(); }
+
+    void productsAndSurveys_data() { addEngines(); }
+    void productsAndSurveys()
+    {
+        QFETCH(QString, engine);
+        SKIP_UNLESS_ENGINE_RUNS(engine);
+        const auto store = Store::open(freshUrl(engine));
+        std::int64_t version = store->offersVersion();
+        const auto changed = [&] {
+            const std::int64_t now = store->offersVersion();
+            const bool different = now != version;
+            version = now;
+            return different;
+        };
+
+        QVERIFY(store->addProduct("org.example.b"));
+        QVERIFY(store->addProduct("org.example.a"));
+        QVERIFY(changed());
+        QVERIFY(!store->addProduct("org.example.a"));
+        QCOMPARE(store->products(), (std::vector<std::string>{"org.example.a", "org.example.b"}));
+
+        QVERIFY(store->addSurvey({"11111111-2222-4333-8444-555555555555", "org.example.a", "https://s/1", "", true}));
+        QVERIFY(store->addSurvey({"22222222-2222-4333-8444-555555555555", "org.example.a", "https://s/2", "a.b == 1", true}));
+        QVERIFY(store->addSurvey({"33333333-2222-4333-8444-555555555555", "org.example.b", "https://s/3", "", true}));
+        QVERIFY(changed());
+        QVERIFY(!store->addSurvey({"11111111-2222-4333-8444-555555555555", "org.example.b", "https://s/x", "", true}));
+        QVERIFY(!store->addSurvey({"44444444-2222-4333-8444-555555555555", "org.example.none", "https://s/4", "", true}));
+        QVERIFY(!changed());
+
+        QVERIFY(store->deactivateSurvey("11111111-2222-4333-8444-555555555555"));
+        QVERIFY(changed());
+        QVERIFY(!store->deactivateSurvey("99999999-2222-4333-8444-555555555555"));
+        const std::vector<Survey> ofA = store->surveys("org.example.a");
+        QCOMPARE(ofA.size(), size_t(2));
+        QCOMPARE(ofA[0].url, std::string("https://s/1"));
+        QVERIFY(!ofA[0].active);
+        QCOMPARE(ofA[1].target, std::string("a.b == 1"));
+        QVERIFY(ofA[1].active);
+        QCOMPARE(store->activeSurveys().size(), size_t(2));
+
+        store->insertReports({{"org.example.a", 1, "{}"}, {"org.example.b", 2, "{}"}}, false);
+        QVERIFY(!changed());
+        QVERIFY(store->removeProduct("org.example.a"));
+        QVERIFY(changed());
+        QVERIFY(!store->removeProduct("org.example.a"));
+        QCOMPARE(store->products(), std::vector<std::string>{"org.example.b"});
+        QVERIFY(store->surveys("org.example.a").empty());
+        QCOMPARE(store->reportCount("org.example.a"), 0);
+        QCOMPARE(store->reportCount("org.example.b"), 1);
+        QCOMPARE(store->activeSurveys().size(), size_t(1));
+    }
+
+    void reports_data() { addEngines(); }
+    void reports()
+    {
+        QFETCH(QString, engine);
+        SKIP_UNLESS_ENGINE_RUNS(engine);
+        const auto store = Store::open(freshUrl(engine));
+        store->addProduct("p");
+        const std::string awkward = "{\"text\":\"quote \\\" backslash \\\\ \u00fcn\u00efc\u00f6d\u00e9 \u65e5\u672c\"}";
+        store->insertReports({{"p", 3000, R"({"n":3})"}, {"p", 1000, awkward}, {"p", 2000, R"({"n":2})"}}, false);
+        QCOMPARE(reportTexts(*store, "p"), (std::vector<std::string>{awkward, R"({"n":2})", R"({"n":3})"}));
+
+        std::vector<std::int64_t> times;
+        store->forEachReport("p", [&](std::int64_t time, std::string_view) { times.push_back(time); });
+        QCOMPARE(times, (std::vector<std::int64_t>{1000, 2000, 3000}));
+
+        QCOMPARE(store->purgeReportsBefore(2000), 1);
+        QCOMPARE(store->reportCount("p"), 2);
+
+        store->insertReports({{"q", 1, "{}"}}, true);
+        QVERIFY(store->hasProduct("q"));
+        QCOMPARE(store->reportCount("q"), 1);
+    }
+
+    void schemaMigratedOnce_data() { addEngines(); }
+    void schemaMigratedOnce()
+    {
+        QFETCH(QString, engine);
+        SKIP_UNLESS_ENGINE_RUNS(engine);
+        const std::string url = freshUrl(engine);
+        Store::open(url)->addProduct("p");
+        // Opening again finds the schema current and keeps the data.
+        QCOMPARE(Store::open(url)->products(), std::vector<std::string>{"p"});
+
+        auto raw = rawDatabase(url);
+        std::int64_t version = 0;
+        raw->query("SELECT version FROM schema_version", {}, [&](const Row &row) { version = row.integer(0); });
+        QCOMPARE(version, std::int64_t(currentSchemaVersion()));
+
+        raw->execute("UPDATE schema_version SET version = version + 1", {});
+        QVERIFY_THROWS_EXCEPTION(StoreError, Store::open(url));
+    }
+
+    void unusableUrlsRefused_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addRow("other engine") << QStringLiteral("mysql://localhost/reports");
+        QTest::addRow("relative SQLite path") << QStringLiteral("sqlite://reports.db");
+        QTest::addRow("SQLite file in a file") << QStringLiteral("sqlite:///dev/null/reports.db");
+        QTest::addRow("no PostgreSQL there") << QStringLiteral("postgresql://nobody@127.0.0.1:1/none");
+    }
+    void unusableUrlsRefused()
+    {
+        QFETCH(QString, url);
+        QVERIFY_THROWS_EXCEPTION(StoreError, Store::open(url.toStdString()));
+    }
+};
+
+MIRELO_TEST_MAIN(tst_ServerStore)
+#include "tst_serverstore.moc"
