@@ -4,10 +4,13 @@
 
 #include "devtoolsbrowser.h"
 #include "devtoolspage.h"
-#include "serverprocess.h"
+#include "httpclient.h"
+#include "serverfixtures.h"
 #include "testenvironment.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QMap>
@@ -113,12 +116,16 @@ private Q_SLOTS:
     void asksForATokenTheServerAccepts();
 
 private:
+    void manage(const QStringList &arguments);
     QString stateOf();
     QUrl dashboardUrl(const QString &query, const QString &token);
     QJsonObject stats(const QString &source);
     void saveScreenshot(const QString &name);
 
-    ServerProcess server;
+    const QString database = QString::fromStdString(MireloTest::freshSqliteUrl());
+    const QString token = QString::number(QRandomGenerator::global()->generate64(), 36)
+        + QString::number(QRandomGenerator::global()->generate64(), 36);
+    std::unique_ptr<MireloTest::ServerProcess> server;
     DevToolsBrowser browser;
     std::unique_ptr<DevToolsPage> page;
 };
@@ -128,15 +135,23 @@ void tst_DashboardPage::initTestCase()
     if (DevToolsBrowser::executable().isEmpty())
         QSKIP("Chromium is not installed (Debian package chromium); the dashboard page test needs it.");
 
-    QString error;
-    server.manage({QStringLiteral("product"), QStringLiteral("add"), product}, &error);
-    server.manage({QStringLiteral("product"), QStringLiteral("add"), emptyProduct}, &error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    QVERIFY2(server.start(&error), qPrintable(error));
+    manage({QStringLiteral("product"), QStringLiteral("add"), product});
+    manage({QStringLiteral("product"), QStringLiteral("add"), emptyProduct});
+    const QString tokenFile = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1String("/token");
+    QFile file(tokenFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(token.toLatin1() + '\n');
+    file.close();
+
+    server = std::make_unique<MireloTest::ServerProcess>(
+        QStringList{QStringLiteral("--database"), database, QStringLiteral("--token-file"), tokenFile});
+    QVERIFY2(server->started(), qPrintable(server->log()));
     for (const QByteArray &report : reports()) {
-        const int status = server.submit(product, report);
+        const int status = MireloTest::request(server->port(), "POST", "/receiver/submit/" + product.toLatin1(), report).status;
         QVERIFY2(status >= 200 && status < 300, qPrintable(QStringLiteral("report answered %1").arg(status)));
     }
+    QString error;
     QVERIFY2(browser.start(&error), qPrintable(error));
 }
 
@@ -151,6 +166,12 @@ void tst_DashboardPage::cleanup()
     page.reset();
 }
 
+void tst_DashboardPage::manage(const QStringList &arguments)
+{
+    const MireloTest::CommandResult result = MireloTest::runServerCommand(arguments + QStringList{QStringLiteral("--database"), database});
+    QVERIFY2(result.exitCode == 0, result.err.constData());
+}
+
 QString tst_DashboardPage::stateOf()
 {
     return page->evaluate(QStringLiteral("document.body ? document.body.dataset.state || '' : ''")).toString();
@@ -158,7 +179,7 @@ QString tst_DashboardPage::stateOf()
 
 QUrl tst_DashboardPage::dashboardUrl(const QString &query, const QString &token)
 {
-    QUrl url = server.url(QStringLiteral("/dashboard/") + query);
+    QUrl url = server->url().resolved(QUrl(QStringLiteral("dashboard/") + query));
     if (!token.isEmpty())
         url.setFragment(QStringLiteral("token=") + token);
     return url;
@@ -166,9 +187,10 @@ QUrl tst_DashboardPage::dashboardUrl(const QString &query, const QString &token)
 
 QJsonObject tst_DashboardPage::stats(const QString &source)
 {
-    return QJsonDocument::fromJson(
-               server.getWithToken(QStringLiteral("/api/products/%1/stats?source=%2").arg(product, source)))
-        .object();
+    const MireloTest::HttpAnswer answer
+        = MireloTest::request(server->port(), "GET", QStringLiteral("/api/products/%1/stats?source=%2").arg(product, source).toLatin1(),
+                              {}, "Authorization: Bearer " + token.toLatin1() + "\r\n");
+    return answer.status == 200 ? QJsonDocument::fromJson(answer.body).object() : QJsonObject();
 }
 
 void tst_DashboardPage::saveScreenshot(const QString &name)
@@ -183,7 +205,7 @@ void tst_DashboardPage::saveScreenshot(const QString &name)
 
 void tst_DashboardPage::chartsTheStoredReports()
 {
-    page->navigate(dashboardUrl(QStringLiteral("?product=") + product, server.token()));
+    page->navigate(dashboardUrl(QStringLiteral("?product=") + product, token));
     QTRY_COMPARE_WITH_TIMEOUT(stateOf(), QStringLiteral("ready"), pageTimeoutMs);
     saveScreenshot(QStringLiteral("dashboard.png"));
     QVERIFY2(page->errors.isEmpty(), qPrintable(page->errors.join(u'\n')));
@@ -216,14 +238,14 @@ void tst_DashboardPage::chartsTheStoredReports()
 
     // The token stays in this tab: off the address, out of every request's address, only
     // in the Authorization header of the data requests.
-    QCOMPARE(page->evaluate(QStringLiteral("sessionStorage.getItem('mirelo.adminToken')")).toString(), server.token());
-    QVERIFY(!page->evaluate(QStringLiteral("location.href")).toString().contains(server.token()));
+    QCOMPARE(page->evaluate(QStringLiteral("sessionStorage.getItem('mirelo.adminToken')")).toString(), token);
+    QVERIFY(!page->evaluate(QStringLiteral("location.href")).toString().contains(token));
     int dataRequests = 0;
     for (const PageRequest &request : std::as_const(page->requests)) {
-        QVERIFY2(!request.url.toString().contains(server.token()), qPrintable(request.url.toString()));
+        QVERIFY2(!request.url.toString().contains(token), qPrintable(request.url.toString()));
         if (request.url.path().startsWith(QLatin1String("/api/"))) {
             ++dataRequests;
-            QCOMPARE(request.headers[QLatin1String("Authorization")].toString(), QStringLiteral("Bearer ") + server.token());
+            QCOMPARE(request.headers[QLatin1String("Authorization")].toString(), QStringLiteral("Bearer ") + token);
         }
     }
     QCOMPARE(dataRequests, 2);
@@ -231,7 +253,7 @@ void tst_DashboardPage::chartsTheStoredReports()
 
 void tst_DashboardPage::switchesTheDistributionSource()
 {
-    page->navigate(dashboardUrl(QStringLiteral("?product=") + product, server.token()));
+    page->navigate(dashboardUrl(QStringLiteral("?product=") + product, token));
     QTRY_COMPARE_WITH_TIMEOUT(stateOf(), QStringLiteral("ready"), pageTimeoutMs);
 
     // Every stored source can be chosen, the usual ones first.
@@ -252,7 +274,7 @@ void tst_DashboardPage::switchesTheDistributionSource()
 
 void tst_DashboardPage::showsNoReportsYet()
 {
-    page->navigate(dashboardUrl(QStringLiteral("?product=") + emptyProduct, server.token()));
+    page->navigate(dashboardUrl(QStringLiteral("?product=") + emptyProduct, token));
     QTRY_COMPARE_WITH_TIMEOUT(stateOf(), QStringLiteral("empty"), pageTimeoutMs);
     saveScreenshot(QStringLiteral("dashboard-empty.png"));
     QVERIFY(page->evaluate(QStringLiteral("document.getElementById('charts').hidden")).toBool());
@@ -263,7 +285,7 @@ void tst_DashboardPage::showsNoReportsYet()
 
 void tst_DashboardPage::offersAProductChooser()
 {
-    page->navigate(dashboardUrl(QString(), server.token()));
+    page->navigate(dashboardUrl(QString(), token));
     QTRY_COMPARE_WITH_TIMEOUT(stateOf(), QStringLiteral("choose"), pageTimeoutMs);
     const QJsonArray products = page->evaluate(QStringLiteral("[...document.getElementById('product').options].map(o => o.value)")).toArray();
     QVERIFY(products.contains(product));
@@ -290,7 +312,7 @@ void tst_DashboardPage::asksForATokenTheServerAccepts()
     page->errors.clear();
     page->evaluate(QStringLiteral("(() => { document.getElementById('token').value = '%1';"
                                   " document.getElementById('token-form').requestSubmit(); })()")
-                       .arg(server.token()));
+                       .arg(token));
     QTRY_COMPARE_WITH_TIMEOUT(stateOf(), QStringLiteral("ready"), pageTimeoutMs);
     QVERIFY(page->evaluate(QStringLiteral("document.getElementById('token-form').hidden")).toBool());
     QVERIFY2(page->errors.isEmpty(), qPrintable(page->errors.join(u'\n')));
