@@ -5,13 +5,14 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-          qt6-declarative-dev libqt6opengl6-dev libgl-dev qt6-qpa-plugins flex bison)
-# The feedback server (run by the README's example loop), and Chart.js for its dashboard.
-packages+=(libboost1.81-dev libsqlite3-dev libpq-dev libjs-chart.js)
+          qt6-declarative-dev libqt6opengl6-dev libgl-dev qt6-qpa-plugins flex bison
+          libboost1.81-dev libsqlite3-dev libpq-dev)
+# Chart.js, which the feedback server's dashboard embeds.
+packages+=(libjs-chart.js)
 if [[ "${1:-}" == "--tests" ]]; then
     # The dashboard's page test, and the server's load benchmark with its baselines.
-    packages+=(chromium wrk nginx-light postgresql)
-    packages+=(qt6-httpserver-dev qt6-websockets-dev qt6-base-private-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 clang libclang-rt-14-dev binutils)
+    packages+=(chromium wrk nginx-light)
+    packages+=(qt6-httpserver-dev qt6-websockets-dev qt6-base-private-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 clang libclang-rt-14-dev binutils postgresql)
 fi
 
 missing=()

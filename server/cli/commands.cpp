@@ -57,6 +57,11 @@ int mirelo::server::runCommandLine(int argc, char **argv)
     }
     if (words.front() == "--help" || words.front() == "help")
         return printHelp(programHelp);
+    if (words.front().rfind("-", 0) == 0) {
+        complain("the command comes first, as in 'mirelo-server serve " + words.front() + "'");
+        std::cerr << "Try 'mirelo-server --help'.\n";
+        return 2;
+    }
     for (const Command &command : commands) {
         if (words.front() != command.name)
             continue;

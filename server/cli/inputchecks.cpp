@@ -45,16 +45,27 @@ void mirelo::server::checkSurveyUrl(const std::string &url)
 
 void mirelo::server::checkTarget(const std::string &target)
 {
-    // The parser explains its complaints on standard output, which is for the command's
-    // result: its words go to standard error with ours.
+    // The parser traces its work on standard output, which is for the command's result:
+    // the trace is kept aside and shown on standard error when it explains a refusal.
     Vantora::TargetExpressionParser parser;
+    std::FILE *trace = std::tmpfile();
     std::fflush(stdout);
     const int savedStdout = ::dup(STDOUT_FILENO);
-    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    if (trace)
+        ::dup2(::fileno(trace), STDOUT_FILENO);
     const bool parsed = parser.parse(QString::fromStdString(target));
     std::fflush(stdout);
     ::dup2(savedStdout, STDOUT_FILENO);
     ::close(savedStdout);
+    if (trace && !parsed) {
+        std::rewind(trace);
+        char buffer[4096];
+        size_t read;
+        while ((read = std::fread(buffer, 1, sizeof buffer, trace)) > 0)
+            std::fwrite(buffer, 1, read, stderr);
+    }
+    if (trace)
+        std::fclose(trace);
     if (!parsed)
         throw UsageError("the target \"" + target + "\" is not a valid target expression");
 }

@@ -23,7 +23,7 @@ const std::string help = std::string(
     "Options:\n"
     "  --url URL        where users take the survey (http or https)\n"
     "  --uuid UUID      the survey's identity (default: a new one)\n"
-    "  --target EXPR    the installations to ask, such as 'platform.os == \"linux\"'\n"
+    "  --target EXPR    the installations to ask, such as 'usageTime.value > 3600'\n"
     "                   (default: every installation)\n") + std::string(databaseHelp);
 
 int add(const Arguments &arguments)

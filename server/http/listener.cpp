@@ -12,6 +12,7 @@ Listener::Listener(asio::io_context &context, const asio::ip::tcp::endpoint &end
                    std::chrono::milliseconds readTimeout)
     : context(context)
     , acceptor(context)
+    , retry(context)
     , routes(routes)
     , readTimeout(readTimeout)
 {
@@ -32,12 +33,14 @@ void Listener::accept()
                                                                                   asio::ip::tcp::socket socket) {
         if (error == asio::error::operation_aborted)
             return;
-        if (error) {
-            // Out of descriptors, for instance: keep serving the connections there are.
-            logLine("cannot accept a connection: " + error.message());
-        } else {
+        if (!error) {
             std::make_shared<Session>(std::move(socket), self->routes, self->readTimeout)->start();
+            return self->accept();
         }
-        self->accept();
+        // Out of descriptors, for instance: serve the connections there are, and try again
+        // in a moment rather than in a busy loop.
+        logLine("cannot accept a connection: " + error.message());
+        self->retry.expires_after(std::chrono::milliseconds(100));
+        self->retry.async_wait([self](boost::system::error_code) { self->accept(); });
     });
 }

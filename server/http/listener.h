@@ -3,6 +3,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <chrono>
 #include <memory>
@@ -27,6 +28,7 @@ private:
 
     boost::asio::io_context &context;
     boost::asio::ip::tcp::acceptor acceptor;
+    boost::asio::steady_timer retry;
     Routes &routes;
     const std::chrono::milliseconds readTimeout;
 };

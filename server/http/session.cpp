@@ -2,6 +2,8 @@
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
@@ -60,6 +62,21 @@ void Session::onHeader(beast::error_code error)
     const auto length = parser->content_length();
     if (length && *length > maximumBodySize)
         return refuse(http::status::payload_too_large, "the body is larger than 1 MiB");
+    if (beast::iequals(parser->get()[http::field::expect], "100-continue")) {
+        // The client holds the body back until it is asked for it (curl does for large ones).
+        auto interim = std::make_shared<http::response<http::empty_body>>(http::status::continue_, parser->get().version());
+        http::async_write(stream, *interim, [self = shared_from_this(), interim](beast::error_code error, std::size_t) {
+            if (error)
+                return self->close();
+            self->readBody();
+        });
+        return;
+    }
+    readBody();
+}
+
+void Session::readBody()
+{
     http::async_read(stream, buffer, *parser,
                      [self = shared_from_this()](beast::error_code error, std::size_t) { self->onBody(error); });
 }

@@ -32,6 +32,7 @@ public:
 private:
     void readHeader();
     void onHeader(boost::beast::error_code error);
+    void readBody();
     void onBody(boost::beast::error_code error);
     void refuse(boost::beast::http::status status, std::string_view message);
     void write(Response response);

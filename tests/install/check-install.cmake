@@ -1,4 +1,4 @@
-# Run with -DBUILD_DIR, -DWORK_DIR, -DCONSUMER_SOURCE, -DGENERATOR and -DSANITIZE.
+# Run with -DBUILD_DIR, -DWORK_DIR, -DCONSUMER_SOURCE, -DGENERATOR, -DSANITIZE and -DSERVER.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 
@@ -18,6 +18,13 @@ foreach(private provider_p.h abstractdatasource_p.h settings_p.h logging_p.h)
         message(FATAL_ERROR "private header installed: ${leaked}")
     endif()
 endforeach()
+
+if(SERVER)
+    run(${prefix}/bin/mirelo-server --help)
+    if(NOT output MATCHES "Usage: mirelo-server")
+        message(FATAL_ERROR "the installed mirelo-server does not run:\n${output}")
+    endif()
+endif()
 
 set(consumer_flags "")
 if(SANITIZE)

@@ -162,6 +162,16 @@ private Q_SLOTS:
         QCOMPARE(server->store().reportCount("org.example.app"), 2);
     }
 
+    void bodyAskedForWhenClientWaits()
+    {
+        RawHttpClient client(server->port());
+        client.send("POST " + submitPath + " HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 7\r\n\r\n");
+        QCOMPARE(client.read().status, 100);
+        client.send("{\"a\":1}");
+        QCOMPARE(client.read().status, 200);
+        QCOMPARE(server->store().reportCount("org.example.app"), 1);
+    }
+
 private:
     std::unique_ptr<InProcessServer> server;
 };

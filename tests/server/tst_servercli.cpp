@@ -1,0 +1,227 @@
+#include "httpclient.h"
+#include "serverfixtures.h"
+#include "testenvironment.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryFile>
+#include <QtTest/QTest>
+
+using namespace MireloTest;
+using namespace mirelo::server;
+
+namespace {
+
+const QString surveyUuid = QStringLiteral("6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d5e");
+
+std::int64_t at(const char *isoTime)
+{
+    return QDateTime::fromString(QLatin1String(isoTime), Qt::ISODate).toMSecsSinceEpoch();
+}
+
+} // namespace
+
+class tst_ServerCli : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::string url;
+    QStringList onDatabase;
+
+    CommandResult run(const QStringList &arguments) { return runServerCommand(arguments + onDatabase); }
+
+private Q_SLOTS:
+    void init()
+    {
+        url = freshSqliteUrl();
+        onDatabase = QStringList{QStringLiteral("--database"), QString::fromStdString(url)};
+        Store::open(url)->addProduct("org.example.app");
+    }
+
+    void help_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("usage");
+        QTest::addRow("program") << QStringList{QStringLiteral("--help")} << QStringLiteral("Usage: mirelo-server COMMAND");
+        for (const char *command : {"serve", "product", "survey", "export", "purge"}) {
+            const QString name = QLatin1String(command);
+            QTest::addRow("%s", command) << QStringList{name, QStringLiteral("--help")} << QStringLiteral("Usage: mirelo-server ") + name;
+        }
+        QTest::addRow("product add") << QStringList{QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("--help")}
+                                     << QStringLiteral("Usage: mirelo-server product add");
+    }
+    void help()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, usage);
+        const CommandResult result = runServerCommand(arguments);
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(QString::fromUtf8(result.out).startsWith(usage), result.out.constData());
+        QVERIFY(result.err.isEmpty());
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        const auto row = [](const char *name, const QStringList &arguments, const char *message) {
+            QTest::addRow("%s", name) << arguments << QString::fromUtf8(message);
+        };
+        row("no command", {}, "the command comes first");
+        row("unknown command", {QStringLiteral("launch")}, "unknown command \"launch\"");
+        row("unknown option", {QStringLiteral("product"), QStringLiteral("list"), QStringLiteral("--force")}, "unknown option --force");
+        row("product add without id", {QStringLiteral("product"), QStringLiteral("add")}, "missing the product identifier");
+        row("product id with a space", {QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("a b")}, "holds a space");
+        row("product exists", {QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("org.example.app")}, "exists already");
+        row("remove unknown product", {QStringLiteral("product"), QStringLiteral("remove"), QStringLiteral("org.x")}, "there is no product org.x");
+        row("survey of unknown product",
+            {QStringLiteral("survey"), QStringLiteral("add"), QStringLiteral("org.x"), QStringLiteral("--url"), QStringLiteral("https://s.example/")},
+            "there is no product org.x");
+        row("survey without url", {QStringLiteral("survey"), QStringLiteral("add"), QStringLiteral("org.example.app")}, "missing --url");
+        for (const char *bad : {"ftp://s.example/", "javascript:alert(1)", "/relative", "https://", "not a url"})
+            QTest::addRow("survey url %s", bad) << QStringList{QStringLiteral("survey"), QStringLiteral("add"), QStringLiteral("org.example.app"),
+                                                               QStringLiteral("--url"), QLatin1String(bad)}
+                                                << QStringLiteral("is not an http or https address");
+        row("survey target that does not parse",
+            {QStringLiteral("survey"), QStringLiteral("add"), QStringLiteral("org.example.app"), QStringLiteral("--url"),
+             QStringLiteral("https://s.example/"), QStringLiteral("--target"), QStringLiteral("usageTime.value >")},
+            "is not a valid target expression");
+        row("survey uuid malformed",
+            {QStringLiteral("survey"), QStringLiteral("add"), QStringLiteral("org.example.app"), QStringLiteral("--url"),
+             QStringLiteral("https://s.example/"), QStringLiteral("--uuid"), QStringLiteral("{6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d5e")},
+            "is not a uuid");
+        row("deactivate unknown survey", {QStringLiteral("survey"), QStringLiteral("deactivate"), surveyUuid}, "there is no survey");
+        row("export unknown product", {QStringLiteral("export"), QStringLiteral("org.x")}, "there is no product org.x");
+        row("export format", {QStringLiteral("export"), QStringLiteral("org.example.app"), QStringLiteral("--format"), QStringLiteral("xml")},
+            "unknown format \"xml\"");
+        row("purge without age", {QStringLiteral("purge")}, "missing --older-than");
+        row("purge negative age", {QStringLiteral("purge"), QStringLiteral("--older-than"), QStringLiteral("-1")}, "at least 0");
+        row("serve listen address", {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("8080")}, "ADDRESS:PORT");
+        row("serve token file missing", {QStringLiteral("serve"), QStringLiteral("--token-file"), QStringLiteral("/nonexistent")},
+            "cannot read the token file");
+        row("serve address taken by no interface",
+            {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("192.0.2.1:0")}, "mirelo-server:");
+    }
+    void refused()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const CommandResult result = run(arguments);
+        QVERIFY(result.exitCode > 0);
+        QVERIFY2(QString::fromUtf8(result.err).contains(message), result.err.constData());
+        QVERIFY(result.out.isEmpty());
+        const auto store = Store::open(url);
+        QCOMPARE(store->products(), std::vector<std::string>{"org.example.app"});
+        QVERIFY(store->surveys("org.example.app").empty());
+    }
+
+    void databaseRefused()
+    {
+        const CommandResult result = runServerCommand({QStringLiteral("product"), QStringLiteral("list"), QStringLiteral("--database"),
+                                                       QStringLiteral("mysql://localhost/x")});
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY(result.err.contains("unknown database URL"));
+    }
+
+    void defaultDatabaseUnderDataLocation()
+    {
+        const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + QLatin1String("/mirelo-server/reports.db");
+        QFile::remove(file);
+        QCOMPARE(runServerCommand({QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("org.example.default")}).exitCode, 0);
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(runServerCommand({QStringLiteral("product"), QStringLiteral("list")}).out, QByteArray("org.example.default\n"));
+    }
+
+    void products()
+    {
+        QCOMPARE(run({QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("org.example.b")}).exitCode, 0);
+        QCOMPARE(run({QStringLiteral("product"), QStringLiteral("list")}).out, QByteArray("org.example.app\norg.example.b\n"));
+        Store::open(url)->insertReports({{"org.example.app", 1, "{}"}}, false);
+        QCOMPARE(run({QStringLiteral("product"), QStringLiteral("remove"), QStringLiteral("org.example.app")}).exitCode, 0);
+        QCOMPARE(run({QStringLiteral("product"), QStringLiteral("list")}).out, QByteArray("org.example.b\n"));
+        QCOMPARE(Store::open(url)->reportCount("org.example.app"), 0);
+    }
+
+    void surveys()
+    {
+        const CommandResult added = run({QStringLiteral("survey"), QStringLiteral("add"), QStringLiteral("org.example.app"),
+                                         QStringLiteral("--url"), QStringLiteral("https://survey.example.com/s?x=1"),
+                                         QStringLiteral("--uuid"), QLatin1Char('{') + surveyUuid.toUpper() + QLatin1Char('}'),
+                                         QStringLiteral("--target"), QStringLiteral("usageTime.value > 3600")});
+        QCOMPARE(added.exitCode, 0);
+        QCOMPARE(added.out, surveyUuid.toUtf8() + '\n');
+        QVERIFY(added.err.isEmpty());
+        const CommandResult generated = run({QStringLiteral("survey"), QStringLiteral("add"), QStringLiteral("org.example.app"),
+                                             QStringLiteral("--url=http://survey.example.com/t")});
+        QCOMPARE(generated.exitCode, 0);
+        const QByteArray other = generated.out.trimmed();
+        QVERIFY(!QUuid::fromString(QString::fromUtf8(other)).isNull());
+
+        QCOMPARE(run({QStringLiteral("survey"), QStringLiteral("deactivate"), surveyUuid}).exitCode, 0);
+        QCOMPARE(run({QStringLiteral("survey"), QStringLiteral("list"), QStringLiteral("org.example.app")}).out,
+                 surveyUuid.toUtf8() + "\tinactive\thttps://survey.example.com/s?x=1\tusageTime.value > 3600\n" + other
+                     + "\tactive\thttp://survey.example.com/t\t\n");
+    }
+
+    void exportFormats_data()
+    {
+        QTest::addColumn<QStringList>("format");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addRow("jsonl by default") << QStringList()
+                                          << QByteArray("{\"receivedAt\":\"2026-03-01T10:00:00.000Z\",\"report\":{\"a\":1}}\n"
+                                                        "{\"receivedAt\":\"2026-03-02T11:30:00.250Z\",\"report\":{\"b\":\"x,\\\"y\\\"\"}}\n");
+        QTest::addRow("csv") << QStringList{QStringLiteral("--format"), QStringLiteral("csv")}
+                             << QByteArray("received_at,report\n"
+                                           "2026-03-01T10:00:00.000Z,\"{\"\"a\"\":1}\"\n"
+                                           "2026-03-02T11:30:00.250Z,\"{\"\"b\"\":\"\"x,\\\"\"y\\\"\"\"\"}\"\n");
+    }
+    void exportFormats()
+    {
+        QFETCH(QStringList, format);
+        QFETCH(QByteArray, expected);
+        Store::open(url)->insertReports({{"org.example.app", at("2026-03-02T11:30:00.250Z"), "{\"b\":\"x,\\\"y\\\"\"}"},
+                                         {"org.example.app", at("2026-03-01T10:00:00Z"), "{\"a\":1}"},
+                                         {"org.example.other", at("2026-03-01T10:00:00Z"), "{\"c\":1}"}},
+                                        true);
+        const CommandResult result = run(QStringList{QStringLiteral("export"), QStringLiteral("org.example.app")} + format);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, expected);
+    }
+
+    void purge()
+    {
+        const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+        const std::int64_t day = 24 * 60 * 60 * 1000;
+        Store::open(url)->insertReports({{"org.example.app", now - 31 * day, "{}"}, {"org.example.app", now - 29 * day, "{}"}}, false);
+        const CommandResult result = run({QStringLiteral("purge"), QStringLiteral("--older-than"), QStringLiteral("30")});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, QByteArray("1 reports deleted\n"));
+        QCOMPARE(Store::open(url)->reportCount("org.example.app"), 1);
+    }
+
+    void serveWithTokenAndRetention()
+    {
+        QTemporaryFile tokenFile;
+        QVERIFY(tokenFile.open());
+        tokenFile.write("  from-the-file \n");
+        tokenFile.close();
+        const std::int64_t day = 24 * 60 * 60 * 1000;
+        Store::open(url)->insertReports({{"org.example.app", QDateTime::currentMSecsSinceEpoch() - 8 * day, "{}"}}, false);
+
+        ServerProcess server(QStringList{QStringLiteral("--token-file"), tokenFile.fileName(), QStringLiteral("--retention-days"),
+                                         QStringLiteral("7")}
+                             + onDatabase);
+        QVERIFY2(server.started(), qPrintable(server.log()));
+        QCOMPARE(request(server.port(), "GET", "/api/products", {}, "Authorization: Bearer from-the-file\r\n").status, 200);
+        QCOMPARE(request(server.port(), "GET", "/api/products", {}, "Authorization: Bearer from-the\r\n").status, 401);
+        QTRY_COMPARE(Store::open(url)->reportCount("org.example.app"), 0);
+        QCOMPARE(server.terminate(), 0);
+        QVERIFY(server.log().contains(QLatin1String("stopped")));
+    }
+};
+
+MIRELO_TEST_MAIN(tst_ServerCli)
+#include "tst_servercli.moc"
