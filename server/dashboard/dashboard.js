@@ -64,7 +64,8 @@
       cache: 'no-store',
       credentials: 'omit',
     });
-    if (response.status === 401 || response.status === 403)
+    // 403 means the server has no token at all; its message says so.
+    if (response.status === 401)
       throw new TokenRefused();
     if (!response.ok) {
       let reason = response.statusText;

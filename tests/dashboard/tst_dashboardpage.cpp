@@ -114,6 +114,7 @@ private Q_SLOTS:
     void showsNoReportsYet();
     void offersAProductChooser();
     void asksForATokenTheServerAccepts();
+    void tellsWhenTheServerHasNoToken();
 
 private:
     void manage(const QStringList &arguments);
@@ -316,6 +317,17 @@ void tst_DashboardPage::asksForATokenTheServerAccepts()
     QTRY_COMPARE_WITH_TIMEOUT(stateOf(), QStringLiteral("ready"), pageTimeoutMs);
     QVERIFY(page->evaluate(QStringLiteral("document.getElementById('token-form').hidden")).toBool());
     QVERIFY2(page->errors.isEmpty(), qPrintable(page->errors.join(u'\n')));
+}
+
+void tst_DashboardPage::tellsWhenTheServerHasNoToken()
+{
+    MireloTest::ServerProcess tokenless({QStringLiteral("--database"), database});
+    QVERIFY2(tokenless.started(), qPrintable(tokenless.log()));
+    page->navigate(tokenless.url().resolved(QUrl(QStringLiteral("dashboard/#token=") + token)));
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(), QStringLiteral("error"), pageTimeoutMs);
+    const QString status = page->evaluate(QStringLiteral("document.getElementById('status').textContent")).toString();
+    QVERIFY2(status.contains(QLatin1String("403")) && status.contains(QLatin1String("--token-file")), qPrintable(status));
+    QVERIFY(page->evaluate(QStringLiteral("document.getElementById('token-form').hidden")).toBool());
 }
 
 MIRELO_TEST_MAIN(tst_DashboardPage)
