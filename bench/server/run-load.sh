@@ -3,6 +3,7 @@
 # report of 50 data sources:
 #   - nginx answering 204 from its configuration (the machine's baseline),
 #   - mirelo-server's empty route, GET /health answering 204 (what its HTTP stack alone can do),
+#     and the report posted for an unknown product (read, refused, not stored),
 #   - report ingestion into SQLite and into a throwaway PostgreSQL,
 # and prints reports per second, p99 latency, the ratios and the server's peak memory.
 #
@@ -127,8 +128,10 @@ stored_reports() {
 }
 
 declare -A figures
+# Records the last run's figures; with "refusals-expected" answers of 4xx do not count as failures.
 record() {
     local name=$1
+    [[ "${2:-}" != refusals-expected ]] || non2xx=0
     if (( non2xx || socket_errors )); then
         echo "$name: $non2xx error answers and $socket_errors socket errors; see $work" >&2
         trap - EXIT
@@ -176,6 +179,10 @@ sqlite="sqlite://$work/reports.db"
 start_server "$sqlite" sqlite
 load "http://127.0.0.1:$server_port/health" get
 record "empty route"
+# The same report posted for a product the server does not know: read and refused (404),
+# nothing parsed or stored. The gap to the empty route is the cost of the request body.
+load "http://127.0.0.1:$server_port/receiver/submit/org.example.unknown"
+record "report refused (404)" refusals-expected
 load "http://127.0.0.1:$server_port/receiver/submit/$product"
 acknowledged=$requests
 record "SQLite ingestion"
@@ -210,6 +217,7 @@ echo
 echo "Ratios"
 echo "  SQLite ingestion / empty route:     $sqlite_ratio (goal >= 0.5: $(verdict "$sqlite_ratio" 0.5))"
 echo "  PostgreSQL ingestion / empty route: $postgres_ratio"
+echo "  SQLite ingestion / report refused:  $(ratio "${figures[SQLite ingestion.rps]}" "${figures[report refused (404).rps]}")"
 echo "  empty route / nginx 204:            $stack_ratio (goal >= 0.8: $(verdict "$stack_ratio" 0.8))"
 echo
 echo "Peak memory (VmHWM) of the server under $connections connections"
