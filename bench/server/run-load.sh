@@ -166,7 +166,7 @@ http {
     }
 }
 EOF
-nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" &
+nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/logs/error.log" &
 nginx_pid=$!
 started+=("$nginx_pid")
 wait_for_port "$nginx_port" "$nginx_pid"
