@@ -10,7 +10,11 @@ packages=(cmake ninja-build g++ pkg-config
           qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
           qml6-module-qtquick-templates qml6-module-qtquick-window
           libboost1.81-dev libsqlite3-dev libpq-dev)
+# Chart.js, which the feedback server's dashboard embeds.
+packages+=(libjs-chart.js)
 if [[ "${1:-}" == "--tests" ]]; then
+    # The dashboard's page test, and the server's load benchmark with its baselines.
+    packages+=(chromium wrk nginx-light)
     packages+=(qt6-httpserver-dev qt6-websockets-dev qt6-base-private-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 clang libclang-rt-14-dev binutils fonts-dejavu-core postgresql)
 fi
 

@@ -16,6 +16,8 @@
 #include <MireloCore/startcountsource.h>
 #include <MireloCore/usagetimesource.h>
 
+#include "submitonce.h"
+
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QItemSelectionModel>
 #include <QtCore/QMetaEnum>
@@ -66,13 +68,17 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Prints the data sources an application registers with Mirelo and the report it would send "
-                       "to the feedback server for the given telemetry mode.\n\nModes: %1")
+                       "to the feedback server for the given telemetry mode, or, with --submit, sends it.\n\nModes: %1")
             .arg(modeNames().join(QStringLiteral(", "))));
     parser.addHelpOption();
     const QCommandLineOption productOption(QStringLiteral("product"),
                                            QStringLiteral("The product identifier (default: org.example.mirelo-report)."),
                                            QStringLiteral("id"));
     parser.addOption(productOption);
+    const QCommandLineOption submitOption(QStringLiteral("submit"),
+                                          QStringLiteral("Submit the report once to the feedback server at <url>, print the survey it offers and exit."),
+                                          QStringLiteral("url"));
+    parser.addOption(submitOption);
     parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("Telemetry mode of the report, e.g. BasicUsageStatistics."));
     if (!parser.parse(app.arguments()))
         return fail(parser.errorText());
@@ -86,6 +92,11 @@ int main(int argc, char **argv)
     const int mode = QMetaEnum::fromType<Provider::TelemetryMode>().keyToValue(arguments.first().toLatin1().constData(), &known);
     if (!known)
         return fail(QStringLiteral("Unknown telemetry mode '%1'; known modes: %2.").arg(arguments.first(), modeNames().join(QStringLiteral(", "))));
+
+    const QUrl server(parser.value(submitOption), QUrl::StrictMode);
+    const bool httpServer = server.scheme() == QLatin1String("http") || server.scheme() == QLatin1String("https");
+    if (parser.isSet(submitOption) && (!server.isValid() || !httpServer))
+        return fail(QStringLiteral("'%1' is not an http or https address.").arg(parser.value(submitOption)));
 
     Provider provider;
     if (parser.isSet(productOption))
@@ -119,6 +130,9 @@ int main(int argc, char **argv)
     auto selectedFolder = new Vantora::SelectionRatioSource(&selection, QStringLiteral("folder"));
     selectedFolder->setDescription(QStringLiteral("How long each folder was selected."));
     provider.addDataSource(selectedFolder);
+
+    if (parser.isSet(submitOption))
+        return submitOnce(provider, server, Provider::TelemetryMode(mode));
 
     QByteArray report;
     QMetaObject::invokeMethod(&provider, "jsonData", Q_RETURN_ARG(QByteArray, report),

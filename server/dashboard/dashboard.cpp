@@ -1,9 +1,19 @@
 #include "dashboard.h"
 
-std::optional<mirelo::server::DashboardAsset> mirelo::server::dashboardAsset(std::string_view path)
+#include "dashboardassets.h"
+
+namespace mirelo::server {
+
+std::optional<DashboardAsset> dashboardAsset(std::string_view path)
 {
-    if (!path.empty())
-        return std::nullopt;
-    return DashboardAsset{"text/html; charset=utf-8",
-                          "<!DOCTYPE html><html><head><title>Mirelo</title></head><body><p>Dashboard</p></body></html>\n"};
+    if (path.empty())
+        path = "index.html";
+    for (std::size_t i = 0; i < embeddedDashboardFileCount; ++i) {
+        const EmbeddedFile &file = embeddedDashboardFiles[i];
+        if (file.name == path)
+            return DashboardAsset{file.contentType, file.body};
+    }
+    return std::nullopt;
 }
+
+} // namespace mirelo::server

@@ -6,6 +6,7 @@
 
 namespace mirelo::server {
 
+//! One file of the dashboard, embedded in the program at build time.
 struct DashboardAsset
 {
     std::string_view contentType;

@@ -1,0 +1,78 @@
+#include "submitonce.h"
+
+#include <MireloCore/surveyinfo.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QMetaEnum>
+#include <QtCore/QTextStream>
+#include <QtCore/QTimer>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+
+#include <cstdio>
+
+using Vantora::Provider;
+
+namespace {
+
+constexpr int giveUpAfterMs = 30000;
+
+} // namespace
+
+int submitOnce(Provider &provider, const QUrl &server, Provider::TelemetryMode mode)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    provider.setFeedbackServer(server);
+    provider.setTelemetryMode(mode);
+    // The provider passes on survey offers only to a user who takes part in surveys.
+    provider.setSurveyInterval(0);
+
+    bool offered = false;
+    QObject::connect(&provider, &Provider::surveyAvailable, &provider, [&](const Vantora::SurveyInfo &survey) {
+        offered = true;
+        out << "Survey offered: " << survey.url().toString() << "\n  uuid: " << survey.uuid().toString(QUuid::WithoutBraces)
+            << "\n  target: " << (survey.target().isEmpty() ? QStringLiteral("(every installation)") : survey.target()) << '\n';
+        out.flush();
+    });
+
+    out << "Submitting the " << QMetaEnum::fromType<Provider::TelemetryMode>().valueToKey(mode) << " report of "
+        << provider.productIdentifier() << " to " << server.toString() << '\n';
+    out.flush();
+    provider.submit();
+
+    // The provider tells nothing about a submission's end; its network access manager does.
+    // Its finished() comes before the provider's own handling of the reply, which selects the
+    // survey, so the outcome is reported once that handling is done.
+    auto network = provider.findChild<QNetworkAccessManager *>();
+    if (!network) {
+        err << "The provider did not submit; see its warnings above.\n";
+        return 1;
+    }
+    int status = 1;
+    QObject::connect(network, &QNetworkAccessManager::finished, &provider, [&](QNetworkReply *reply) {
+        const bool redirected = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
+        if (reply->error() != QNetworkReply::NoError) {
+            err << "The server could not be reached or refused the "
+                << (reply->operation() == QNetworkAccessManager::PostOperation ? "report" : "probe") << ": "
+                << reply->errorString() << '\n';
+        } else if (reply->operation() != QNetworkAccessManager::PostOperation || redirected) {
+            return;
+        } else {
+            status = 0;
+        }
+        QTimer::singleShot(0, &provider, [&] {
+            if (status == 0) {
+                out << "The server accepted the report.\n";
+                if (!offered)
+                    out << "No survey was offered.\n";
+            }
+            QCoreApplication::exit(status);
+        });
+    });
+    QTimer::singleShot(giveUpAfterMs, &provider, [&] {
+        err << "No answer from the server within " << giveUpAfterMs / 1000 << " s.\n";
+        QCoreApplication::exit(1);
+    });
+    return QCoreApplication::exec();
+}
