@@ -22,7 +22,7 @@ EOF
 }
 
 "$root/scripts/install-dependencies.sh"
-build="$root/build"
+build="${BUILD_DIR:-$root/build-example}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIRELO_BUILD_TESTS=OFF -DMIRELO_BUILD_SERVER=ON >/dev/null
 cmake --build "$build" --target mirelo-report mirelo-server
 report_example="$build/examples/report/mirelo-report"
