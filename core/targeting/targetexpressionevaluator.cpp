@@ -1,11 +1,10 @@
 #include "targetexpressionevaluator.h"
 
-#include "surveytargetexpressiondataprovider.h"
 #include "targetexpressionnode.h"
 
-#include <QtCore/QDebug>
+#include "provider/logging_p.h"
 
-#include <vector>
+#include <QtCore/QVarLengthArray>
 
 using namespace Vantora;
 
@@ -46,10 +45,31 @@ QVariant count(qsizetype items)
     return QVariant(qint64(items));
 }
 
+/* Whether an entry can be read as a map, as QVariant::canConvert() decides. The plain
+ * values sources hold are answered here: asking Qt's converter registry for each operand
+ * would cost more than the rest of the evaluation. */
+bool convertsToMap(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::QString:
+        return false;
+    default:
+        return value.canConvert<QVariantMap>();
+    }
+}
+
+const QLatin1String sizeElement("size");
+
 } // namespace
 
 TargetExpressionEvaluator::TargetExpressionEvaluator(SurveyTargetExpressionDataProvider *provider)
-    : m_provider(provider)
+    : m_sources(provider)
 {
 }
 
@@ -59,14 +79,14 @@ bool TargetExpressionEvaluator::evaluate(const TargetExpressionNode *condition)
     // with a list of the "&&" and "||" nodes whose left side is being decided, not by
     // recursion. Once a side is decided it either decides its parent (false under "&&",
     // true under "||") or the parent's value is that of its right side.
-    std::vector<const TargetExpressionNode *> open;
+    QVarLengthArray<const TargetExpressionNode *, 32> open;
     const TargetExpressionNode *node = condition;
     for (;;) {
         for (; isCondition(node); node = node->left())
             open.push_back(node);
         bool result = compare(node);
         for (;;) {
-            if (open.empty())
+            if (open.isEmpty())
                 return result;
             const TargetExpressionNode *parent = open.back();
             open.pop_back();
@@ -120,20 +140,20 @@ QVariant TargetExpressionEvaluator::operandValue(const TargetExpressionNode *ope
 // has no plain entry of that name. Entries that are maps themselves cannot be read.
 QVariant TargetExpressionEvaluator::sourceFieldValue(const TargetExpressionNode *operand)
 {
-    const QVariant value = sourceValue(operand->source());
-    const bool isSize = operand->element() == QLatin1String("size");
-    if (isSize && value.canConvert<QVariantList>())
-        return count(value.toList().size());
-    const QVariantMap map = value.toMap();
+    SourceValueCache::Value &value = m_sources.value(operand->source());
+    const bool isSize = operand->element() == sizeElement;
+    if (isSize && value.convertsToList())
+        return count(value.list().size());
+    const QVariantMap &map = value.map();
     const auto entry = map.constFind(operand->element());
-    if (entry != map.constEnd() && !entry->canConvert<QVariantMap>())
+    if (entry != map.constEnd() && !convertsToMap(*entry))
         return *entry;
     return isSize ? count(map.size()) : QVariant();
 }
 
 QVariant TargetExpressionEvaluator::listItemFieldValue(const TargetExpressionNode *operand)
 {
-    const QVariantList list = sourceValue(operand->source()).toList();
+    const QVariantList &list = m_sources.value(operand->source()).list();
     const int index = operand->value().toInt();
     if (index < 0 || index >= list.size())
         return QVariant();
@@ -143,15 +163,9 @@ QVariant TargetExpressionEvaluator::listItemFieldValue(const TargetExpressionNod
 QVariant TargetExpressionEvaluator::mapEntryFieldValue(const TargetExpressionNode *operand)
 {
     const QString key = operand->value().toString();
-    const QVariant entry = sourceValue(operand->source()).toMap().value(key);
-    qDebug() << entry << sourceValue(operand->source()).toMap() << key;
+    const QVariantMap &map = m_sources.value(operand->source()).map();
+    const QVariant entry = map.value(key);
+    // The source's whole map is formatted only when debug messages are on.
+    qCDebug(Log) << "map entry" << key << "of" << operand->source() << "is" << entry << "in" << map;
     return entry.toMap().value(operand->element());
-}
-
-QVariant TargetExpressionEvaluator::sourceValue(const QString &sourceId)
-{
-    auto cached = m_cache.constFind(sourceId);
-    if (cached == m_cache.constEnd())
-        cached = m_cache.insert(sourceId, m_provider->sourceValue(sourceId));
-    return *cached;
 }

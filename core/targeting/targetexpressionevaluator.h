@@ -1,8 +1,8 @@
 #ifndef MIRELOCORE_TARGETEXPRESSIONEVALUATOR_H
 #define MIRELOCORE_TARGETEXPRESSIONEVALUATOR_H
 
-#include <QtCore/QHash>
-#include <QtCore/QString>
+#include "sourcevaluecache.h"
+
 #include <QtCore/QVariant>
 
 namespace Vantora {
@@ -28,10 +28,8 @@ private:
     QVariant sourceFieldValue(const TargetExpressionNode *operand);
     QVariant listItemFieldValue(const TargetExpressionNode *operand);
     QVariant mapEntryFieldValue(const TargetExpressionNode *operand);
-    QVariant sourceValue(const QString &sourceId);
 
-    SurveyTargetExpressionDataProvider *m_provider;
-    QHash<QString, QVariant> m_cache;
+    SourceValueCache m_sources;
 };
 
 } // namespace Vantora

@@ -1,14 +1,13 @@
 #include "targetexpressionparser.h"
 
 #include "targetexpressiongrammar.h"
+#include "targetexpressionscanning.h"
 #define YYSTYPE TARGETEXPRESSIONSTYPE
 #include "targetexpressionscanner.h"
 
-#include <QtCore/QByteArray>
+#include "provider/logging_p.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <limits>
+#include <QtCore/QByteArray>
 
 using namespace Vantora;
 
@@ -19,20 +18,19 @@ bool TargetExpressionParser::parse(const QString &text)
 {
     m_expression.reset();
 
-    const QByteArray utf8 = text.toUtf8();
-    const qsizetype length = qstrnlen(utf8.constData(), size_t(utf8.size()));
-    // The scanner counts its buffer, two bytes longer than the text, in an int.
-    if (length > std::numeric_limits<int>::max() - 2) {
-        std::printf("PARSER ERROR: %s\n", "memory exhausted");
+    // Each UTF-16 code unit takes at least one byte of UTF-8: a text longer than the
+    // limit in code units is refused before it is converted.
+    const QByteArray utf8 = text.size() <= maximumLength ? text.toUtf8() : QByteArray();
+    if (text.size() > maximumLength || utf8.size() > maximumLength) {
+        qCWarning(Log) << "Target expression rejected: longer than" << maximumLength << "bytes";
         return false;
     }
 
     yyscan_t scanner;
-    if (targetexpressionlex_init(&scanner) != 0) {
-        std::fputs("out of dynamic memory in targetexpressionlex_init()\n", stderr);
-        std::exit(2);
+    if (!targetExpressionScanBytes(utf8.constData(), int(qstrnlen(utf8.constData(), size_t(utf8.size()))), &scanner)) {
+        qCWarning(Log) << "Target expression rejected: memory exhausted";
+        return false;
     }
-    targetexpression_scan_bytes(utf8.constData(), int(length), scanner);
     TargetExpressionNode *root = nullptr;
     const int status = targetexpressionparse(scanner, &root);
     targetexpressionlex_destroy(scanner);
