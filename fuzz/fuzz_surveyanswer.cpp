@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         std::abort();
     for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qputenv(variable, home.path().toLocal8Bit());
-    QLoggingCategory::setFilterRules(QStringLiteral("org.nordra.Mirelo.*=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("org.nordra.Mirelo=false"));
 
     static int argc = 1;
     static char name[] = "fuzz_surveyanswer";

@@ -31,7 +31,7 @@ private:
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     // Rejections are warned about: silence them without formatting them.
-    QLoggingCategory::setFilterRules(QStringLiteral("org.nordra.Mirelo.*=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("org.nordra.Mirelo=false"));
     return 0;
 }
 
