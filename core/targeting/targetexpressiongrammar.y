@@ -18,7 +18,7 @@ class QByteArray;
 }
 
 %code {
-#include "provider/logging_p.h"
+#include "targeting/targetexpressionscanning.h"
 
 #include <QtCore/QByteArray>
 
@@ -36,7 +36,7 @@ int targetexpressionlex(TARGETEXPRESSIONSTYPE *value, void *scanner);
 // Called once per failed parse, with "syntax error" or "memory exhausted".
 static void targetexpressionerror(void *, TargetExpressionNode **, const char *message)
 {
-    qCWarning(Vantora::Log) << "Target expression rejected:" << message;
+    Vantora::warnRejectedTarget(message);
 }
 
 // Identifier and string tokens carry UTF-8 bytes; the tree holds QStrings.

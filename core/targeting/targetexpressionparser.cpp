@@ -8,8 +8,14 @@
 #include "provider/logging_p.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QScopeGuard>
 
 using namespace Vantora;
+
+void Vantora::warnRejectedTarget(const char *reason)
+{
+    qCWarning(Log) << "Target expression rejected:" << reason;
+}
 
 TargetExpressionParser::TargetExpressionParser() = default;
 TargetExpressionParser::~TargetExpressionParser() = default;
@@ -22,18 +28,26 @@ bool TargetExpressionParser::parse(const QString &text)
     // limit in code units is refused before it is converted.
     const QByteArray utf8 = text.size() <= maximumLength ? text.toUtf8() : QByteArray();
     if (text.size() > maximumLength || utf8.size() > maximumLength) {
-        qCWarning(Log) << "Target expression rejected: longer than" << maximumLength << "bytes";
+        warnRejectedTarget((QByteArrayLiteral("longer than ") + QByteArray::number(maximumLength) + " bytes").constData());
         return false;
     }
 
     yyscan_t scanner;
-    if (!targetExpressionScanBytes(utf8.constData(), int(qstrnlen(utf8.constData(), size_t(utf8.size()))), &scanner)) {
-        qCWarning(Log) << "Target expression rejected: memory exhausted";
+    if (targetexpressionlex_init(&scanner) != 0) {
+        warnRejectedTarget("memory exhausted");
         return false;
     }
+    const auto releaseScanner = qScopeGuard([scanner] { targetexpressionlex_destroy(scanner); });
     TargetExpressionNode *root = nullptr;
-    const int status = targetexpressionparse(scanner, &root);
-    targetexpressionlex_destroy(scanner);
+    int status = 0;
+    try {
+        targetexpression_scan_bytes(utf8.constData(), int(qstrnlen(utf8.constData(), size_t(utf8.size()))), scanner);
+        status = targetexpressionparse(scanner, &root);
+    } catch (const TargetExpressionScannerFailure &failure) {
+        qCDebug(Log) << failure.message;
+        warnRejectedTarget("memory exhausted");
+        return false;
+    }
 
     std::unique_ptr<TargetExpressionNode> tree(root);
     if (status != 0)

@@ -3,17 +3,19 @@
 
 namespace Vantora {
 
-//! What the scanner raises in place of ending the process; it never leaves the scanner's code.
+// Shared by the target expression scanner, grammar and parser.
+
+/*! What the scanner raises in place of ending the process on a fatal error; caught where
+ *  a parse starts, so that it never reaches the application.
+ */
 struct TargetExpressionScannerFailure
 {
     const char *message;
 };
 
-} // namespace Vantora
+//! The one warning of a rejected target, naming the \a reason.
+void warnRejectedTarget(const char *reason);
 
-/*! Creates a scanner over a copy of \a length bytes at \a bytes into \a scanner, to be
- *  released with targetexpressionlex_destroy(). False, with no scanner, when memory runs out.
- */
-bool targetExpressionScanBytes(const char *bytes, int length, void **scanner);
+} // namespace Vantora
 
 #endif
