@@ -394,7 +394,7 @@ private Q_SLOTS:
         bool evaluated = !result;
         std::unique_ptr<QThread> thread(QThread::create([&] {
             auto tree = std::unique_ptr<TargetExpressionNode>(comparison(innermostHolds));
-            for (int i = 0; i < 1 << 18; ++i) {
+            for (int i = 0; i < 1 << 15; ++i) {
                 TargetExpressionNode *inner = tree.release();
                 TargetExpressionNode *other = comparison(othersHold);
                 tree.reset(leftDeep ? new TargetExpressionNode(kind, inner, other) : new TargetExpressionNode(kind, other, inner));
@@ -402,7 +402,7 @@ private Q_SLOTS:
             TargetExpressionEvaluator evaluator(&provider);
             evaluated = evaluator.evaluate(tree.get());
         }));
-        thread->setStackSize(256 * 1024);
+        thread->setStackSize(64 * 1024);
         thread->start();
         thread->wait();
         QCOMPARE(evaluated, result);

@@ -513,7 +513,7 @@ private Q_SLOTS:
             for (const TargetExpressionNode *node = parser.expression(); node; node = node->left())
                 ++depth;
         }));
-        thread->setStackSize(128 * 1024);
+        thread->setStackSize(32 * 1024);
         thread->start();
         thread->wait();
         QVERIFY(parsed);
