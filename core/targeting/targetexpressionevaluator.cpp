@@ -66,6 +66,25 @@ bool convertsToMap(const QVariant &value)
 
 const QLatin1String sizeElement("size");
 
+const QVariant &invalid()
+{
+    static const QVariant none;
+    return none;
+}
+
+/* The entry under \a key of \a value taken as a map (QVariant::toMap()), invalid when it
+ * has none. A value that holds a map is read in place; others are converted into
+ * \a scratch, which may be \a value itself. */
+const QVariant &entryOf(const QVariant &value, const QString &key, QVariant &scratch)
+{
+    if (value.typeId() == QMetaType::QVariantMap) {
+        const auto &map = *static_cast<const QVariantMap *>(value.constData());
+        const auto entry = map.constFind(key);
+        return entry == map.constEnd() ? invalid() : *entry;
+    }
+    return scratch = value.toMap().value(key);
+}
+
 } // namespace
 
 TargetExpressionEvaluator::TargetExpressionEvaluator(SurveyTargetExpressionDataProvider *provider)
@@ -109,8 +128,10 @@ bool TargetExpressionEvaluator::compare(const TargetExpressionNode *comparison)
     case TargetExpressionNode::LessOrEqual:
     case TargetExpressionNode::Greater:
     case TargetExpressionNode::GreaterOrEqual: {
-        const QVariant l = operandValue(comparison->left());
-        const QVariant r = operandValue(comparison->right());
+        QVariant leftScratch;
+        QVariant rightScratch;
+        const QVariant &l = operandValue(comparison->left(), leftScratch);
+        const QVariant &r = operandValue(comparison->right(), rightScratch);
         return holds(comparison->kind(), l, r);
     }
     default:
@@ -118,54 +139,55 @@ bool TargetExpressionEvaluator::compare(const TargetExpressionNode *comparison)
     }
 }
 
-QVariant TargetExpressionEvaluator::operandValue(const TargetExpressionNode *operand)
+const QVariant &TargetExpressionEvaluator::operandValue(const TargetExpressionNode *operand, QVariant &scratch)
 {
     if (!operand)
-        return QVariant();
+        return invalid();
     switch (operand->kind()) {
     case TargetExpressionNode::Literal:
         return operand->value();
     case TargetExpressionNode::SourceField:
-        return sourceFieldValue(operand);
+        return sourceFieldValue(operand, scratch);
     case TargetExpressionNode::ListItemField:
-        return listItemFieldValue(operand);
+        return listItemFieldValue(operand, scratch);
     case TargetExpressionNode::MapEntryField:
-        return mapEntryFieldValue(operand);
+        return mapEntryFieldValue(operand, scratch);
     default:
-        return QVariant();
+        return invalid();
     }
 }
 
 // "size" is a pseudo-field: the item count of a list, or the entry count of a map that
 // has no plain entry of that name. Entries that are maps themselves cannot be read.
-QVariant TargetExpressionEvaluator::sourceFieldValue(const TargetExpressionNode *operand)
+const QVariant &TargetExpressionEvaluator::sourceFieldValue(const TargetExpressionNode *operand, QVariant &scratch)
 {
     SourceValueCache::Value &value = m_sources.value(operand->source());
-    const bool isSize = operand->element() == sizeElement;
+    const bool isSize = operand->element().size() == sizeElement.size() && operand->element() == sizeElement;
     if (isSize && value.convertsToList())
-        return count(value.list().size());
+        return scratch = count(value.list().size());
     const QVariantMap &map = value.map();
     const auto entry = map.constFind(operand->element());
     if (entry != map.constEnd() && !convertsToMap(*entry))
         return *entry;
-    return isSize ? count(map.size()) : QVariant();
+    return isSize ? scratch = count(map.size()) : invalid();
 }
 
-QVariant TargetExpressionEvaluator::listItemFieldValue(const TargetExpressionNode *operand)
+const QVariant &TargetExpressionEvaluator::listItemFieldValue(const TargetExpressionNode *operand, QVariant &scratch)
 {
     const QVariantList &list = m_sources.value(operand->source()).list();
     const int index = operand->value().toInt();
     if (index < 0 || index >= list.size())
-        return QVariant();
-    return list.at(index).toMap().value(operand->element());
+        return invalid();
+    return entryOf(list.at(index), operand->element(), scratch);
 }
 
-QVariant TargetExpressionEvaluator::mapEntryFieldValue(const TargetExpressionNode *operand)
+const QVariant &TargetExpressionEvaluator::mapEntryFieldValue(const TargetExpressionNode *operand, QVariant &scratch)
 {
     const QString key = operand->value().toString();
     const QVariantMap &map = m_sources.value(operand->source()).map();
-    const QVariant entry = map.value(key);
+    const auto found = map.constFind(key);
+    const QVariant &entry = found == map.constEnd() ? invalid() : *found;
     // The source's whole map is formatted only when debug messages are on.
     qCDebug(Log) << "map entry" << key << "of" << operand->source() << "is" << entry << "in" << map;
-    return entry.toMap().value(operand->element());
+    return entryOf(entry, operand->element(), scratch);
 }

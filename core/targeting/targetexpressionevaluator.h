@@ -24,10 +24,12 @@ public:
 
 private:
     bool compare(const TargetExpressionNode *comparison);
-    QVariant operandValue(const TargetExpressionNode *operand);
-    QVariant sourceFieldValue(const TargetExpressionNode *operand);
-    QVariant listItemFieldValue(const TargetExpressionNode *operand);
-    QVariant mapEntryFieldValue(const TargetExpressionNode *operand);
+    /* An operand's value is read where it is held, in the tree or in a source's value;
+     * one that is computed or converted is kept in \a scratch. */
+    const QVariant &operandValue(const TargetExpressionNode *operand, QVariant &scratch);
+    const QVariant &sourceFieldValue(const TargetExpressionNode *operand, QVariant &scratch);
+    const QVariant &listItemFieldValue(const TargetExpressionNode *operand, QVariant &scratch);
+    const QVariant &mapEntryFieldValue(const TargetExpressionNode *operand, QVariant &scratch);
 
     SourceValueCache m_sources;
 };

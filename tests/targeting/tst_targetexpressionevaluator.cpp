@@ -271,6 +271,21 @@ private Q_SLOTS:
         QCOMPARE(Formatted::count, 1);
     }
 
+    // An operand is read where its source's value holds it: it must stay readable while
+    // the other operand's source is looked up and the cache grows.
+    void operandsOutliveTheCacheGrowing()
+    {
+        FakeDataProvider provider;
+        for (int i = 0; i < 9; ++i)
+            provider.values.insert(QStringLiteral("s%1").arg(i), QVariantMap{{QStringLiteral("a"), i}});
+        provider.values.insert(QStringLiteral("h"), QVariantHash{{QStringLiteral("a"), 3}});
+        const auto parser = parsed(QStringLiteral("s0.a == 0 && s1.a == 1 && s2.a == 2 && s3.a == 3 && s0.a != s4.a && s5.a == s5.a"
+                                                  " && h.a != s6.a && h.a == 3 && s7.a < s8.a"));
+        TargetExpressionEvaluator evaluator(&provider);
+        QVERIFY(evaluator.evaluate(parser->expression()));
+        QCOMPARE(provider.calls.size(), 10);
+    }
+
     // A target as long as the parser accepts may name a source per term: each is still
     // asked once, and every reference finds its own value.
     void manySources_data()
