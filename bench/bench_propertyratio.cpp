@@ -97,7 +97,7 @@ void report(const char *clockName)
     measure(true);
     const double emptyNs = measure(false);
     const double watchedNs = measure(true);
-    std::printf("one property change, %s: watched %.1f ns, empty slot %.1f ns, ratio %.2f (goal <= 10)\n",
+    std::printf("one property change, %s: watched %.1f ns, empty slot %.1f ns, ratio %.2f (goal <= 3, was 6.7)\n",
                 clockName, watchedNs, emptyNs, watchedNs / emptyNs);
 }
 

@@ -1,22 +1,25 @@
 // Parsing and evaluating the two example survey targets against a provider with the
 // sources they name, each against a baseline measured in the same run: for parsing the
 // UTF-8 conversion every parse starts with, for evaluation the value lookups it needs.
+// Then targets of growing length up to the longest accepted, to show that parsing and
+// evaluation cost time linear in a target's length whatever its shape.
 
 #include "benchtiming.h"
 #include "fixedsource.h"
 #include "testenvironment.h"
 
 #include "provider/provider_p.h"
-#include "targeting/targetexpressionevaluator.h"
-#include "targeting/targetexpressionparser.h"
+#include "targeting/surveytargetexpressiondataprovider_p.h"
+#include "targeting/targetexpressionevaluator_p.h"
+#include "targeting/targetexpressionparser_p.h"
 
 #include <MireloCore/provider.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QLoggingCategory>
 
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
+#include <functional>
 #include <vector>
 
 using namespace Vantora;
@@ -31,6 +34,48 @@ struct Target
     QString text;
     QStringList sources;
 };
+
+//! Sources by id from a hash, as many as a long target may name.
+class HashedSources : public SurveyTargetExpressionDataProvider
+{
+public:
+    QVariant sourceValue(const QString &sourceId) const override { return values.value(sourceId); }
+    QHash<QString, QVariant> values;
+};
+
+//! A target of about \a bytes bytes: \a term(i) joined by "&&".
+QString targetOf(qsizetype bytes, const std::function<QString(int)> &term)
+{
+    QString text = term(0);
+    for (int i = 1;; ++i) {
+        const QString next = QStringLiteral("&&") + term(i);
+        if (text.size() + next.size() > bytes)
+            return text;
+        text += next;
+    }
+}
+
+void printGrowth(const char *shape, HashedSources &sources, const std::function<QString(qsizetype)> &makeTarget)
+{
+    std::printf("  %-34s", shape);
+    for (qsizetype bytes = 1024; bytes <= TargetExpressionParser::maximumLength; bytes *= 4) {
+        const QString text = makeTarget(bytes);
+        const double parse = medianNanosecondsPerCall([&] {
+            TargetExpressionParser parser;
+            parser.parse(text);
+        });
+        TargetExpressionParser parser;
+        double evaluation = 0;
+        if (parser.parse(text)) {
+            evaluation = medianNanosecondsPerCall([&] {
+                TargetExpressionEvaluator evaluator(&sources);
+                evaluator.evaluate(parser.expression());
+            });
+        }
+        std::printf(" %5.1f/%5.1f", parse / double(text.size()), evaluation / double(text.size()));
+    }
+    std::printf("\n");
+}
 
 } // namespace
 
@@ -53,53 +98,60 @@ int main(int argc, char **argv)
         {QStringLiteral("(startCount.value >= 10 || usageTime.value > 3600) && screens.size == 1"),
          {QStringLiteral("startCount"), QStringLiteral("screens")}},
     };
-
-    // The parser writes its trace to standard output: away with it while measuring.
-    std::fflush(stdout);
-    const int terminal = ::dup(STDOUT_FILENO);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, STDOUT_FILENO);
-
-    struct Figures
-    {
-        double conversion, parse, lookups, evaluation;
-        bool result;
-    };
-    std::vector<Figures> figures;
-    for (const Target &target : targets) {
-        Figures f{};
+    for (size_t i = 0; i < std::size(targets); ++i) {
+        const Target &target = targets[i];
         QByteArray bytes;
-        f.conversion = medianNanosecondsPerCall([&] { bytes = target.text.toUtf8(); });
-        f.parse = medianNanosecondsPerCall([&] {
+        const double conversion = medianNanosecondsPerCall([&] { bytes = target.text.toUtf8(); });
+        const double parse = medianNanosecondsPerCall([&] {
             TargetExpressionParser parser;
             parser.parse(target.text);
         });
         TargetExpressionParser parser;
         parser.parse(target.text);
         QVariant value;
-        f.lookups = medianNanosecondsPerCall([&] {
+        const double lookups = medianNanosecondsPerCall([&] {
             for (const QString &source : target.sources)
                 value = d->sourceValue(source);
         });
-        f.evaluation = medianNanosecondsPerCall([&] {
+        bool result = false;
+        const double evaluation = medianNanosecondsPerCall([&] {
             TargetExpressionEvaluator evaluator(d);
-            f.result = evaluator.evaluate(parser.expression());
+            result = evaluator.evaluate(parser.expression());
         });
-        figures.push_back(f);
+        std::printf("target %zu: %s -> %s\n", i + 1, qPrintable(target.text), result ? "true" : "false");
+        std::printf("  parse      %8.0f ns/target   baseline (UTF-8 conversion) %6.0f ns   %6.1f x\n", parse, conversion,
+                    parse / conversion);
+        std::printf("  evaluation %8.0f ns/target   baseline (%lld value lookups) %4.0f ns   %6.1f x   goal < 300 ns (was 606 ns)\n",
+                    evaluation, qint64(target.sources.size()), lookups, evaluation / lookups);
     }
 
-    std::fflush(stdout);
-    ::dup2(terminal, STDOUT_FILENO);
-    ::close(null);
-    ::close(terminal);
+    // Rejected targets are warned about; keep the figures readable.
+    QLoggingCategory::setFilterRules(QStringLiteral("org.nordra.Mirelo.warning=false"));
+    HashedSources sources;
+    QVariantMap big;
+    for (int i = 0; i < 1000; ++i)
+        big.insert(QStringLiteral("k%1").arg(i), QVariantMap{{QStringLiteral("x"), i}});
+    sources.values.insert(QStringLiteral("big"), big);
+    sources.values.insert(QStringLiteral("m"), QVariantMap{{QStringLiteral("a"), 5}});
+    for (int i = 0; i < 2000; ++i)
+        sources.values.insert(QStringLiteral("s%1").arg(i), QVariantMap{{QStringLiteral("a"), i}});
 
-    for (size_t i = 0; i < figures.size(); ++i) {
-        const Figures &f = figures[i];
-        std::printf("target %zu: %s -> %s\n", i + 1, qPrintable(targets[i].text), f.result ? "true" : "false");
-        std::printf("  parse      %8.0f ns/target   baseline (UTF-8 conversion) %6.0f ns   %6.1f x\n", f.parse, f.conversion,
-                    f.parse / f.conversion);
-        std::printf("  evaluation %8.0f ns/target   baseline (%lld value lookups) %4.0f ns   %6.1f x\n", f.evaluation,
-                    qint64(targets[i].sources.size()), f.lookups, f.evaluation / f.lookups);
-    }
+    std::printf("\nns per byte of target, parse/evaluation, at 1, 4 and 16 KiB (flat: linear in the length):\n");
+    printGrowth("field of one source", sources, [](qsizetype bytes) {
+        return targetOf(bytes, [](int) { return QStringLiteral("m.a==5"); });
+    });
+    printGrowth("entry of a 1000-entry map", sources, [](qsizetype bytes) {
+        return targetOf(bytes, [](int i) { return QStringLiteral("big[\"k%1\"].x==%1").arg(i % 1000); });
+    });
+    printGrowth("a source of its own per term", sources, [](qsizetype bytes) {
+        return targetOf(bytes, [](int i) { return QStringLiteral("s%1.a==%1").arg(i); });
+    });
+    printGrowth("nested parentheses", sources, [](qsizetype bytes) {
+        const qsizetype depth = (bytes - 6) / 2;
+        return QString(depth, QLatin1Char('(')) + QStringLiteral("m.a==5") + QString(depth, QLatin1Char(')'));
+    });
+    printGrowth("escaped quotes after an open quote", sources, [](qsizetype bytes) {
+        return QStringLiteral("m.a==\"") + QStringLiteral("\\\"").repeated(int(bytes - 6) / 2);
+    });
     return 0;
 }

@@ -1,26 +1,44 @@
 #!/bin/bash
 # Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs each for the given number of seconds, starting from its seeds in
-# fuzz/corpus/<name>/. Fails on any crash, leak, timeout or sanitizer report.
+# and runs each, starting from its seeds in fuzz/corpus/<name>/ and the working corpus of
+# earlier runs. Fails on any crash, leak, timeout or sanitizer report.
 #
-#   fuzz/run-fuzzers.sh <seconds>
+#   fuzz/run-fuzzers.sh <seconds>                   each fuzzer for <seconds> (the CI run)
+#   fuzz/run-fuzzers.sh --long <inputs> [<name>...]  each named fuzzer (default: all) until
+#                                                   it has run <inputs> inputs
+#
+# Inputs are at most 4096 bytes: long and deeply nested targets are the parser's unit
+# tests' job, and short inputs keep the rate near twenty thousand a second.
 #
 # MIRELO_FUZZ_BUILD_DIR  build directory (default: build-fuzz in the source tree)
 # MIRELO_FUZZ_CXX        C++ compiler (default: clang++-14)
 set -euo pipefail
 
-if [[ $# -ne 1 || ! $1 =~ ^[0-9]+$ || $1 -eq 0 ]]; then
-    echo "usage: $0 <seconds>" >&2
+usage() {
+    echo "usage: $0 <seconds> | --long <inputs> [<name>...]" >&2
     exit 2
-fi
-seconds=$1
+}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${MIRELO_FUZZ_BUILD_DIR:-$root/build-fuzz}
 cxx=${MIRELO_FUZZ_CXX:-clang++-14}
 
 fuzzers=()
-for seeds in "$root"/fuzz/corpus/*/; do
-    fuzzers+=("$(basename "$seeds")")
+if [[ ${1:-} == --long ]]; then
+    [[ $# -ge 2 && $2 =~ ^[0-9]+$ && $2 -gt 0 ]] || usage
+    limit=(-runs="$2")
+    shift 2
+    fuzzers=("$@")
+else
+    [[ $# -eq 1 && $1 =~ ^[0-9]+$ && $1 -gt 0 ]] || usage
+    limit=(-max_total_time="$1")
+fi
+if [[ ${#fuzzers[@]} -eq 0 ]]; then
+    for seeds in "$root"/fuzz/corpus/*/; do
+        fuzzers+=("$(basename "$seeds")")
+    done
+fi
+for name in "${fuzzers[@]}"; do
+    [[ -d "$root/fuzz/corpus/$name" ]] || { echo "no fuzzer named $name" >&2; exit 2; }
 done
 
 cmake -S "$root" -B "$build" -G Ninja \
@@ -41,16 +59,12 @@ for name in "${fuzzers[@]}"; do
     mkdir -p "$corpus" "$artifacts"
     options=()
     [[ -f "$root/fuzz/$name.dict" ]] && options+=("-dict=$root/fuzz/$name.dict")
-    if [[ -x "$root/fuzz/$name.seeds" ]]; then
-        "$root/fuzz/$name.seeds" "$corpus"
-    fi
 
-    echo "== fuzz_$name for ${seconds}s"
+    echo "== fuzz_$name (${limit[*]})"
     status=0
-    # Standard output is closed (-close_fd_mask=1): the parser writes its trace there.
-    "$build/fuzz/fuzz_$name" "${options[@]}" \
-        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-        -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$artifacts/" \
+    "$build/fuzz/fuzz_$name" "${options[@]}" "${limit[@]}" \
+        -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$artifacts/" \
         "$corpus" "$root/fuzz/corpus/$name" > "$log" 2>&1 || status=$?
     tail -n 12 "$log"
     if [[ $status -ne 0 ]] || grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|SUMMARY: ' "$log"; then

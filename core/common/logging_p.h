@@ -1,10 +1,14 @@
 #ifndef MIRELOCORE_LOGGING_P_H
 #define MIRELOCORE_LOGGING_P_H
 
+#include "common/autotestexport_p.h"
+
 #include <QtCore/QLoggingCategory>
 
 namespace Vantora {
-Q_DECLARE_LOGGING_CATEGORY(Log)
+// Declared by hand rather than with Q_DECLARE_LOGGING_CATEGORY so that the tests'
+// own copy of the generated scanner can reach it.
+MIRELOCORE_AUTOTEST_EXPORT const QLoggingCategory &Log();
 }
 
 #endif

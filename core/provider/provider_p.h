@@ -16,7 +16,7 @@
 #include "common/clock_p.h"
 #include "common/longtimer_p.h"
 #include "common/usagecounters_p.h"
-#include "targeting/surveytargetexpressiondataprovider.h"
+#include "targeting/surveytargetexpressiondataprovider_p.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>

@@ -2,8 +2,8 @@
 
 #include "common/clock_p.h"
 #include "common/logging_p.h"
-#include "targeting/targetexpressionevaluator.h"
-#include "targeting/targetexpressionparser.h"
+#include "targeting/targetexpressionevaluator_p.h"
+#include "targeting/targetexpressionparser_p.h"
 
 #include <MireloCore/surveyinfo.h>
 

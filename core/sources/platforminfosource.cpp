@@ -22,8 +22,11 @@ QString PlatformInfoSource::description() const
 
 QVariant PlatformInfoSource::data()
 {
-    return QVariantMap{
+    // Both facts come from the OS release file, read anew by every QSysInfo call; the
+    // system does not change while the process runs, so it is read once.
+    static const QVariantMap platform{
         {QStringLiteral("os"), QSysInfo::productType()},
         {QStringLiteral("version"), QSysInfo::productVersion()},
     };
+    return platform;
 }

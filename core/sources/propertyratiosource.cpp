@@ -3,6 +3,10 @@
 #include "propertyratiosource_p.h"
 #include "common/logging_p.h"
 
+#include <QtCore/QScopeGuard>
+
+#include <cstring>
+
 using namespace Vantora;
 
 PropertyRatioSourcePrivate::PropertyRatioSourcePrivate()
@@ -14,6 +18,7 @@ PropertyRatioSourcePrivate::~PropertyRatioSourcePrivate() = default;
 
 void PropertyRatioSourcePrivate::attachToProperty()
 {
+    const auto prepared = qScopeGuard([this] { prepareReading(); });
     QObject::disconnect(notifyConnection);
     QObject::disconnect(destroyedConnection);
     if (!object || propertyName.isEmpty())
@@ -29,8 +34,7 @@ void PropertyRatioSourcePrivate::attachToProperty()
     // Close the last value's interval when the object goes, so that no later time is credited
     // to it. Without reading the property: a widget emits this from its destructor, after its
     // subclasses are gone.
-    destroyedConnection = QObject::connect(object.data(), &QObject::destroyed, monitor.get(),
-                                           [this] { accounting.record(QString()); });
+    destroyedConnection = QObject::connect(object.data(), &QObject::destroyed, monitor.get(), [this] { record(QString()); });
     if (!property.hasNotifySignal()) {
         qCWarning(Log) << "Property" << propertyName << "has no notification signal!";
         return;
@@ -38,23 +42,73 @@ void PropertyRatioSourcePrivate::attachToProperty()
 
     notifyConnection = QObject::connect(object.data(), property.notifySignal(), monitor.get(),
                                         SignalMonitor::propertyChangedSlot());
-    accounting.sinceLastChange.start();
+    restartClock();
     // Sample on the next pass of the event loop, not while the source is still being set up.
     QMetaObject::invokeMethod(monitor.get(), &SignalMonitor::propertyChanged, Qt::QueuedConnection);
 }
 
-QVariant PropertyRatioSourcePrivate::readProperty() const
+void PropertyRatioSourcePrivate::prepareReading()
 {
     // A failed lookup on a new object keeps the property of an earlier one, which must not
     // be read from an object of an unrelated class.
-    if (!object || !property.isValid() || !object->metaObject()->inherits(property.enclosingMetaObject()))
-        return QVariant();
-    return property.read(object.data());
+    propertyFitsObject = object && property.isValid() && object->metaObject()->inherits(property.enclosingMetaObject());
+    const QMetaType type = property.metaType();
+    const auto notPlain = QMetaType::NeedsConstruction | QMetaType::NeedsDestruction | QMetaType::IsPointer
+        | QMetaType::PointerToQObject | QMetaType::PointerToGadget | QMetaType::TrackingPointerToQObject
+        | QMetaType::WeakPointerToQObject | QMetaType::SharedPointerToQObject;
+    const bool plain = propertyFitsObject && type.isValid() && !(type.flags() & notPlain)
+        && type.sizeOf() <= qsizetype(sizeof(PlainValue)) && type.alignOf() <= qsizetype(alignof(PlainValue));
+    plainType = plain ? type : QMetaType();
+    propertyIndex = property.propertyIndex();
+    mappedValues.clear();
 }
 
-void PropertyRatioSourcePrivate::recordValueChange()
+void PropertyRatioSourcePrivate::addValueMapping(const QVariant &value, const QString &text)
 {
-    accounting.record(mapValue(readProperty()));
+    mappedValues.clear();
+    for (auto &mapping : valueMappings) {
+        if (mapping.first == value) {
+            mapping.second = text;
+            return;
+        }
+    }
+    valueMappings.append({value, text});
+}
+
+QString PropertyRatioSourcePrivate::sampledValue()
+{
+    if (!object || !propertyFitsObject)
+        return mapValue(QVariant());
+    if (plainType.isValid())
+        return readPlainValue();
+    return mapValue(property.read(object.data()));
+}
+
+/* Reads the property as QMetaProperty::read() does, into plain bytes rather than a
+ * QVariant, and maps it once per value: a property changes among a few values, and its
+ * text depends on nothing but its bytes. */
+QString PropertyRatioSourcePrivate::readPlainValue()
+{
+    PlainValue value{};
+    QVariant answered;
+    int status = -1;
+    void *argv[] = {value.bytes, &answered, &status};
+    QMetaObject::metacall(object.data(), QMetaObject::ReadProperty, propertyIndex, argv);
+    // A meta-object of its own may answer in the QVariant instead, or point to its value.
+    if (status != -1)
+        return mapValue(answered);
+    if (argv[0] != value.bytes)
+        std::memcpy(value.bytes, argv[0], size_t(plainType.sizeOf()));
+
+    // The bytes past the value's own stay zero, so whole buffers compare.
+    for (const MappedValue &mapped : std::as_const(mappedValues)) {
+        if (std::memcmp(mapped.value.bytes, value.bytes, sizeof(value.bytes)) == 0)
+            return mapped.text;
+    }
+    const QString text = mapValue(QVariant(plainType, value.bytes));
+    if (mappedValues.size() < mappedValuesKept)
+        mappedValues.append(MappedValue{value, text});
+    return text;
 }
 
 QString PropertyRatioSourcePrivate::mapValue(const QVariant &value) const
@@ -109,13 +163,7 @@ void PropertyRatioSource::setPropertyName(const QString &name)
 void PropertyRatioSource::addValueMapping(const QVariant &value, const QString &text)
 {
     Q_D(PropertyRatioSource);
-    for (auto &mapping : d->valueMappings) {
-        if (mapping.first == value) {
-            mapping.second = text;
-            return;
-        }
-    }
-    d->valueMappings.append({value, text});
+    d->addValueMapping(value, text);
 }
 
 QString PropertyRatioSource::name() const
@@ -145,25 +193,23 @@ void PropertyRatioSource::setDescription(const QString &description)
 QVariant PropertyRatioSource::data()
 {
     Q_D(PropertyRatioSource);
-    d->recordValueChange();
-    return d->accounting.shares();
+    return d->data();
 }
 
 void PropertyRatioSource::loadImpl(QSettings *settings)
 {
     Q_D(PropertyRatioSource);
-    d->accounting.load(settings);
+    d->load(settings);
 }
 
 void PropertyRatioSource::storeImpl(QSettings *settings)
 {
     Q_D(PropertyRatioSource);
-    d->recordValueChange();
-    d->accounting.store(settings);
+    d->store(settings);
 }
 
 void PropertyRatioSource::resetImpl(QSettings *settings)
 {
     Q_D(PropertyRatioSource);
-    d->accounting.reset(settings);
+    d->reset(settings);
 }

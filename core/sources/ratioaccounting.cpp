@@ -1,11 +1,15 @@
 #include "ratioaccounting_p.h"
 
+#include "common/clock_p.h"
 #include "common/settings_p.h"
 
 #include <QtCore/QSettings>
 
 #include <algorithm>
+#include <ctime>
 #include <limits>
+#include <typeinfo>
+#include <utility>
 
 using namespace Vantora;
 
@@ -36,15 +40,45 @@ int readCount(const QSettings &settings, const QString &key)
     return std::max(Settings::readInt(settings, key, 0), 0);
 }
 
+/* Whole seconds need no fine clock: on the system clock the samples read the coarse
+ * monotonic clock (a few milliseconds' resolution), which costs a fraction of a precise
+ * reading. A clock installed in its place, by tests, is read as it is (the type_info
+ * objects are compared by address: at worst the precise clock is read). */
+qint64 sampleMSecs()
+{
+    const Clock *clock = Clock::current();
+#ifdef CLOCK_MONOTONIC_COARSE
+    if (&typeid(*clock) == &typeid(Clock)) {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
+#endif
+    return clock->monotonicMSecs();
+}
+
 } // namespace
 
-void RatioAccounting::record(const QString &value)
+void RatioAccounting::record(QString value)
 {
-    const qint64 elapsed = sinceLastChange.restart();
+    const qint64 now = sampleMSecs();
+    const qint64 elapsed = now - lastSampleMSecs;
+    lastSampleMSecs = now;
     // A second or less counts for nothing, and so does the fraction of a longer interval.
     if (!currentValue.isEmpty() && elapsed > 1000)
         pendingSeconds[currentValue] += int(elapsed / 1000);
-    currentValue = value;
+    currentValue = std::move(value);
+}
+
+void RatioAccounting::restartClock()
+{
+    lastSampleMSecs = sampleMSecs();
+}
+
+QVariant RatioAccounting::data()
+{
+    recordValueChange();
+    return shares();
 }
 
 QVariantMap RatioAccounting::shares() const
@@ -84,6 +118,7 @@ void RatioAccounting::load(QSettings *settings)
 
 void RatioAccounting::store(QSettings *settings)
 {
+    recordValueChange();
     for (auto it = pendingSeconds.begin(); it != pendingSeconds.end(); ++it) {
         if (it.value() == 0)
             continue;

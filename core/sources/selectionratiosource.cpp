@@ -9,16 +9,13 @@ SelectionRatioSourcePrivate::~SelectionRatioSourcePrivate()
     QObject::disconnect(selectionConnection);
 }
 
-void SelectionRatioSourcePrivate::recordValueChange()
+QString SelectionRatioSourcePrivate::sampledValue()
 {
-    QString text;
-    if (selectionModel && selectionModel->hasSelection()) {
-        // Only the first selected item counts, in the order the model lists them.
-        const QModelIndexList selected = selectionModel->selectedIndexes();
-        if (!selected.isEmpty())
-            text = selected.first().data(role).toString();
-    }
-    accounting.record(text);
+    if (!selectionModel || !selectionModel->hasSelection())
+        return QString();
+    // Only the first selected item counts, in the order the model lists them.
+    const QModelIndexList selected = selectionModel->selectedIndexes();
+    return selected.isEmpty() ? QString() : selected.first().data(role).toString();
 }
 
 SelectionRatioSource::SelectionRatioSource(QItemSelectionModel *selectionModel, const QString &id)
@@ -31,7 +28,7 @@ SelectionRatioSource::SelectionRatioSource(QItemSelectionModel *selectionModel, 
         d->selectionConnection = QObject::connect(selectionModel, &QItemSelectionModel::selectionChanged, selectionModel,
                                                   [d] { d->recordValueChange(); }, Qt::DirectConnection);
     }
-    d->accounting.sinceLastChange.start();
+    d->restartClock();
     d->recordValueChange();
 }
 
@@ -56,25 +53,23 @@ void SelectionRatioSource::setDescription(const QString &description)
 QVariant SelectionRatioSource::data()
 {
     Q_D(SelectionRatioSource);
-    d->recordValueChange();
-    return d->accounting.shares();
+    return d->data();
 }
 
 void SelectionRatioSource::loadImpl(QSettings *settings)
 {
     Q_D(SelectionRatioSource);
-    d->accounting.load(settings);
+    d->load(settings);
 }
 
 void SelectionRatioSource::storeImpl(QSettings *settings)
 {
     Q_D(SelectionRatioSource);
-    d->recordValueChange();
-    d->accounting.store(settings);
+    d->store(settings);
 }
 
 void SelectionRatioSource::resetImpl(QSettings *settings)
 {
     Q_D(SelectionRatioSource);
-    d->accounting.reset(settings);
+    d->reset(settings);
 }

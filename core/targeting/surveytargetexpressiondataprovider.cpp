@@ -1,3 +1,3 @@
-#include "surveytargetexpressiondataprovider.h"
+#include "surveytargetexpressiondataprovider_p.h"
 
 Vantora::SurveyTargetExpressionDataProvider::~SurveyTargetExpressionDataProvider() = default;

@@ -1,11 +1,10 @@
-#include "targetexpressionevaluator.h"
+#include "targetexpressionevaluator_p.h"
 
-#include "surveytargetexpressiondataprovider.h"
-#include "targetexpressionnode.h"
+#include "targetexpressionnode_p.h"
 
-#include <QtCore/QDebug>
+#include "common/logging_p.h"
 
-#include <vector>
+#include <QtCore/QVarLengthArray>
 
 using namespace Vantora;
 
@@ -46,10 +45,50 @@ QVariant count(qsizetype items)
     return QVariant(qint64(items));
 }
 
+/* Whether an entry can be read as a map, as QVariant::canConvert() decides. The plain
+ * values sources hold are answered here: asking Qt's converter registry for each operand
+ * would cost more than the rest of the evaluation. */
+bool convertsToMap(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::QString:
+        return false;
+    default:
+        return value.canConvert<QVariantMap>();
+    }
+}
+
+const QLatin1String sizeElement("size");
+
+const QVariant &invalid()
+{
+    static const QVariant none;
+    return none;
+}
+
+/* The entry under \a key of \a value taken as a map (QVariant::toMap()), invalid when it
+ * has none. A value that holds a map is read in place; others are converted into
+ * \a scratch, which may be \a value itself. */
+const QVariant &entryOf(const QVariant &value, const QString &key, QVariant &scratch)
+{
+    if (value.typeId() == QMetaType::QVariantMap) {
+        const auto &map = *static_cast<const QVariantMap *>(value.constData());
+        const auto entry = map.constFind(key);
+        return entry == map.constEnd() ? invalid() : *entry;
+    }
+    return scratch = value.toMap().value(key);
+}
+
 } // namespace
 
 TargetExpressionEvaluator::TargetExpressionEvaluator(SurveyTargetExpressionDataProvider *provider)
-    : m_provider(provider)
+    : m_sources(provider)
 {
 }
 
@@ -59,14 +98,14 @@ bool TargetExpressionEvaluator::evaluate(const TargetExpressionNode *condition)
     // with a list of the "&&" and "||" nodes whose left side is being decided, not by
     // recursion. Once a side is decided it either decides its parent (false under "&&",
     // true under "||") or the parent's value is that of its right side.
-    std::vector<const TargetExpressionNode *> open;
+    QVarLengthArray<const TargetExpressionNode *, 32> open;
     const TargetExpressionNode *node = condition;
     for (;;) {
         for (; isCondition(node); node = node->left())
             open.push_back(node);
         bool result = compare(node);
         for (;;) {
-            if (open.empty())
+            if (open.isEmpty())
                 return result;
             const TargetExpressionNode *parent = open.back();
             open.pop_back();
@@ -89,8 +128,10 @@ bool TargetExpressionEvaluator::compare(const TargetExpressionNode *comparison)
     case TargetExpressionNode::LessOrEqual:
     case TargetExpressionNode::Greater:
     case TargetExpressionNode::GreaterOrEqual: {
-        const QVariant l = operandValue(comparison->left());
-        const QVariant r = operandValue(comparison->right());
+        QVariant leftScratch;
+        QVariant rightScratch;
+        const QVariant &l = operandValue(comparison->left(), leftScratch);
+        const QVariant &r = operandValue(comparison->right(), rightScratch);
         return holds(comparison->kind(), l, r);
     }
     default:
@@ -98,60 +139,55 @@ bool TargetExpressionEvaluator::compare(const TargetExpressionNode *comparison)
     }
 }
 
-QVariant TargetExpressionEvaluator::operandValue(const TargetExpressionNode *operand)
+const QVariant &TargetExpressionEvaluator::operandValue(const TargetExpressionNode *operand, QVariant &scratch)
 {
     if (!operand)
-        return QVariant();
+        return invalid();
     switch (operand->kind()) {
     case TargetExpressionNode::Literal:
         return operand->value();
     case TargetExpressionNode::SourceField:
-        return sourceFieldValue(operand);
+        return sourceFieldValue(operand, scratch);
     case TargetExpressionNode::ListItemField:
-        return listItemFieldValue(operand);
+        return listItemFieldValue(operand, scratch);
     case TargetExpressionNode::MapEntryField:
-        return mapEntryFieldValue(operand);
+        return mapEntryFieldValue(operand, scratch);
     default:
-        return QVariant();
+        return invalid();
     }
 }
 
 // "size" is a pseudo-field: the item count of a list, or the entry count of a map that
 // has no plain entry of that name. Entries that are maps themselves cannot be read.
-QVariant TargetExpressionEvaluator::sourceFieldValue(const TargetExpressionNode *operand)
+const QVariant &TargetExpressionEvaluator::sourceFieldValue(const TargetExpressionNode *operand, QVariant &scratch)
 {
-    const QVariant value = sourceValue(operand->source());
-    const bool isSize = operand->element() == QLatin1String("size");
-    if (isSize && value.canConvert<QVariantList>())
-        return count(value.toList().size());
-    const QVariantMap map = value.toMap();
+    SourceValueCache::Value &value = m_sources.value(operand->source());
+    const bool isSize = operand->element().size() == sizeElement.size() && operand->element() == sizeElement;
+    if (isSize && value.convertsToList())
+        return scratch = count(value.list().size());
+    const QVariantMap &map = value.map();
     const auto entry = map.constFind(operand->element());
-    if (entry != map.constEnd() && !entry->canConvert<QVariantMap>())
+    if (entry != map.constEnd() && !convertsToMap(*entry))
         return *entry;
-    return isSize ? count(map.size()) : QVariant();
+    return isSize ? scratch = count(map.size()) : invalid();
 }
 
-QVariant TargetExpressionEvaluator::listItemFieldValue(const TargetExpressionNode *operand)
+const QVariant &TargetExpressionEvaluator::listItemFieldValue(const TargetExpressionNode *operand, QVariant &scratch)
 {
-    const QVariantList list = sourceValue(operand->source()).toList();
+    const QVariantList &list = m_sources.value(operand->source()).list();
     const int index = operand->value().toInt();
     if (index < 0 || index >= list.size())
-        return QVariant();
-    return list.at(index).toMap().value(operand->element());
+        return invalid();
+    return entryOf(list.at(index), operand->element(), scratch);
 }
 
-QVariant TargetExpressionEvaluator::mapEntryFieldValue(const TargetExpressionNode *operand)
+const QVariant &TargetExpressionEvaluator::mapEntryFieldValue(const TargetExpressionNode *operand, QVariant &scratch)
 {
     const QString key = operand->value().toString();
-    const QVariant entry = sourceValue(operand->source()).toMap().value(key);
-    qDebug() << entry << sourceValue(operand->source()).toMap() << key;
-    return entry.toMap().value(operand->element());
-}
-
-QVariant TargetExpressionEvaluator::sourceValue(const QString &sourceId)
-{
-    auto cached = m_cache.constFind(sourceId);
-    if (cached == m_cache.constEnd())
-        cached = m_cache.insert(sourceId, m_provider->sourceValue(sourceId));
-    return *cached;
+    const QVariantMap &map = m_sources.value(operand->source()).map();
+    const auto found = map.constFind(key);
+    const QVariant &entry = found == map.constEnd() ? invalid() : *found;
+    // The source's whole map is formatted only when debug messages are on.
+    qCDebug(Log) << "map entry" << key << "of" << operand->source() << "is" << entry << "in" << map;
+    return entryOf(entry, operand->element(), scratch);
 }

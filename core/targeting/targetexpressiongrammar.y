@@ -12,15 +12,16 @@
 %expect 0
 
 %code requires {
-#include "targeting/targetexpressionnode.h"
+#include "targeting/targetexpressionnode_p.h"
 
 class QByteArray;
 }
 
 %code {
+#include "targeting/targetexpressionscanning_p.h"
+
 #include <QtCore/QByteArray>
 
-#include <cstdio>
 #include <memory>
 
 // Room for 200 states at first, doubled as needed up to 10000: deeper nesting of
@@ -32,9 +33,10 @@ using Vantora::TargetExpressionNode;
 
 int targetexpressionlex(TARGETEXPRESSIONSTYPE *value, void *scanner);
 
+// Called once per failed parse, with "syntax error" or "memory exhausted".
 static void targetexpressionerror(void *, TargetExpressionNode **, const char *message)
 {
-    std::printf("PARSER ERROR: %s\n", message);
+    Vantora::warnRejectedTarget(message);
 }
 
 // Identifier and string tokens carry UTF-8 bytes; the tree holds QStrings.
@@ -89,7 +91,7 @@ input:
     ;
 
 condition:
-    comparison                      { std::fputs("TERM ", stdout); $$ = $1; }
+    comparison                      { $$ = $1; }
   | '(' condition ')'               { $$ = $2; }
   | condition "&&" condition        { $$ = new TargetExpressionNode(TargetExpressionNode::And, $1, $3); }
   | condition "||" condition        { $$ = new TargetExpressionNode(TargetExpressionNode::Or, $1, $3); }

@@ -1,4 +1,4 @@
-#include "targetexpressionnode.h"
+#include "targetexpressionnode_p.h"
 
 #include <utility>
 

@@ -1,16 +1,21 @@
-#include "targetexpressionparser.h"
+#include "targetexpressionparser_p.h"
 
 #include "targetexpressiongrammar.h"
+#include "targetexpressionscanning_p.h"
 #define YYSTYPE TARGETEXPRESSIONSTYPE
 #include "targetexpressionscanner.h"
 
-#include <QtCore/QByteArray>
+#include "common/logging_p.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <limits>
+#include <QtCore/QByteArray>
+#include <QtCore/QScopeGuard>
 
 using namespace Vantora;
+
+void Vantora::warnRejectedTarget(const char *reason)
+{
+    qCWarning(Log) << "Target expression rejected:" << reason;
+}
 
 TargetExpressionParser::TargetExpressionParser() = default;
 TargetExpressionParser::~TargetExpressionParser() = default;
@@ -19,23 +24,30 @@ bool TargetExpressionParser::parse(const QString &text)
 {
     m_expression.reset();
 
-    const QByteArray utf8 = text.toUtf8();
-    const qsizetype length = qstrnlen(utf8.constData(), size_t(utf8.size()));
-    // The scanner counts its buffer, two bytes longer than the text, in an int.
-    if (length > std::numeric_limits<int>::max() - 2) {
-        std::printf("PARSER ERROR: %s\n", "memory exhausted");
+    // Each UTF-16 code unit takes at least one byte of UTF-8: a text longer than the
+    // limit in code units is refused before it is converted.
+    const QByteArray utf8 = text.size() <= maximumLength ? text.toUtf8() : QByteArray();
+    if (text.size() > maximumLength || utf8.size() > maximumLength) {
+        warnRejectedTarget((QByteArrayLiteral("longer than ") + QByteArray::number(maximumLength) + " bytes").constData());
         return false;
     }
 
     yyscan_t scanner;
     if (targetexpressionlex_init(&scanner) != 0) {
-        std::fputs("out of dynamic memory in targetexpressionlex_init()\n", stderr);
-        std::exit(2);
+        warnRejectedTarget("memory exhausted");
+        return false;
     }
-    targetexpression_scan_bytes(utf8.constData(), int(length), scanner);
+    const auto releaseScanner = qScopeGuard([scanner] { targetexpressionlex_destroy(scanner); });
     TargetExpressionNode *root = nullptr;
-    const int status = targetexpressionparse(scanner, &root);
-    targetexpressionlex_destroy(scanner);
+    int status = 0;
+    try {
+        targetexpression_scan_bytes(utf8.constData(), int(qstrnlen(utf8.constData(), size_t(utf8.size()))), scanner);
+        status = targetexpressionparse(scanner, &root);
+    } catch (const TargetExpressionScannerFailure &failure) {
+        qCDebug(Log) << failure.message;
+        warnRejectedTarget("memory exhausted");
+        return false;
+    }
 
     std::unique_ptr<TargetExpressionNode> tree(root);
     if (status != 0)

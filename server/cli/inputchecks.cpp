@@ -3,13 +3,10 @@
 #include "arguments.h"
 #include "productid.h"
 
-#include <targeting/targetexpressionparser.h>
+#include <targeting/targetexpressionparser_p.h>
 
 #include <QtCore/QUrl>
 #include <QtCore/QUuid>
-
-#include <cstdio>
-#include <unistd.h>
 
 using namespace mirelo::server;
 
@@ -43,27 +40,7 @@ void mirelo::server::checkSurveyUrl(const std::string &url)
 
 void mirelo::server::checkTarget(const std::string &target)
 {
-    // The parser traces its work on standard output, which is for the command's result:
-    // the trace is kept aside and shown on standard error when it explains a refusal.
-    Vantora::TargetExpressionParser parser;
-    std::FILE *trace = std::tmpfile();
-    std::fflush(stdout);
-    const int savedStdout = ::dup(STDOUT_FILENO);
-    if (trace)
-        ::dup2(::fileno(trace), STDOUT_FILENO);
-    const bool parsed = parser.parse(QString::fromStdString(target));
-    std::fflush(stdout);
-    ::dup2(savedStdout, STDOUT_FILENO);
-    ::close(savedStdout);
-    if (trace && !parsed) {
-        std::rewind(trace);
-        char buffer[4096];
-        size_t read;
-        while ((read = std::fread(buffer, 1, sizeof buffer, trace)) > 0)
-            std::fwrite(buffer, 1, read, stderr);
-    }
-    if (trace)
-        std::fclose(trace);
-    if (!parsed)
+    // The parser names the reason of a refusal as a warning, which Qt writes to standard error.
+    if (!Vantora::TargetExpressionParser().parse(QString::fromStdString(target)))
         throw UsageError("the target \"" + target + "\" is not a valid target expression");
 }

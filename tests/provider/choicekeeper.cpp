@@ -3,6 +3,7 @@
 //   sync:    reports "synced" once the choice is written, then waits to be killed
 //   quit:    quits the event loop right after the choice and ends without destructors
 //   destroy: deletes the provider right after the choice and ends without destructors
+//   child:   the provider is a child of the application object, deleted with it at the end of main()
 
 #include "provider/provider_p.h"
 
@@ -23,7 +24,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("app"));
     const QString how = app.arguments().value(1);
 
-    auto provider = new Provider;
+    auto provider = new Provider(how == QLatin1String("child") ? &app : nullptr);
     if (how == QLatin1String("quit")) {
         // Queued before the choice, so the loop ends before any background sync is started.
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -41,6 +42,8 @@ int main(int argc, char **argv)
         app.exec();
         ::_exit(0);
     }
+    if (how == QLatin1String("child"))
+        return 0;
     delete provider;
     ::_exit(0);
 }

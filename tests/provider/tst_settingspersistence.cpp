@@ -7,7 +7,8 @@
 using namespace MireloTest;
 
 // A choice reaches the disk by the background sync of its event-loop pass, at
-// aboutToQuit and when the provider is deleted; a process killed after any of them keeps it.
+// aboutToQuit and when the provider is deleted, also with the application object; a process
+// killed after any of them keeps it.
 class tst_SettingsPersistence : public QObject
 {
     Q_OBJECT
@@ -21,6 +22,7 @@ private Q_SLOTS:
         QTest::addRow("killed after the background sync") << "sync";
         QTest::addRow("quit right after the choice") << "quit";
         QTest::addRow("provider deleted right after the choice") << "destroy";
+        QTest::addRow("provider deleted with the application object") << "child";
     }
 
     void choiceSurvives()
@@ -36,6 +38,8 @@ private Q_SLOTS:
             child.kill();
         }
         QVERIFY(child.waitForFinished());
+        if (how != QLatin1String("sync"))
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(productValue(QStringLiteral("StatisticsCollectionMode")).toString(), QStringLiteral("DetailedUsageStatistics"));
     }
 };

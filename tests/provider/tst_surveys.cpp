@@ -2,7 +2,6 @@
 #include "fixedsource.h"
 #include "providertest.h"
 #include "scriptedserver.h"
-#include "stdoutcapture.h"
 #include "testenvironment.h"
 
 #include "provider/provider_p.h"
@@ -40,15 +39,12 @@ QByteArray offerJson(const QString &uuid, const QString &target)
 }
 
 // The selection rule is a private slot: reach it by name, as the submission does through
-// its own pointer. Parsing writes its trace to standard output, which is kept out of the log.
+// its own pointer.
 bool select(Provider *provider, const SurveyInfo &survey)
 {
     bool selected = false;
-    bool invoked = false;
-    MireloTest::captureStdout([&] {
-        invoked = QMetaObject::invokeMethod(provider, "selectSurvey", Q_RETURN_ARG(bool, selected),
-                                            Q_ARG(Vantora::SurveyInfo, survey));
-    });
+    const bool invoked = QMetaObject::invokeMethod(provider, "selectSurvey", Q_RETURN_ARG(bool, selected),
+                                                   Q_ARG(Vantora::SurveyInfo, survey));
     if (!invoked)
         qFatal("selectSurvey cannot be invoked by name");
     return selected;
@@ -83,26 +79,30 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("completed");
         QTest::addColumn<bool>("selected");
         QTest::addColumn<bool>("targetEvaluated");
+        QTest::addColumn<QString>("rejection");
 
         const QByteArray untargeted = offerJson(surveyA, QString());
         const QByteArray matching = offerJson(surveyA, QStringLiteral("usageTime.value > 3600"));
         const int none = -1;
         const QStringList nothing;
         const auto row = [](const char *name, const QByteArray &json, bool enabled, int interval, int daysAgo,
-                            const QStringList &completed, bool selected, bool evaluated) {
-            QTest::addRow("%s", name) << json << enabled << interval << daysAgo << completed << selected << evaluated;
+                            const QStringList &completed, bool selected, bool evaluated, const char *rejection = "") {
+            QTest::addRow("%s", name) << json << enabled << interval << daysAgo << completed << selected << evaluated
+                                      << QString::fromLatin1(rejection);
         };
 
         row("no target", untargeted, true, 0, none, nothing, true, false);
         row("matching target", matching, true, 0, none, nothing, true, true);
         row("target not met", offerJson(surveyA, QStringLiteral("usageTime.value > 9000")), true, 0, none, nothing, false, true);
         row("target naming no source", offerJson(surveyA, QStringLiteral("nosuch.value != 1")), true, 0, none, nothing, false, false);
-        row("target that does not parse", offerJson(surveyA, QStringLiteral("usageTime.value >")), true, 0, none, nothing, false, false);
-        row("target nested too deep", offerJson(surveyA, QString(20000, QLatin1Char('(')) + QStringLiteral("usageTime.value > 3600")
-                                                              + QString(20000, QLatin1Char(')'))),
-            true, 0, none, nothing, false, false);
-        row("megabyte target", offerJson(surveyA, QStringLiteral("usageTime.value > 3600 && ").repeated(40000) + QStringLiteral("1 == 1")),
+        row("target that does not parse", offerJson(surveyA, QStringLiteral("usageTime.value >")), true, 0, none, nothing, false, false,
+            "syntax error");
+        row("target nested too deep", offerJson(surveyA, QString(12000, QLatin1Char('(')) + QStringLiteral("usageTime.value > 3600")),
+            true, 0, none, nothing, false, false, "memory exhausted");
+        row("target at the length limit", offerJson(surveyA, QStringLiteral("usageTime.value > 3600 && ").repeated(629) + QStringLiteral("1 == 1")),
             true, 0, none, nothing, true, true);
+        row("target over the length limit", offerJson(surveyA, QStringLiteral("usageTime.value > 3600 && ").repeated(631) + QStringLiteral("1 == 1")),
+            true, 0, none, nothing, false, false, "longer than 16384 bytes");
         row("target of the wrong type means none", "{\"uuid\": \"" + surveyA.toLatin1() + "\", \"url\": \"" + surveyUrl.toLatin1() + "\", \"target\": 17}",
             true, 0, none, nothing, true, false);
 
@@ -133,7 +133,10 @@ private Q_SLOTS:
         QFETCH(QStringList, completed);
         QFETCH(bool, selected);
         QFETCH(bool, targetEvaluated);
+        QFETCH(QString, rejection);
 
+        if (!rejection.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Target expression rejected: ") + rejection));
         FakeClock clock;
         if (lastSurveyDaysAgo >= 0)
             MireloTest::setProductValue(QStringLiteral("LastSurvey"), clock.now().addDays(-lastSurveyDaysAgo));
@@ -182,6 +185,8 @@ private Q_SLOTS:
         QLoggingCategory::setFilterRules(QStringLiteral("org.nordra.Mirelo.debug=true"));
         for (const QString &message : messages)
             QTest::ignoreMessage(QtDebugMsg, qPrintable(message));
+        if (messages.contains(QStringLiteral("failed to parse target expression")))
+            QTest::ignoreMessage(QtWarningMsg, "Target expression rejected: syntax error");
         select(&provider, offer(target));
         QLoggingCategory::setFilterRules(QString());
     }
@@ -334,6 +339,7 @@ private Q_SLOTS:
         Provider provider;
         provider.addDataSource(new FixedSource(QStringLiteral("usageTime"), Provider::DetailedUsageStatistics, valueMap(7200)));
         QSignalSpy announced(&provider, &Provider::surveyAvailable);
+        QTest::ignoreMessage(QtWarningMsg, "Target expression rejected: syntax error");
         provider.setFeedbackServer(server.url());
         provider.setTelemetryMode(Provider::BasicSystemInformation);
         provider.setSurveyInterval(0);

@@ -57,6 +57,33 @@ private:
     int m_quiet = 0;
 };
 
+//! Notifying properties of several types, plain data and not.
+class Values : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int count MEMBER m_count NOTIFY changed)
+    Q_PROPERTY(Kind kind MEMBER m_kind NOTIFY changed)
+    Q_PROPERTY(double ratio MEMBER m_ratio NOTIFY changed)
+    Q_PROPERTY(bool on MEMBER m_on NOTIFY changed)
+    Q_PROPERTY(QString text MEMBER m_text NOTIFY changed)
+    Q_PROPERTY(QVariant any MEMBER m_any NOTIFY changed)
+
+public:
+    enum Kind { Small, Large };
+    Q_ENUM(Kind)
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    int m_count = -1;
+    Kind m_kind = Small;
+    double m_ratio = -1;
+    bool m_on = false;
+    QString m_text;
+    QVariant m_any;
+};
+
 //! Signals its destruction from its own destructor, as QWidget does, and counts the reads
 //! of its property from then on, when what a getter reads may already be gone.
 class EarlyDestroyedSwitch : public QObject
@@ -230,6 +257,88 @@ private Q_SLOTS:
         QCOMPARE(shares(source), expectedShares({{QStringLiteral("grid"), 10},
                                                  {QStringLiteral("icons"), 20},
                                                  {QStringLiteral("2"), 10}}));
+    }
+
+    // Plain values (ints, enums, doubles, bools) are read without a QVariant and their
+    // texts remembered; they must come out as the general reading and mapping give them.
+    void valuesOfEveryKind_data()
+    {
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QVariantList>("mappings");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QStringList>("texts");
+
+        const auto small = QVariant::fromValue(Values::Small);
+        const auto large = QVariant::fromValue(Values::Large);
+        QTest::addRow("int") << QByteArray("count") << QVariantList{0, QStringLiteral("zero")} << QVariantList{0, 1, 0}
+                             << QStringList{QStringLiteral("zero"), QStringLiteral("1"), QStringLiteral("zero")};
+        QTest::addRow("int mapped by a double") << QByteArray("count") << QVariantList{1.0, QStringLiteral("one")}
+                                                << QVariantList{1, 2} << QStringList{QStringLiteral("one"), QStringLiteral("2")};
+        QTest::addRow("int mapped by its text") << QByteArray("count") << QVariantList{QStringLiteral("1"), QStringLiteral("one")}
+                                                << QVariantList{1, 2} << QStringList{QStringLiteral("one"), QStringLiteral("2")};
+        QTest::addRow("enum") << QByteArray("kind") << QVariantList{large, QStringLiteral("big")} << QVariantList{small, large}
+                              << QStringList{QStringLiteral("Small"), QStringLiteral("big")};
+        QTest::addRow("zero of either sign") << QByteArray("ratio") << QVariantList{0.0, QStringLiteral("none")}
+                                             << QVariantList{0.0, 1.5, -0.0}
+                                             << QStringList{QStringLiteral("none"), QStringLiteral("1.5"), QStringLiteral("none")};
+        QTest::addRow("bool") << QByteArray("on") << QVariantList{true, QStringLiteral("on")} << QVariantList{true, false}
+                              << QStringList{QStringLiteral("on"), QStringLiteral("false")};
+        QTest::addRow("string") << QByteArray("text") << QVariantList{QStringLiteral("a"), QStringLiteral("A")}
+                                << QVariantList{QStringLiteral("a"), QStringLiteral("b")} << QStringList{QStringLiteral("A"), QStringLiteral("b")};
+        QTest::addRow("variant") << QByteArray("any") << QVariantList{2, QStringLiteral("two")} << QVariantList{2, QStringLiteral("x")}
+                                 << QStringList{QStringLiteral("two"), QStringLiteral("x")};
+        QVariantList many;
+        QStringList manyTexts;
+        for (int i = 0; i < 40; ++i) {
+            many.append(i % 20);
+            manyTexts.append(QString::number(i % 20));
+        }
+        QTest::addRow("more values than are remembered") << QByteArray("count") << QVariantList() << many << manyTexts;
+    }
+
+    void valuesOfEveryKind()
+    {
+        QFETCH(QByteArray, property);
+        QFETCH(QVariantList, mappings);
+        QFETCH(QVariantList, values);
+        QFETCH(QStringList, texts);
+
+        MireloTest::FakeClock clock;
+        Values object;
+        PropertyRatioSource source(&object, property.constData(), sourceId);
+        for (qsizetype i = 0; i + 1 < mappings.size(); i += 2)
+            source.addValueMapping(mappings.at(i), mappings.at(i + 1).toString());
+        QList<std::pair<QString, int>> seconds;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            QVERIFY(object.setProperty(property.constData(), values.at(i)));
+            Q_EMIT object.changed();
+            QCoreApplication::processEvents();
+            clock.advance(10000 + 1000 * i);
+            seconds.append({texts.at(i), 10 + int(i)});
+        }
+        QMap<QString, int> total;
+        for (const auto &entry : std::as_const(seconds))
+            total[entry.first] += entry.second;
+        QList<std::pair<QString, int>> summed;
+        for (auto it = total.cbegin(); it != total.cend(); ++it)
+            summed.append({it.key(), it.value()});
+        QCOMPARE(shares(source), expectedShares(summed));
+    }
+
+    void mappingAddedAfterTheValueWasSeen()
+    {
+        MireloTest::FakeClock clock;
+        Switch object;
+        PropertyRatioSource source(&object, "mode", sourceId);
+        object.setMode(1);
+        QCoreApplication::processEvents();
+        clock.advance(10000);
+        object.setMode(2);
+        clock.advance(10000);
+        source.addValueMapping(1, QStringLiteral("one"));
+        object.setMode(1);
+        clock.advance(30000);
+        QCOMPARE(shares(source), expectedShares({{QStringLiteral("1"), 10}, {QStringLiteral("2"), 10}, {QStringLiteral("one"), 30}}));
     }
 
     void attachmentWarnings()

@@ -1,10 +1,11 @@
+#include "logcapture.h"
 #include "stdoutcapture.h"
 #include "testenvironment.h"
 
-#include "targeting/surveytargetexpressiondataprovider.h"
-#include "targeting/targetexpressionevaluator.h"
-#include "targeting/targetexpressionnode.h"
-#include "targeting/targetexpressionparser.h"
+#include "targeting/surveytargetexpressiondataprovider_p.h"
+#include "targeting/targetexpressionevaluator_p.h"
+#include "targeting/targetexpressionnode_p.h"
+#include "targeting/targetexpressionparser_p.h"
 
 #include <QtCore/QThread>
 #include <QtTest/QTest>
@@ -15,6 +16,7 @@ Q_DECLARE_METATYPE(std::shared_ptr<Vantora::TargetExpressionNode>)
 
 using namespace Vantora;
 using MireloTest::captureStdout;
+using MireloTest::LogCapture;
 
 namespace {
 
@@ -76,12 +78,22 @@ FakeDataProvider sources()
 std::unique_ptr<TargetExpressionParser> parsed(const QString &target)
 {
     auto parser = std::make_unique<TargetExpressionParser>();
-    bool ok = false;
-    captureStdout([&] { ok = parser->parse(target); });
-    if (!ok)
+    if (!parser->parse(target))
         qFatal("test target does not parse: %s", qPrintable(target));
     return parser;
 }
+
+//! A value that counts how often it is written to a debug stream.
+struct Formatted
+{
+    static inline int count = 0;
+    friend QDebug operator<<(QDebug debug, const Formatted &)
+    {
+        ++count;
+        return debug << "Formatted";
+    }
+    bool operator==(const Formatted &) const { return true; }
+};
 
 TargetExpressionNode *literal(const QVariant &value)
 {
@@ -196,46 +208,115 @@ private Q_SLOTS:
         QCOMPARE(provider.callSummary(), calls);
     }
 
-    // A map entry is read with a debug message on the default category.
+    // A map entry is read with a debug note on the library's category.
     void mapEntries_data()
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("result");
-        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("notes");
 
         const QString nested = QStringLiteral("QVariant(QVariantMap, QMap((\"x\", QVariant(int, 1))))");
         const QString map = QStringLiteral("QMap((\"a\", QVariant(int, 5))(\"m\", QVariant(QVariantMap, QMap((\"x\", QVariant(int, 1))))))");
-        QTest::addRow("entry of an entry") << QStringLiteral("src[\"m\"].x == 1") << true
-                                           << QStringList{nested + QLatin1Char(' ') + map + QStringLiteral(" \"m\"")};
+        const auto note = [](const char *key, const char *source, const QString &entry, const QString &map) {
+            return QStringLiteral("debug: map entry \"%1\" of \"%2\" is %3 in %4")
+                .arg(QLatin1String(key), QLatin1String(source), entry, map);
+        };
+        QTest::addRow("entry of an entry") << QStringLiteral("src[\"m\"].x == 1") << true << QStringList{note("m", "src", nested, map)};
         QTest::addRow("missing key") << QStringLiteral("src[\"k\"].x != 1") << false
-                                     << QStringList{QStringLiteral("QVariant(Invalid) ") + map + QStringLiteral(" \"k\"")};
-        QTest::addRow("missing element") << QStringLiteral("src[\"m\"].y != 1") << false
-                                         << QStringList{nested + QLatin1Char(' ') + map + QStringLiteral(" \"m\"")};
+                                     << QStringList{note("k", "src", QStringLiteral("QVariant(Invalid)"), map)};
+        QTest::addRow("missing element") << QStringLiteral("src[\"m\"].y != 1") << false << QStringList{note("m", "src", nested, map)};
         QTest::addRow("entry that is no map") << QStringLiteral("src[\"a\"].x != 1") << false
-                                              << QStringList{QStringLiteral("QVariant(int, 5) ") + map + QStringLiteral(" \"a\"")};
-        QTest::addRow("one message per reference")
+                                              << QStringList{note("a", "src", QStringLiteral("QVariant(int, 5)"), map)};
+        QTest::addRow("one note per reference")
             << QStringLiteral("src[\"m\"].x == 1 && src[\"a\"].x != 2") << false
-            << QStringList{nested + QLatin1Char(' ') + map + QStringLiteral(" \"m\""),
-                           QStringLiteral("QVariant(int, 5) ") + map + QStringLiteral(" \"a\"")};
+            << QStringList{note("m", "src", nested, map), note("a", "src", QStringLiteral("QVariant(int, 5)"), map)};
         QTest::addRow("unknown source") << QStringLiteral("nosuch[\"m\"].x != 1") << false
-                                        << QStringList{QStringLiteral("QVariant(Invalid) QMap() \"m\"")};
+                                        << QStringList{note("m", "nosuch", QStringLiteral("QVariant(Invalid)"), QStringLiteral("QMap()"))};
     }
 
     void mapEntries()
     {
         QFETCH(QString, target);
         QFETCH(bool, result);
-        QFETCH(QStringList, messages);
+        QFETCH(QStringList, notes);
 
         FakeDataProvider provider;
         provider.values.insert(QStringLiteral("src"), QVariantMap{{QStringLiteral("a"), 5}, {QStringLiteral("m"), item(1)}});
         const auto parser = parsed(target);
-        for (const QString &message : messages)
-            QTest::ignoreMessage(QtDebugMsg, qPrintable(message));
         TargetExpressionEvaluator evaluator(&provider);
-        QCOMPARE(evaluator.evaluate(parser->expression()), result);
+        LogCapture log;
+        bool evaluated = false;
+        QCOMPARE(captureStdout([&] { evaluated = evaluator.evaluate(parser->expression()); }), QByteArray());
+        QCOMPARE(evaluated, result);
+        QCOMPARE(log.lines(), notes);
         QCOMPARE(provider.calls.size(), 1);
         QCOMPARE(provider.calls.first(), 1);
+    }
+
+    // With debug messages off, as they are by default, a lookup formats nothing.
+    void notesCostNothingWhenOff()
+    {
+        FakeDataProvider provider;
+        provider.values.insert(QStringLiteral("src"),
+                               QVariantMap{{QStringLiteral("m"), item(1)}, {QStringLiteral("f"), QVariant::fromValue(Formatted())}});
+        const auto parser = parsed(QStringLiteral("src[\"m\"].x == 1"));
+        Formatted::count = 0;
+        TargetExpressionEvaluator evaluator(&provider);
+        QVERIFY(evaluator.evaluate(parser->expression()));
+        QCOMPARE(Formatted::count, 0);
+
+        LogCapture log;
+        TargetExpressionEvaluator noting(&provider);
+        QVERIFY(noting.evaluate(parser->expression()));
+        QCOMPARE(Formatted::count, 1);
+    }
+
+    // An operand is read where its source's value holds it: it must stay readable while
+    // the other operand's source is looked up and the cache grows.
+    void operandsOutliveTheCacheGrowing()
+    {
+        FakeDataProvider provider;
+        for (int i = 0; i < 9; ++i)
+            provider.values.insert(QStringLiteral("s%1").arg(i), QVariantMap{{QStringLiteral("a"), i}});
+        provider.values.insert(QStringLiteral("h"), QVariantHash{{QStringLiteral("a"), 3}});
+        const auto parser = parsed(QStringLiteral("s0.a == 0 && s1.a == 1 && s2.a == 2 && s3.a == 3 && s0.a != s4.a && s5.a == s5.a"
+                                                  " && h.a != s6.a && h.a == 3 && s7.a < s8.a"));
+        TargetExpressionEvaluator evaluator(&provider);
+        QVERIFY(evaluator.evaluate(parser->expression()));
+        QCOMPARE(provider.calls.size(), 10);
+    }
+
+    // A target as long as the parser accepts may name a source per term: each is still
+    // asked once, and every reference finds its own value.
+    void manySources_data()
+    {
+        QTest::addColumn<int>("sources");
+        QTest::addRow("as many as are searched") << 8;
+        QTest::addRow("one more, indexed") << 9;
+        QTest::addRow("hundreds") << 700;
+    }
+
+    void manySources()
+    {
+        QFETCH(int, sources);
+
+        FakeDataProvider provider;
+        QStringList terms;
+        for (int i = 0; i < sources; ++i) {
+            provider.values.insert(QStringLiteral("s%1").arg(i), QVariantMap{{QStringLiteral("a"), i}});
+            terms.append(QStringLiteral("s%1.a==%1").arg(i));
+        }
+        // Every source named again, in reverse order, after all are cached.
+        for (int i = sources - 1; i >= 0; i -= 3)
+            terms.append(QStringLiteral("s%1.a==%1").arg(i));
+        const QString target = terms.join(QStringLiteral("&&"));
+        QVERIFY(target.size() <= TargetExpressionParser::maximumLength);
+        const auto parser = parsed(target);
+        TargetExpressionEvaluator evaluator(&provider);
+        QVERIFY(evaluator.evaluate(parser->expression()));
+        QCOMPARE(provider.calls.size(), sources);
+        for (const int calls : std::as_const(provider.calls))
+            QCOMPARE(calls, 1);
     }
 
     void freshEvaluatorAsksAgain()
@@ -328,7 +409,7 @@ private Q_SLOTS:
         bool evaluated = !result;
         std::unique_ptr<QThread> thread(QThread::create([&] {
             auto tree = std::unique_ptr<TargetExpressionNode>(comparison(innermostHolds));
-            for (int i = 0; i < 1 << 18; ++i) {
+            for (int i = 0; i < 1 << 15; ++i) {
                 TargetExpressionNode *inner = tree.release();
                 TargetExpressionNode *other = comparison(othersHold);
                 tree.reset(leftDeep ? new TargetExpressionNode(kind, inner, other) : new TargetExpressionNode(kind, other, inner));
@@ -336,7 +417,7 @@ private Q_SLOTS:
             TargetExpressionEvaluator evaluator(&provider);
             evaluated = evaluator.evaluate(tree.get());
         }));
-        thread->setStackSize(256 * 1024);
+        thread->setStackSize(64 * 1024);
         thread->start();
         thread->wait();
         QCOMPARE(evaluated, result);

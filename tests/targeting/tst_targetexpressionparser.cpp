@@ -1,8 +1,9 @@
+#include "logcapture.h"
 #include "stdoutcapture.h"
 #include "testenvironment.h"
 
-#include "targeting/targetexpressionnode.h"
-#include "targeting/targetexpressionparser.h"
+#include "targeting/targetexpressionnode_p.h"
+#include "targeting/targetexpressionparser_p.h"
 
 #include "targetexpressiongrammar.h"
 #define YYSTYPE TARGETEXPRESSIONSTYPE
@@ -18,6 +19,7 @@
 
 using namespace Vantora;
 using MireloTest::captureStdout;
+using MireloTest::LogCapture;
 
 namespace {
 
@@ -63,9 +65,11 @@ QByteArray describeToken(int token, const TARGETEXPRESSIONSTYPE &value)
     }
 }
 
-QByteArrayList scan(const QByteArray &input, QByteArray *output)
+//! The tokens of \a input; \a notes gets what the scanner logs, \a output what it writes to standard output.
+QByteArrayList scan(const QByteArray &input, QStringList *notes, QByteArray *output)
 {
     QByteArrayList tokens;
+    LogCapture log;
     *output = captureStdout([&] {
         yyscan_t scanner;
         if (targetexpressionlex_init(&scanner) != 0)
@@ -76,6 +80,7 @@ QByteArrayList scan(const QByteArray &input, QByteArray *output)
             tokens.append(describeToken(token, value));
         targetexpressionlex_destroy(scanner);
     });
+    *notes = log.lines();
     return tokens;
 }
 
@@ -126,6 +131,9 @@ struct ParseResult
 {
     bool parsed;
     QString tree;
+    //! What the parse logged, one line per message.
+    QStringList log;
+    //! What it wrote to standard output: nothing, ever.
     QByteArray output;
 };
 
@@ -133,9 +141,17 @@ ParseResult parse(const QString &text)
 {
     TargetExpressionParser parser;
     ParseResult result;
+    LogCapture log;
     result.output = captureStdout([&] { result.parsed = parser.parse(text); });
     result.tree = dump(parser.expression());
+    result.log = log.lines();
     return result;
+}
+
+//! The debug note of one dropped byte, written as the scanner writes it.
+QString unexpected(const char *byte)
+{
+    return QStringLiteral("debug: unexpected character: ") + QString::fromLatin1(byte);
 }
 
 QString repeated(const QString &part, int count)
@@ -148,8 +164,9 @@ QString nested(int depth, const QString &inner = QStringLiteral("a.b == 1"))
     return repeated(QStringLiteral("("), depth) + inner + repeated(QStringLiteral(")"), depth);
 }
 
-const QByteArray syntaxError = "PARSER ERROR: syntax error\n";
-const QByteArray memoryExhausted = "PARSER ERROR: memory exhausted\n";
+const QString syntaxError = QStringLiteral("warning: Target expression rejected: syntax error");
+const QString memoryExhausted = QStringLiteral("warning: Target expression rejected: memory exhausted");
+const QString tooLong = QStringLiteral("warning: Target expression rejected: longer than 16384 bytes");
 
 } // namespace
 
@@ -162,88 +179,99 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QByteArrayList>("tokens");
-        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QStringList>("notes");
 
         const QByteArrayList none;
-        QTest::addRow("whitespace is skipped") << QByteArray(" \t(\r\n)\n ") << QByteArrayList{"(", ")"} << QByteArray();
-        QTest::addRow("punctuation") << QByteArray("().[]") << QByteArrayList{"(", ")", ".", "[", "]"} << QByteArray();
+        QTest::addRow("whitespace is skipped") << QByteArray(" \t(\r\n)\n ") << QByteArrayList{"(", ")"} << QStringList();
+        QTest::addRow("punctuation") << QByteArray("().[]") << QByteArrayList{"(", ")", ".", "[", "]"} << QStringList();
         QTest::addRow("operators") << QByteArray("&& || == != > >= < <=")
-                                   << QByteArrayList{"&&", "||", "==", "!=", ">", ">=", "<", "<="} << QByteArray();
-        QTest::addRow("longest operator wins") << QByteArray(">=<===>") << QByteArrayList{">=", "<=", "==", ">"} << QByteArray();
-        QTest::addRow("operator left over") << QByteArray(">==") << QByteArrayList{">="} << QByteArray("unexpected character: =\n");
+                                   << QByteArrayList{"&&", "||", "==", "!=", ">", ">=", "<", "<="} << QStringList();
+        QTest::addRow("longest operator wins") << QByteArray(">=<===>") << QByteArrayList{">=", "<=", "==", ">"} << QStringList();
+        QTest::addRow("operator left over") << QByteArray(">==") << QByteArrayList{">="} << QStringList{unexpected("\"=\"")};
         QTest::addRow("halves of operators") << QByteArray("& | = !")
                                              << none
-                                             << QByteArray("unexpected character: &\nunexpected character: |\n"
-                                                           "unexpected character: =\nunexpected character: !\n");
+                                             << QStringList{unexpected("\"&\""), unexpected("\"|\""), unexpected("\"=\""), unexpected("\"!\"")};
         QTest::addRow("|| has no space") << QByteArray("| |") << none
-                                         << QByteArray("unexpected character: |\nunexpected character: |\n");
+                                         << QStringList{unexpected("\"|\""), unexpected("\"|\"")};
 
         QTest::addRow("float forms") << QByteArray("1. 1.5 .5 +1.5 -.5 00.25")
                                      << QByteArrayList{"float 1", "float 1.5", "float 0.5", "float 1.5", "float -0.5", "float 0.25"}
-                                     << QByteArray();
+                                     << QStringList();
         QTest::addRow("float exponents") << QByteArray("1.e5 1.5E+3 25.e-1 -.5e1")
-                                         << QByteArrayList{"float 1e+05", "float 1500", "float 2.5", "float -5"} << QByteArray();
+                                         << QByteArrayList{"float 1e+05", "float 1500", "float 2.5", "float -5"} << QStringList();
         QTest::addRow("float beyond double") << QByteArray("1.e999 -1.e999 1.e-999 -1.e-999 0.0001e310 1.2e-320")
                                              << QByteArrayList{"float inf", "float -inf", "float 0", "float -0", "float 1e+306", "float 1.2e-320"}
-                                             << QByteArray();
+                                             << QStringList();
         QTest::addRow("float with a huge exponent") << QByteArray("1.e99999999999999999999 1.e-99999999999999999999")
-                                                    << QByteArrayList{"float inf", "float 0"} << QByteArray();
-        QTest::addRow("exponent needs a point") << QByteArray("1e5") << QByteArrayList{"int 1", "identifier e5"} << QByteArray();
+                                                    << QByteArrayList{"float inf", "float 0"} << QStringList();
+        QTest::addRow("exponent needs a point") << QByteArray("1e5") << QByteArrayList{"int 1", "identifier e5"} << QStringList();
         QTest::addRow("dangling exponent") << QByteArray("1.5e+") << QByteArrayList{"float 1.5", "identifier e"}
-                                           << QByteArray("unexpected character: +\n");
-        QTest::addRow("two points") << QByteArray("1.2.3") << QByteArrayList{"float 1.2", "float 0.3"} << QByteArray();
-        QTest::addRow("point after identifier") << QByteArray("a.5") << QByteArrayList{"identifier a", "float 0.5"} << QByteArray();
+                                           << QStringList{unexpected("\"+\"")};
+        QTest::addRow("two points") << QByteArray("1.2.3") << QByteArrayList{"float 1.2", "float 0.3"} << QStringList();
+        QTest::addRow("point after identifier") << QByteArray("a.5") << QByteArrayList{"identifier a", "float 0.5"} << QStringList();
 
         QTest::addRow("integers") << QByteArray("0 42 -1 +2 007") << QByteArrayList{"int 0", "int 42", "int -1", "int 2", "int 7"}
-                                  << QByteArray();
-        QTest::addRow("detached sign") << QByteArray("- 1") << QByteArrayList{"int 1"} << QByteArray("unexpected character: -\n");
+                                  << QStringList();
+        QTest::addRow("detached sign") << QByteArray("- 1") << QByteArrayList{"int 1"} << QStringList{unexpected("\"-\"")};
         QTest::addRow("32-bit limits") << QByteArray("2147483647 -2147483648")
-                                       << QByteArrayList{"int 2147483647", "int -2147483648"} << QByteArray();
+                                       << QByteArrayList{"int 2147483647", "int -2147483648"} << QStringList();
         QTest::addRow("beyond 32 bits") << QByteArray("2147483648 -2147483649 99999999999999999999999 -99999999999999999999999")
                                         << QByteArrayList{"int 2147483647", "int -2147483648", "int 2147483647", "int -2147483648"}
-                                        << QByteArray();
-        QTest::addRow("sign run") << QByteArray("+-1") << QByteArrayList{"int -1"} << QByteArray("unexpected character: +\n");
+                                        << QStringList();
+        QTest::addRow("sign run") << QByteArray("+-1") << QByteArrayList{"int -1"} << QStringList{unexpected("\"+\"")};
 
-        QTest::addRow("empty string") << QByteArray("\"\"") << QByteArrayList{"string \"\""} << QByteArray();
-        QTest::addRow("escapes") << QByteArray("\"q\\\"b\\\\n\\nt\\t\"") << QByteArrayList{"string \"q\"b\\n\nt\t\""} << QByteArray();
-        QTest::addRow("raw line break and tab") << QByteArray("\"a\nb\tc\"") << QByteArrayList{"string \"a\nb\tc\""} << QByteArray();
+        QTest::addRow("empty string") << QByteArray("\"\"") << QByteArrayList{"string \"\""} << QStringList();
+        QTest::addRow("escapes") << QByteArray("\"q\\\"b\\\\n\\nt\\t\"") << QByteArrayList{"string \"q\"b\\n\nt\t\""} << QStringList();
+        QTest::addRow("raw line break and tab") << QByteArray("\"a\nb\tc\"") << QByteArrayList{"string \"a\nb\tc\""} << QStringList();
         QTest::addRow("bad escape") << QByteArray("\"a\\x\"")
                                     << QByteArrayList{"identifier a", "identifier x"}
-                                    << QByteArray("unexpected character: \"\nunexpected character: \\\nunexpected character: \"\n");
+                                    << QStringList{unexpected("\"\\\"\""), unexpected("\"\\\\\""), unexpected("\"\\\"\"")};
         QTest::addRow("missing closing quote") << QByteArray("\"ab 1") << QByteArrayList{"identifier ab", "int 1"}
-                                               << QByteArray("unexpected character: \"\n");
+                                               << QStringList{unexpected("\"\\\"\"")};
         QTest::addRow("escaped closing quote") << QByteArray("\"a\\\"") << QByteArrayList{"identifier a"}
-                                               << QByteArray("unexpected character: \"\nunexpected character: \\\nunexpected character: \"\n");
+                                               << QStringList{unexpected("\"\\\"\""), unexpected("\"\\\\\""), unexpected("\"\\\"\"")};
+        // A double quote within a failed string's stretch opens no string either.
+        QTest::addRow("escaped quotes in a failed string") << QByteArray("\"\\\"a\\\"b")
+                                                           << QByteArrayList{"identifier a", "identifier b"}
+                                                           << QStringList{unexpected("\"\\\"\""), unexpected("\"\\\\\""), unexpected("\"\\\"\""),
+                                                                          unexpected("\"\\\\\""), unexpected("\"\\\"\"")};
+        QTest::addRow("string after a failed one") << QByteArray("\"a\\x \"b\" 1")
+                                                   << QByteArrayList{"identifier a", "identifier x", "string \"b\"", "int 1"}
+                                                   << QStringList{unexpected("\"\\\"\""), unexpected("\"\\\\\"")};
+        QTest::addRow("escaped quote closing a string") << QByteArray("\"\\\"\" \"a\\\"\"")
+                                                        << QByteArrayList{"string \"\"\"", "string \"a\"\""} << QStringList();
         QTest::addRow("single quotes") << QByteArray("'a'") << QByteArrayList{"identifier a"}
-                                       << QByteArray("unexpected character: '\nunexpected character: '\n");
+                                       << QStringList{unexpected("\"'\""), unexpected("\"'\"")};
         QTest::addRow("bytes above 127 in a string") << QByteArray("\"\xc3\xa9\xff\"") << QByteArrayList{"string \"\xc3\xa9\xff\""}
-                                                     << QByteArray();
+                                                     << QStringList();
         QTest::addRow("bytes above 127 elsewhere") << QByteArray("a\xc3\xa9") << QByteArrayList{"identifier a"}
-                                                   << QByteArray("unexpected character: \xc3\nunexpected character: \xa9\n");
+                                                   << QStringList{unexpected("\"\\xC3\""), unexpected("\"\\xA9\"")};
 
-        QTest::addRow("keywords") << QByteArray("true false") << QByteArrayList{"bool true", "bool false"} << QByteArray();
+        QTest::addRow("keywords") << QByteArray("true false") << QByteArrayList{"bool true", "bool false"} << QStringList();
         QTest::addRow("keywords are lower case") << QByteArray("True FALSE") << QByteArrayList{"identifier True", "identifier FALSE"}
-                                                 << QByteArray();
+                                                 << QStringList();
         QTest::addRow("longer identifier wins over keyword") << QByteArray("trueValue false_ true1")
                                                              << QByteArrayList{"identifier trueValue", "identifier false_", "identifier true1"}
-                                                             << QByteArray();
+                                                             << QStringList();
         QTest::addRow("identifiers") << QByteArray("_ a_B9 Z") << QByteArrayList{"identifier _", "identifier a_B9", "identifier Z"}
-                                     << QByteArray();
+                                     << QStringList();
         QTest::addRow("identifier does not start with a digit") << QByteArray("9a") << QByteArrayList{"int 9", "identifier a"}
-                                                                << QByteArray();
+                                                                << QStringList();
         QTest::addRow("other bytes") << QByteArray("$#\x01") << none
-                                     << QByteArray("unexpected character: $\nunexpected character: #\nunexpected character: \x01\n");
+                                     << QStringList{unexpected("\"$\""), unexpected("\"#\""), unexpected("\"\\x01\"")};
     }
 
     void tokens()
     {
         QFETCH(QByteArray, input);
         QFETCH(QByteArrayList, tokens);
-        QFETCH(QByteArray, output);
+        QFETCH(QStringList, notes);
 
+        QStringList logged;
         QByteArray written;
-        QCOMPARE(scan(input, &written), tokens);
-        QCOMPARE(written, output);
+        QCOMPARE(scan(input, &logged, &written), tokens);
+        QCOMPARE(logged, notes);
+        QCOMPARE(written, QByteArray());
     }
 
     void nodeKindsInDeclarationOrder()
@@ -283,91 +311,92 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("tree");
-        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QStringList>("log");
 
         const QString failed = QStringLiteral("null");
-        const auto row = [](const char *name, const QString &text, const char *tree, const QByteArray &output) {
-            QTest::addRow("%s", name) << text << QString::fromUtf8(tree) << output;
+        const auto row = [](const char *name, const QString &text, const char *tree, const QStringList &log) {
+            QTest::addRow("%s", name) << text << QString::fromUtf8(tree) << log;
         };
 
         row("first example", QStringLiteral("usageTime.value > 3600 && screens[0].dpi >= 300"),
-            "And(Greater(usageTime.value, int 3600), GreaterOrEqual(screens[0].dpi, int 300))", "TERM TERM ");
+            "And(Greater(usageTime.value, int 3600), GreaterOrEqual(screens[0].dpi, int 300))", {});
         row("second example", QStringLiteral("(startCount.value >= 10 || usageTime.value > 3600) && screens.size == 1"),
             "And(Or(GreaterOrEqual(startCount.value, int 10), Greater(usageTime.value, int 3600)), Equal(screens.size, int 1))",
-            "TERM TERM TERM ");
+            {});
 
         row("every comparison", QStringLiteral("a.b == 1 || a.b != 2 || a.b > 3 || a.b >= 4 || a.b < 5 || a.b <= 6"),
             "Or(Or(Or(Or(Or(Equal(a.b, int 1), NotEqual(a.b, int 2)), Greater(a.b, int 3)), GreaterOrEqual(a.b, int 4)), "
             "Less(a.b, int 5)), LessOrEqual(a.b, int 6))",
-            "TERM TERM TERM TERM TERM TERM ");
+            {});
         row("&& before ||", QStringLiteral("a.b == 1 && c.d == 2 || e.f != 3"),
-            "Or(And(Equal(a.b, int 1), Equal(c.d, int 2)), NotEqual(e.f, int 3))", "TERM TERM TERM ");
+            "Or(And(Equal(a.b, int 1), Equal(c.d, int 2)), NotEqual(e.f, int 3))", {});
         row("&& binds tighter than a preceding ||", QStringLiteral("a.b == 1 || c.d == 2 && e.f != 3"),
-            "Or(Equal(a.b, int 1), And(Equal(c.d, int 2), NotEqual(e.f, int 3)))", "TERM TERM TERM ");
+            "Or(Equal(a.b, int 1), And(Equal(c.d, int 2), NotEqual(e.f, int 3)))", {});
         row("&& is left-associative", QStringLiteral("a.b == 1 && c.d == 2 && e.f == 3"),
-            "And(And(Equal(a.b, int 1), Equal(c.d, int 2)), Equal(e.f, int 3))", "TERM TERM TERM ");
+            "And(And(Equal(a.b, int 1), Equal(c.d, int 2)), Equal(e.f, int 3))", {});
         row("|| is left-associative", QStringLiteral("a.b == 1 || c.d == 2 || e.f == 3"),
-            "Or(Or(Equal(a.b, int 1), Equal(c.d, int 2)), Equal(e.f, int 3))", "TERM TERM TERM ");
+            "Or(Or(Equal(a.b, int 1), Equal(c.d, int 2)), Equal(e.f, int 3))", {});
         row("parentheses group", QStringLiteral("a.b == 1 && (c.d == 2 || e.f == 3)"),
-            "And(Equal(a.b, int 1), Or(Equal(c.d, int 2), Equal(e.f, int 3)))", "TERM TERM TERM ");
-        row("redundant parentheses", QStringLiteral("((a.b == 1))"), "Equal(a.b, int 1)", "TERM ");
+            "And(Equal(a.b, int 1), Or(Equal(c.d, int 2), Equal(e.f, int 3)))", {});
+        row("redundant parentheses", QStringLiteral("((a.b == 1))"), "Equal(a.b, int 1)", {});
 
-        row("two literals", QStringLiteral("1 == 1"), "Equal(int 1, int 1)", "TERM ");
-        row("two strings", QStringLiteral("\"a\" != \"b\\\"\""), "NotEqual(string \"a\", string \"b\"\")", "TERM ");
+        row("two literals", QStringLiteral("1 == 1"), "Equal(int 1, int 1)", {});
+        row("two strings", QStringLiteral("\"a\" != \"b\\\"\""), "NotEqual(string \"a\", string \"b\"\")", {});
         row("literal types", QStringLiteral("true == 1.e5 || false != \"\" || 007 < -.5"),
             "Or(Or(Equal(bool true, double 1e+05), NotEqual(bool false, string \"\")), Less(int 7, double -0.5))",
-            "TERM TERM TERM ");
-        row("string escapes", QStringLiteral("a.b == \"a\\\\b\\n\""), "Equal(a.b, string \"a\\b\n\")", "TERM ");
-        row("list item", QStringLiteral("x[-1].y == x[+2].z"), "Equal(x[-1].y, x[2].z)", "TERM ");
-        row("map entry", QStringLiteral("x[\"k\"].y == 1"), "Equal(x[\"k\"].y, int 1)", "TERM ");
-        row("map entry with empty key", QStringLiteral("x[\"\"].y == 1"), "Equal(x[\"\"].y, int 1)", "TERM ");
+            {});
+        row("string escapes", QStringLiteral("a.b == \"a\\\\b\\n\""), "Equal(a.b, string \"a\\b\n\")", {});
+        row("list item", QStringLiteral("x[-1].y == x[+2].z"), "Equal(x[-1].y, x[2].z)", {});
+        row("map entry", QStringLiteral("x[\"k\"].y == 1"), "Equal(x[\"k\"].y, int 1)", {});
+        row("map entry with empty key", QStringLiteral("x[\"\"].y == 1"), "Equal(x[\"\"].y, int 1)", {});
         row("index beyond 32 bits", QStringLiteral("x[4294967296].y == -99999999999"),
-            "Equal(x[2147483647].y, int -2147483648)", "TERM ");
-        row("non-ASCII string", QStringLiteral(u"a.b == \"\u00e9\u20ac\U0001F600\""), "Equal(a.b, string \"\u00e9\u20ac\U0001F600\")", "TERM ");
-        row("invalid UTF-8 in a string", QString::fromUtf8("a.b == \"\xff\""), "Equal(a.b, string \"\xef\xbf\xbd\")", "TERM ");
-        row("whitespace everywhere", QStringLiteral(" \t a . b\r\n==\n1 "), "Equal(a.b, int 1)", "TERM ");
+            "Equal(x[2147483647].y, int -2147483648)", {});
+        row("non-ASCII string", QStringLiteral(u"a.b == \"\u00e9\u20ac\U0001F600\""), "Equal(a.b, string \"\u00e9\u20ac\U0001F600\")", {});
+        row("invalid UTF-8 in a string", QString::fromUtf8("a.b == \"\xff\""), "Equal(a.b, string \"\xef\xbf\xbd\")", {});
+        row("whitespace everywhere", QStringLiteral(" \t a . b\r\n==\n1 "), "Equal(a.b, int 1)", {});
         row("no whitespace", QStringLiteral("a.b==1&&c[\"k\"].d<=2"), "And(Equal(a.b, int 1), LessOrEqual(c[\"k\"].d, int 2))",
-            "TERM TERM ");
+            {});
 
         row("unexpected character is dropped", QStringLiteral("a.b == 1 $"), "Equal(a.b, int 1)",
-            "TERM unexpected character: $\n");
-        row("input ends at NUL", QStringLiteral("a.b == 1") + QChar(0) + QStringLiteral(" && $"), "Equal(a.b, int 1)", "TERM ");
+            {unexpected("\"$\"")});
+        row("input ends at NUL", QStringLiteral("a.b == 1") + QChar(0) + QStringLiteral(" && $"), "Equal(a.b, int 1)", {});
 
-        row("bare literal", QStringLiteral("true"), "null", syntaxError);
-        row("bare reference", QStringLiteral("a.b"), "null", syntaxError);
-        row("empty", QString(), "null", syntaxError);
-        row("blank", QStringLiteral("   "), "null", syntaxError);
-        row("only NUL", QString(QChar(0)) + QStringLiteral("a.b == 1"), "null", syntaxError);
-        row("exponent without point", QStringLiteral("a.b == 1e5"), "null", "TERM " + syntaxError);
-        row("chained comparison", QStringLiteral("a.b < 1 < 2"), "null", "TERM " + syntaxError);
-        row("parenthesised operand", QStringLiteral("a.b == (1)"), "null", syntaxError);
-        row("reference without element", QStringLiteral("a == 1"), "null", syntaxError);
-        row("reference with two elements", QStringLiteral("a.b.c == 1"), "null", syntaxError);
-        row("floating index", QStringLiteral("x[1.5].y == 1"), "null", syntaxError);
-        row("identifier index", QStringLiteral("x[k].y == 1"), "null", syntaxError);
-        row("index without element", QStringLiteral("x[1] == 1"), "null", syntaxError);
-        row("left over after a condition", QStringLiteral("a.b == 1 a.b == 1"), "null", "TERM " + syntaxError);
-        row("unbalanced close", QStringLiteral("a.b == 1)"), "null", "TERM " + syntaxError);
-        row("unbalanced open", QStringLiteral("(a.b == 1"), "null", "TERM " + syntaxError);
-        row("dangling &&", QStringLiteral("a.b == 1 &&"), "null", "TERM " + syntaxError);
-        row("leading ||", QStringLiteral("|| a.b == 1"), "null", syntaxError);
-        row("single = ", QStringLiteral("a.b = 1"), "null", "unexpected character: =\n" + syntaxError);
-        row("single-quoted string", QStringLiteral("a.b == 'x'"), "null", "unexpected character: '\nunexpected character: '\n" + syntaxError);
-        row("bad escape", QStringLiteral("a.b == \"a\\x\""), "null", "unexpected character: \"\nunexpected character: \\\n" + syntaxError);
+        row("bare literal", QStringLiteral("true"), "null", {syntaxError});
+        row("bare reference", QStringLiteral("a.b"), "null", {syntaxError});
+        row("empty", QString(), "null", {syntaxError});
+        row("blank", QStringLiteral("   "), "null", {syntaxError});
+        row("only NUL", QString(QChar(0)) + QStringLiteral("a.b == 1"), "null", {syntaxError});
+        row("exponent without point", QStringLiteral("a.b == 1e5"), "null", {syntaxError});
+        row("chained comparison", QStringLiteral("a.b < 1 < 2"), "null", {syntaxError});
+        row("parenthesised operand", QStringLiteral("a.b == (1)"), "null", {syntaxError});
+        row("reference without element", QStringLiteral("a == 1"), "null", {syntaxError});
+        row("reference with two elements", QStringLiteral("a.b.c == 1"), "null", {syntaxError});
+        row("floating index", QStringLiteral("x[1.5].y == 1"), "null", {syntaxError});
+        row("identifier index", QStringLiteral("x[k].y == 1"), "null", {syntaxError});
+        row("index without element", QStringLiteral("x[1] == 1"), "null", {syntaxError});
+        row("left over after a condition", QStringLiteral("a.b == 1 a.b == 1"), "null", {syntaxError});
+        row("unbalanced close", QStringLiteral("a.b == 1)"), "null", {syntaxError});
+        row("unbalanced open", QStringLiteral("(a.b == 1"), "null", {syntaxError});
+        row("dangling &&", QStringLiteral("a.b == 1 &&"), "null", {syntaxError});
+        row("leading ||", QStringLiteral("|| a.b == 1"), "null", {syntaxError});
+        row("single = ", QStringLiteral("a.b = 1"), "null", {unexpected("\"=\""), syntaxError});
+        row("single-quoted string", QStringLiteral("a.b == 'x'"), "null", {unexpected("\"'\""), unexpected("\"'\""), syntaxError});
+        row("bad escape", QStringLiteral("a.b == \"a\\x\""), "null", {unexpected("\"\\\"\""), unexpected("\"\\\\\""), syntaxError});
         row("non-ASCII identifier", QStringLiteral(u"\u00e9.b == 1"), "null",
-            "unexpected character: \xc3\nunexpected character: \xa9\n" + syntaxError);
+            {unexpected("\"\\xC3\""), unexpected("\"\\xA9\""), syntaxError});
         row("error after the first of several terms", QStringLiteral("a.b == 1 && c.d == 2 && == 3"), "null",
-            "TERM TERM " + syntaxError);
+            {syntaxError});
     }
 
     void parse()
     {
         QFETCH(QString, text);
         QFETCH(QString, tree);
-        QFETCH(QByteArray, output);
+        QFETCH(QStringList, log);
 
         const ParseResult result = ::parse(text);
-        QCOMPARE(result.output, output);
+        QCOMPARE(result.output, QByteArray());
+        QCOMPARE(result.log, log);
         QCOMPARE(result.tree, tree);
         QCOMPARE(result.parsed, tree != QLatin1String("null"));
     }
@@ -375,11 +404,66 @@ private Q_SLOTS:
     void parseAgainReplacesTheTree()
     {
         TargetExpressionParser parser;
-        captureStdout([&] { QVERIFY(parser.parse(QStringLiteral("a.b == 1"))); });
-        captureStdout([&] { QVERIFY(parser.parse(QStringLiteral("c.d != 2"))); });
+        QVERIFY(parser.parse(QStringLiteral("a.b == 1")));
+        QVERIFY(parser.parse(QStringLiteral("c.d != 2")));
         QCOMPARE(dump(parser.expression()), QStringLiteral("NotEqual(c.d, int 2)"));
-        captureStdout([&] { QVERIFY(!parser.parse(QStringLiteral("c.d"))); });
+        QTest::ignoreMessage(QtWarningMsg, "Target expression rejected: syntax error");
+        QVERIFY(!parser.parse(QStringLiteral("c.d")));
         QCOMPARE(parser.expression(), nullptr);
+    }
+
+    // Targets come from a server: whatever their content, those longer than 16 KiB of
+    // UTF-8 are refused unparsed, and everything up to that length is handled in full.
+    void lengthLimit_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("rejection");
+        QTest::addColumn<int>("dropped");
+
+        const int limit = 16384;
+        const QString term = QStringLiteral("a.b == 1 && ");
+        const auto chainOf = [&](int bytes) {
+            const QString last = QStringLiteral("a.b == 1");
+            QString text = repeated(term, int(bytes - last.size()) / term.size()) + last;
+            return QString(bytes - text.size(), QLatin1Char(' ')) + text;
+        };
+        // A string literal operand of at most \a bytes of UTF-8 in all.
+        const auto stringOf = [](int bytes, QChar c, int bytesPerChar = 1) {
+            return QStringLiteral("a.b == \"%1\"").arg(QString((bytes - 9) / bytesPerChar, c));
+        };
+        QTest::addRow("chain at the limit") << chainOf(limit) << QString() << 0;
+        QTest::addRow("chain one byte over") << chainOf(limit + 1) << tooLong << 0;
+        QTest::addRow("string at the limit") << stringOf(limit, QLatin1Char('x')) << QString() << 0;
+        QTest::addRow("two-byte characters within the limit") << stringOf(limit, QChar(0xe9), 2) << QString() << 0;
+        QTest::addRow("two-byte characters one byte over") << stringOf(limit + 2, QChar(0xe9), 2) << tooLong << 0;
+        QTest::addRow("identifier at the limit") << QStringLiteral("a.%1 == 1").arg(QString(limit - 7, QLatin1Char('x'))) << QString() << 0;
+        QTest::addRow("number at the limit") << QStringLiteral("a.b == %1").arg(QString(limit - 7, QLatin1Char('9'))) << QString() << 0;
+        QTest::addRow("nested to half the limit") << nested(8000) << QString() << 0;
+        QTest::addRow("unterminated string") << QStringLiteral("a.b == \"%1").arg(QString(limit - 8, QLatin1Char('x')))
+                                             << syntaxError << 1;
+        QTest::addRow("unexpected characters") << QString(limit, QLatin1Char('$')) << syntaxError << limit;
+        QTest::addRow("escaped quotes after an open quote")
+            << QStringLiteral("a.b == \"") + repeated(QStringLiteral("\\\""), (limit - 8) / 2) << syntaxError << limit - 7;
+        QTest::addRow("NUL characters") << QString(limit, QChar(0)) << syntaxError << 0;
+        QTest::addRow("text after NUL counts") << QStringLiteral("a.b == 1") + QString(limit, QChar(0)) << tooLong << 0;
+        QTest::addRow("a megabyte") << chainOf(1 << 20) << tooLong << 0;
+    }
+
+    void lengthLimit()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, rejection);
+        QFETCH(int, dropped);
+
+        TargetExpressionParser parser;
+        bool parsed = false;
+        LogCapture log;
+        QCOMPARE(captureStdout([&] { parsed = parser.parse(text); }), QByteArray());
+        QCOMPARE(parsed, rejection.isEmpty());
+        QCOMPARE(parser.expression() != nullptr, parsed);
+        const QStringList lines = log.lines();
+        QCOMPARE(lines.filter(QStringLiteral("debug: unexpected character: ")).size(), dropped);
+        QCOMPARE(lines.filter(QStringLiteral("warning: ")), rejection.isEmpty() ? QStringList() : QStringList{rejection});
     }
 
     // The parse stack holds 200 states at first and grows to 10000; each open
@@ -387,71 +471,40 @@ private Q_SLOTS:
     void nesting_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("parsed");
-        QTest::addColumn<int>("terms");
+        QTest::addColumn<QString>("rejection");
 
-        QTest::addRow("beyond the first stack") << nested(500) << true << 1;
-        QTest::addRow("close to the limit") << nested(9990) << true << 1;
-        QTest::addRow("ten thousand") << nested(10000) << false << 0;
-        QTest::addRow("a million") << nested(1000000) << false << 0;
-        QTest::addRow("only open parentheses") << repeated(QStringLiteral("("), 20000) << false << 0;
-        QTest::addRow("nested conditions with partial trees")
-            << repeated(QStringLiteral("a.b == 1 && ("), 4000) + QStringLiteral("a.b == 1") + repeated(QStringLiteral(")"), 4000)
-            << false << 3332;
+        const QString open = QStringLiteral("(");
+        const QString inner = QStringLiteral("a.b == 1");
+        QTest::addRow("beyond the first stack") << nested(500) << QString();
+        QTest::addRow("deepest within the limit") << nested(8000) << QString();
+        QTest::addRow("close to the stack's limit") << repeated(open, 9990) + inner << syntaxError;
+        QTest::addRow("ten thousand") << repeated(open, 10000) + inner << memoryExhausted;
+        QTest::addRow("only open parentheses") << repeated(open, 16384) << memoryExhausted;
+        QTest::addRow("partial trees on a syntax error") << repeated(QStringLiteral("a.b==1&&("), 1800) + inner << syntaxError;
+        QTest::addRow("partial trees when the stack runs out")
+            << repeated(QStringLiteral("1==1&&((((((((((("), 900) + QStringLiteral("1==1") << memoryExhausted;
         QTest::addRow("chains do not deepen the stack")
-            << repeated(QStringLiteral("a.b == 1 && c.d == 2 || "), 20000) + QStringLiteral("e.f == 3") << true << 40001;
+            << repeated(QStringLiteral("a.b==1&&c.d==2||"), 1000) + QStringLiteral("e.f==3") << QString();
     }
 
     void nesting()
     {
         QFETCH(QString, text);
-        QFETCH(bool, parsed);
-        QFETCH(int, terms);
+        QFETCH(QString, rejection);
 
-        TargetExpressionParser parser;
-        bool result = false;
-        const QByteArray output = captureStdout([&] { result = parser.parse(text); });
-        QCOMPARE(output.count("TERM "), terms);
-        QCOMPARE(output, QByteArray("TERM ").repeated(terms) + (parsed ? QByteArray() : memoryExhausted));
-        QCOMPARE(result, parsed);
-        QCOMPARE(parser.expression() != nullptr, parsed);
-    }
-
-    void megabyteTargets_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("parsed");
-        QTest::addColumn<int>("messages");
-
-        const QString term = QStringLiteral("a.b == 1 && ");
-        QTest::addRow("long chain") << repeated(term, (1 << 20) / term.size()) + QStringLiteral("a.b == 1") << true << 0;
-        QTest::addRow("long string") << QStringLiteral("a.b == \"%1\"").arg(QString(1 << 20, QLatin1Char('x'))) << true << 0;
-        QTest::addRow("long identifier") << QStringLiteral("a.%1 == 1").arg(QString(1 << 20, QLatin1Char('x'))) << true << 0;
-        QTest::addRow("long number") << QStringLiteral("a.b == %1").arg(QString(1 << 20, QLatin1Char('9'))) << true << 0;
-        QTest::addRow("unterminated string") << QStringLiteral("a.b == \"%1").arg(QString(1 << 20, QLatin1Char('x'))) << false << 1;
-        QTest::addRow("unexpected characters") << QString(1 << 20, QLatin1Char('$')) << false << (1 << 20);
-        QTest::addRow("NUL characters") << QString(1 << 20, QChar(0)) << false << 0;
-    }
-
-    void megabyteTargets()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, parsed);
-        QFETCH(int, messages);
-
-        TargetExpressionParser parser;
-        bool result = false;
-        const QByteArray output = captureStdout([&] { result = parser.parse(text); });
-        QCOMPARE(result, parsed);
-        QCOMPARE(output.count("unexpected character: "), messages);
-        QCOMPARE(output.endsWith(syntaxError), !parsed);
+        const ParseResult result = ::parse(text);
+        QCOMPARE(result.output, QByteArray());
+        QCOMPARE(result.log, rejection.isEmpty() ? QStringList() : QStringList{rejection});
+        QCOMPARE(result.parsed, rejection.isEmpty());
+        QCOMPARE(result.tree == QLatin1String("null"), !result.parsed);
     }
 
     // Trees as deep as the target is long are built, walked and released without
     // recursion: a thread with a small stack handles the longest chain.
     void deepTreeOnSmallStack()
     {
-        const QString text = repeated(QStringLiteral("a.b==1&&"), 1 << 17) + QStringLiteral("a.b==1");
+        const int terms = (TargetExpressionParser::maximumLength - 6) / 8;
+        const QString text = repeated(QStringLiteral("a.b==1&&"), terms) + QStringLiteral("a.b==1");
         bool parsed = false;
         int depth = 0;
         std::unique_ptr<QThread> thread(QThread::create([&] {
@@ -460,13 +513,11 @@ private Q_SLOTS:
             for (const TargetExpressionNode *node = parser.expression(); node; node = node->left())
                 ++depth;
         }));
-        thread->setStackSize(256 * 1024);
-        captureStdout([&] {
-            thread->start();
-            thread->wait();
-        });
+        thread->setStackSize(32 * 1024);
+        thread->start();
+        thread->wait();
         QVERIFY(parsed);
-        QCOMPARE(depth, (1 << 17) + 2);
+        QCOMPARE(depth, terms + 2);
     }
 
     void parsersOnSeveralThreads()
@@ -477,35 +528,37 @@ private Q_SLOTS:
             QStringLiteral("x[\"k\\\"ey\"].y != \"va\\\\lue\" || 1.5e3 <= x[-7].z"),
             QStringLiteral("a.b == 1 &&"),
             nested(300),
-            nested(20000),
+            repeated(QStringLiteral("("), 12000),
+            nested(9000),
         };
-        QStringList expected;
-        QList<qsizetype> terms;
+        QStringList expectedTrees;
+        QList<QStringList> expectedLogs;
         for (const QString &text : texts) {
             const ParseResult result = ::parse(text);
-            expected.append(result.tree);
-            terms.append(result.output.count("TERM "));
+            expectedTrees.append(result.tree);
+            expectedLogs.append(result.log);
         }
-        QCOMPARE(expected.count(QStringLiteral("null")), 2);
+        QCOMPARE(expectedTrees.count(QStringLiteral("null")), 3);
 
         constexpr int threadCount = 8;
-        constexpr int rounds = 200;
+        constexpr int rounds = 100;
         std::atomic<int> mismatches{0};
         std::vector<std::unique_ptr<QThread>> threads;
-        qsizetype expectedTerms = 0;
+        QStringList expectedLog;
         for (int t = 0; t < threadCount; ++t) {
             for (int round = 0; round < rounds; ++round)
-                expectedTerms += terms.at((round + t) % texts.size());
+                expectedLog += expectedLogs.at((round + t) % texts.size());
             threads.emplace_back(QThread::create([&, t] {
                 TargetExpressionParser parser;
                 for (int round = 0; round < rounds; ++round) {
                     const int i = (round + t) % texts.size();
                     parser.parse(texts.at(i));
-                    if (dump(parser.expression()) != expected.at(i))
+                    if (dump(parser.expression()) != expectedTrees.at(i))
                         ++mismatches;
                 }
             }));
         }
+        LogCapture log;
         const QByteArray output = captureStdout([&] {
             for (auto &thread : threads)
                 thread->start();
@@ -513,7 +566,11 @@ private Q_SLOTS:
                 thread->wait();
         });
         QCOMPARE(mismatches.load(), 0);
-        QCOMPARE(output.count("TERM "), expectedTerms);
+        QCOMPARE(output, QByteArray());
+        QStringList logged = log.lines();
+        logged.sort();
+        expectedLog.sort();
+        QCOMPARE(logged, expectedLog);
     }
 };
 

@@ -1,5 +1,5 @@
-#ifndef MIRELOCORE_TARGETEXPRESSIONNODE_H
-#define MIRELOCORE_TARGETEXPRESSIONNODE_H
+#ifndef MIRELOCORE_TARGETEXPRESSIONNODE_P_H
+#define MIRELOCORE_TARGETEXPRESSIONNODE_P_H
 
 #include "common/autotestexport_p.h"
 
@@ -43,9 +43,9 @@ public:
     ~TargetExpressionNode();
 
     NodeKind kind() const { return m_kind; }
-    QVariant value() const { return m_value; }
-    QString source() const { return m_source; }
-    QString element() const { return m_element; }
+    const QVariant &value() const { return m_value; }
+    const QString &source() const { return m_source; }
+    const QString &element() const { return m_element; }
     const TargetExpressionNode *left() const { return m_left; }
     const TargetExpressionNode *right() const { return m_right; }
 

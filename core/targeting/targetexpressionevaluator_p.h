@@ -1,9 +1,9 @@
-#ifndef MIRELOCORE_TARGETEXPRESSIONEVALUATOR_H
-#define MIRELOCORE_TARGETEXPRESSIONEVALUATOR_H
+#ifndef MIRELOCORE_TARGETEXPRESSIONEVALUATOR_P_H
+#define MIRELOCORE_TARGETEXPRESSIONEVALUATOR_P_H
 
 #include "common/autotestexport_p.h"
+#include "sourcevaluecache_p.h"
 
-#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
@@ -26,14 +26,14 @@ public:
 
 private:
     bool compare(const TargetExpressionNode *comparison);
-    QVariant operandValue(const TargetExpressionNode *operand);
-    QVariant sourceFieldValue(const TargetExpressionNode *operand);
-    QVariant listItemFieldValue(const TargetExpressionNode *operand);
-    QVariant mapEntryFieldValue(const TargetExpressionNode *operand);
-    QVariant sourceValue(const QString &sourceId);
+    /* An operand's value is read where it is held, in the tree or in a source's value;
+     * one that is computed or converted is kept in \a scratch. */
+    const QVariant &operandValue(const TargetExpressionNode *operand, QVariant &scratch);
+    const QVariant &sourceFieldValue(const TargetExpressionNode *operand, QVariant &scratch);
+    const QVariant &listItemFieldValue(const TargetExpressionNode *operand, QVariant &scratch);
+    const QVariant &mapEntryFieldValue(const TargetExpressionNode *operand, QVariant &scratch);
 
-    SurveyTargetExpressionDataProvider *m_provider;
-    QHash<QString, QVariant> m_cache;
+    SourceValueCache m_sources;
 };
 
 } // namespace Vantora
