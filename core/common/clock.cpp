@@ -2,6 +2,8 @@
 
 #include <QtCore/QElapsedTimer>
 
+#include <time.h>
+
 using namespace Vantora;
 
 namespace {
@@ -24,6 +26,18 @@ qint64 Clock::monotonicMSecs() const
         return timer;
     }();
     return sinceFirstUse.elapsed();
+}
+
+qint64 Clock::coarseMonotonicMSecs() const
+{
+#ifdef CLOCK_MONOTONIC_COARSE
+    if (this == &systemClock) {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
+#endif
+    return monotonicMSecs();
 }
 
 const Clock *Clock::current()

@@ -18,6 +18,10 @@ public:
 
     virtual QDateTime now() const;
     virtual qint64 monotonicMSecs() const;
+    //! Like monotonicMSecs(), with a resolution of a few milliseconds, at a fraction of
+    //! the cost on the system clock; an installed clock is read as monotonicMSecs().
+    //! Readings are comparable with each other only.
+    qint64 coarseMonotonicMSecs() const;
 
     static const Clock *current();
     //! Installs \a clock (not owned); null restores the system clock.

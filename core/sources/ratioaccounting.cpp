@@ -6,9 +6,7 @@
 #include <QtCore/QSettings>
 
 #include <algorithm>
-#include <ctime>
 #include <limits>
-#include <typeinfo>
 #include <utility>
 
 using namespace Vantora;
@@ -40,21 +38,10 @@ int readCount(const QSettings &settings, const QString &key)
     return std::max(Settings::readInt(settings, key, 0), 0);
 }
 
-/* Whole seconds need no fine clock: on the system clock the samples read the coarse
- * monotonic clock (a few milliseconds' resolution), which costs a fraction of a precise
- * reading. A clock installed in its place, by tests, is read as it is (the type_info
- * objects are compared by address: at worst the precise clock is read). */
+// Whole seconds need no fine clock.
 qint64 sampleMSecs()
 {
-    const Clock *clock = Clock::current();
-#ifdef CLOCK_MONOTONIC_COARSE
-    if (&typeid(*clock) == &typeid(Clock)) {
-        timespec now;
-        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    }
-#endif
-    return clock->monotonicMSecs();
+    return Clock::current()->coarseMonotonicMSecs();
 }
 
 } // namespace
