@@ -79,11 +79,11 @@ QList<ReportSample> Report::sample(const QList<AbstractDataSource *> &sources, P
         const QVariant value = source->data();
         // Converted here: a conversion of the source's own type belongs to its thread.
         QVariant container;
-        if (value.canConvert<QVariantMap>())
+        if (value.canConvert<QVariantMap>()) {
             container = value.toMap();
-        else if (value.canConvert<QVariantList>())
+        } else if (value.canConvert<QVariantList>()) {
             container = value.toList();
-        else {
+        } else {
             qCWarning(Log) << "wrong type for" << source->id() << value;
             continue;
         }
