@@ -140,25 +140,25 @@ int main(int argc, char **argv)
     measure(warmUpRuns, exchange, [&] { return exchanged; });
     const Samples bare = measure(runs, exchange, [&] { return exchanged; });
 
-    // The provider's own steps of the success path on its thread, one by one; the report is
-    // converted and written out, the audit-log file and the settings sync written, on the
-    // storage thread.
+    // The provider's own steps of the success path on its thread, one by one; the audit-log
+    // file and the settings sync are written on the storage thread.
     std::vector<qint64> reportSteps, lastSubmissionSteps, auditLogSteps, resetSteps, ownWork;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const QList<ReportSample> samples = Report::sample(provider.dataSources(), provider.telemetryMode());
-        d->writer.run([samples] { Q_UNUSED(Report::fromSamples(samples).toJson()); });
+        const Report sent = Report::build(provider.dataSources(), provider.telemetryMode());
+        const QByteArray body = sent.toJson();
         reportSteps.push_back(timer.nsecsElapsed());
         const QDateTime now = ProviderPrivate::now();
         d->writeProductValue(QStringLiteral("LastSubmission"), now);
         lastSubmissionSteps.push_back(timer.nsecsElapsed() - reportSteps.back());
-        d->writer.run([report = std::make_shared<Report>()] { Q_UNUSED(report->toAuditLogRecord()); });
+        d->writer.run([sent] { Q_UNUSED(sent.toAuditLogRecord()); });
         auditLogSteps.push_back(timer.nsecsElapsed() - reportSteps.back() - lastSubmissionSteps.back());
         d->forEachSourceGroup([](AbstractDataSource *source, QSettings *s) { source->reset(s); });
         d->productStore->changed();
         ownWork.push_back(timer.nsecsElapsed());
         resetSteps.push_back(ownWork.back() - reportSteps.back() - lastSubmissionSteps.back() - auditLogSteps.back());
+        Q_UNUSED(body);
     }
     QCoreApplication::processEvents();
     d->writer.waitForDone();

@@ -13,7 +13,6 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
-#include <QtCore/QPromise>
 
 #include <algorithm>
 #include <limits>
@@ -287,18 +286,8 @@ void ProviderPrivate::submit()
     }
     // A submission in flight is not doubled; its report is made when its probe succeeds.
     submitter->start(submissionUrl(), submissionInterval, [this] {
-        // Only asking the sources needs this thread; the report is converted and written
-        // out on the storage thread, where its audit-log record is made later too.
-        auto report = std::make_shared<Report>();
-        pendingReport = report;
-        auto made = std::make_shared<QPromise<QByteArray>>();
-        made->start();
-        writer.run([report, made, samples = Report::sample(dataSources, telemetryMode)] {
-            *report = Report::fromSamples(samples);
-            made->addResult(report->toJson());
-            made->finish();
-        });
-        return made->future();
+        pendingReport = Report::build(dataSources, telemetryMode);
+        return pendingReport.toJson();
     });
 }
 
@@ -307,8 +296,8 @@ void ProviderPrivate::submissionSucceeded(const QByteArray &answer)
     lastSubmitTime = now();
     writeProductValue(Settings::Key::lastSubmission, lastSubmitTime);
     // The record of exactly what the server took, made and written off this thread.
-    writer.run([report = std::exchange(pendingReport, nullptr), time = lastSubmitTime] {
-        AuditLog::write(report->toAuditLogRecord(), time);
+    writer.run([report = std::exchange(pendingReport, Report()), time = lastSubmitTime] {
+        AuditLog::write(report.toAuditLogRecord(), time);
     });
     forEachSourceGroup([](AbstractDataSource *source, QSettings *s) { source->reset(s); });
     productStore->changed();

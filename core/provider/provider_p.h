@@ -112,9 +112,8 @@ public:
     QDateTime lastSubmitTime;
     LongTimer *submissionTimer;
     Submitter *submitter;
-    //! The report being submitted, made and read on the storage thread only; the audit log
-    //! records this one.
-    std::shared_ptr<Report> pendingReport;
+    //! The report being submitted; the audit log records this one.
+    Report pendingReport;
 
     Encouragement *encouragement;
     SurveySelector surveys;

@@ -65,39 +65,20 @@ QJsonValue jsonValue(const QVariant &value)
 
 Report Report::build(const QList<AbstractDataSource *> &sources, Provider::TelemetryMode mode)
 {
-    return fromSamples(sample(sources, mode));
-}
-
-QList<ReportSample> Report::sample(const QList<AbstractDataSource *> &sources, Provider::TelemetryMode mode)
-{
-    QList<ReportSample> samples;
+    Report report;
     if (mode == Provider::NoTelemetry)
-        return samples;
+        return report;
     for (AbstractDataSource *source : sources) {
         if (!isValidSource(source) || !source->isActive() || mode < source->telemetryMode())
             continue;
         const QVariant value = source->data();
-        // Converted here: a conversion of the source's own type belongs to its thread.
-        QVariant container;
-        if (value.canConvert<QVariantMap>()) {
-            container = value.toMap();
-        } else if (value.canConvert<QVariantList>()) {
-            container = value.toList();
-        } else {
+        const QJsonValue json = reportValue(value);
+        if (json.isUndefined()) {
             qCWarning(Log) << "wrong type for" << source->id() << value;
             continue;
         }
-        samples.push_back({source->id(), container, source->telemetryMode(), source->description()});
+        report.entries.push_back({source->id(), json, source->telemetryMode(), source->description()});
     }
-    return samples;
-}
-
-Report Report::fromSamples(const QList<ReportSample> &samples)
-{
-    Report report;
-    report.entries.reserve(samples.size());
-    for (const ReportSample &sample : samples)
-        report.entries.push_back({sample.id, reportValue(sample.value), sample.mode, sample.description});
     return report;
 }
 

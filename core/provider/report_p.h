@@ -25,16 +25,6 @@ struct ReportEntry
     QString description;
 };
 
-//! One source's part of a report as sampled on the sources' thread: its value as a map or
-//! a list, not yet converted to JSON.
-struct ReportSample
-{
-    QString id;
-    QVariant value;
-    Provider::TelemetryMode mode = Provider::NoTelemetry;
-    QString description;
-};
-
 /*! The values of one submission, sampled once: the body that is sent and the audit-log
  *  record are both made from it, so they agree exactly.
  */
@@ -44,11 +34,6 @@ public:
     //! Samples the active sources of \a sources that \a mode covers, in registration order;
     //! with NoTelemetry the report is empty.
     static Report build(const QList<AbstractDataSource *> &sources, Provider::TelemetryMode mode);
-    //! The part of build() that asks the sources, on their thread; warns of values that
-    //! cannot go into a report and leaves them out.
-    static QList<ReportSample> sample(const QList<AbstractDataSource *> &sources, Provider::TelemetryMode mode);
-    //! The part of build() that converts, on any thread.
-    static Report fromSamples(const QList<ReportSample> &samples);
 
     //! Whether \a source may go into any report; warns when it may not.
     static bool isValidSource(const AbstractDataSource *source);

@@ -43,12 +43,6 @@ Submitter::Submitter(QObject *parent)
 {
     deadlineTimer.setSingleShot(true);
     connect(&deadlineTimer, &QTimer::timeout, this, [this] {
-        if (awaitingReport) {
-            awaitingReport = false;
-            qCWarning(Log) << "failed to submit user feedback: no report made within" << deadlineMSecs << "ms";
-            fail(nextBackoffMinutes());
-            return;
-        }
         if (!reply)
             return;
         deadlinePassed = true;
@@ -80,7 +74,6 @@ bool Submitter::start(const QUrl &url, int submissionIntervalDays, ReportBody bo
     this->body.clear();
     intervalDays = submissionIntervalDays;
     redirectCount = 0;
-    ++exchange;
     running = true;
     send(Stage::Probe, url);
     return true;
@@ -184,18 +177,9 @@ void Submitter::finished()
     }
 
     if (stage == Stage::Probe) {
-        // One report per submission: a redirected POST sends this same body again. Made
-        // elsewhere, it arrives through this thread's event loop, within the deadline; one
-        // made for an exchange that has ended since is dropped.
-        awaitingReport = true;
-        deadlineTimer.start(deadlineMSecs);
-        makeBody().then(this, [this, target = done->url(), current = exchange](const QByteArray &made) {
-            if (current != exchange || !awaitingReport)
-                return;
-            awaitingReport = false;
-            body = made;
-            send(Stage::Report, target);
-        });
+        // One report per submission: a redirected POST sends this same body again.
+        body = makeBody();
+        send(Stage::Report, done->url());
         return;
     }
     if (answerTooLarge)

@@ -4,7 +4,6 @@
 #include "common/autotestexport_p.h"
 
 #include <QtCore/QByteArray>
-#include <QtCore/QFuture>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
@@ -30,9 +29,8 @@ class MIRELOCORE_AUTOTEST_EXPORT Submitter : public QObject
 {
     Q_OBJECT
 public:
-    //! Makes the body of the report, possibly on another thread; called once per
-    //! submission, when the probe has succeeded. The report is posted when it is ready.
-    using ReportBody = std::function<QFuture<QByteArray>()>;
+    //! Makes the body of the report; called once per submission, when the probe has succeeded.
+    using ReportBody = std::function<QByteArray()>;
 
     //! The most of the report's answer that is kept.
     static constexpr qint64 maximumAnswerSize = 1024 * 1024;
@@ -99,10 +97,6 @@ private:
     QByteArray body;
     bool running = false;
     bool handlingReply = false;
-    //! The probe has succeeded and the report is being made.
-    bool awaitingReport = false;
-    //! Counts the exchanges started, so that a report made for an earlier one is dropped.
-    quint64 exchange = 0;
     int intervalDays = 0;
     int redirectCount = 0;
     int backoffIntervalMinutes = -1;

@@ -16,7 +16,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
-#include <QtCore/QPromise>
 #include <QtCore/QRegularExpression>
 #include <QtTest/QSignalSpy>
 
@@ -116,45 +115,11 @@ private Q_SLOTS:
         submitter.setDeadline(400);
         QSignalSpy failed(&submitter, &Submitter::failed);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
-        QVERIFY(submitter.start(server.url(QStringLiteral("/receiver/submit/app")), 7, [] { return QtFuture::makeReadyFuture(QByteArray("{}")); }));
+        QVERIFY(submitter.start(server.url(QStringLiteral("/receiver/submit/app")), 7, [] { return QByteArray("{}"); }));
         QVERIFY(failed.wait());
         QCOMPARE(failed.at(0).at(0).toInt(), 2);
         QCOMPARE(server.requests().size(), atReport ? 2 : 1);
         QVERIFY(!submitter.isRunning());
-    }
-
-    // A report that is never made (its thread is stuck on a disk) fails the attempt like a
-    // server that never answers, instead of keeping the submission in flight for good.
-    void reportNeverMadeMeetsTheDeadline()
-    {
-        ScriptedServer server;
-        server.setScript(answer(ScriptedResponse::ok(), ScriptedResponse::ok()));
-        Submitter submitter;
-        submitter.setDeadline(200);
-        QSignalSpy failed(&submitter, &Submitter::failed);
-        QTest::ignoreMessage(QtWarningMsg, "failed to submit user feedback: no report made within 200 ms");
-        QPromise<QByteArray> never;
-        QVERIFY(submitter.start(server.url(QStringLiteral("/receiver/submit/app")), 7, [&] { return never.future(); }));
-        QVERIFY(failed.wait());
-        QCOMPARE(failed.at(0).at(0).toInt(), 2);
-        QVERIFY(!submitter.isRunning());
-
-        // Made after all, it is not sent, not even for the next exchange.
-        QPromise<QByteArray> next;
-        QVERIFY(submitter.start(server.url(QStringLiteral("/receiver/submit/app")), 7, [&] { return next.future(); }));
-        QTRY_COMPARE(server.requests().size(), 2);
-        never.start();
-        never.addResult(QByteArray("{\"late\": true}"));
-        never.finish();
-        QCoreApplication::processEvents();
-        QCOMPARE(server.requests().size(), 2);
-        QSignalSpy succeeded(&submitter, &Submitter::succeeded);
-        next.start();
-        next.addResult(QByteArray("{}"));
-        next.finish();
-        QVERIFY(succeeded.wait());
-        QCOMPARE(server.requests().size(), 3);
-        QCOMPARE(server.requests().last().body, QByteArray("{}"));
     }
 
     // The probe's body is thrown away as it arrives, however much of it comes.
@@ -168,7 +133,7 @@ private Q_SLOTS:
         QNetworkReply *probe = nullptr;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^failed to probe user feedback submission interface: "
                                                                              "\"no complete answer within 1000 ms\" \"y+\\.\\.\\.\"$")));
-        submitter.start(server.url(), 7, [] { return QtFuture::makeReadyFuture(QByteArray()); });
+        submitter.start(server.url(), 7, [] { return QByteArray(); });
         probe = submitter.networkAccessManager()->findChild<QNetworkReply *>();
         QVERIFY(probe);
         qint64 received = 0;
