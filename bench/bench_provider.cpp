@@ -85,14 +85,22 @@ void startUp()
     // Start-up as the application sees it: until the first event-loop pass is over. The
     // whole of it lasts until the storage thread has written the start.
     std::vector<qint64> uiThread, whole;
+    std::vector<qint64> constructions, productSwitches, sourceAdditions, loopPasses;
     auto start = [&] {
         QElapsedTimer timer;
         timer.start();
         Provider provider;
+        const qint64 constructed = timer.nsecsElapsed();
         provider.setProductIdentifier(productId);
+        const qint64 switched = timer.nsecsElapsed();
         addSources(provider);
+        const qint64 added = timer.nsecsElapsed();
         QCoreApplication::processEvents();
         uiThread.push_back(timer.nsecsElapsed());
+        constructions.push_back(constructed);
+        productSwitches.push_back(switched - constructed);
+        sourceAdditions.push_back(added - switched);
+        loopPasses.push_back(uiThread.back() - added);
         ProviderPrivate::get(&provider)->writer.waitForDone();
         whole.push_back(timer.nsecsElapsed());
     };
@@ -110,8 +118,8 @@ void startUp()
     for (int i = 0; i < 20; ++i)
         start();
     medianNanoseconds(20, floor);
-    uiThread.clear();
-    whole.clear();
+    for (auto *samples : {&uiThread, &whole, &constructions, &productSwitches, &sourceAdditions, &loopPasses})
+        samples->clear();
     // Interleaved, so that both see the same state of the disk.
     std::vector<qint64> floors;
     for (int i = 0; i < runs; ++i) {
@@ -124,6 +132,10 @@ void startUp()
     std::printf("provider start-up (own product, 12 sources): %.0f us until written, %.0f us of it on the UI thread; "
                 "one read plus one write-and-sync %.0f us; ratio %.2f (goal <= 1.1), UI thread %.0f us (goal <= 100)\n",
                 wholeUs, uiUs, floorUs, wholeUs / floorUs, uiUs);
+    std::printf("  UI thread by step: construction %.0f us, setProductIdentifier %.0f us, 12 sources %.0f us, "
+                "event-loop pass %.0f us\n",
+                median(constructions) / 1000, median(productSwitches) / 1000, median(sourceAdditions) / 1000,
+                median(loopPasses) / 1000);
     Q_UNUSED(sink);
 }
 

@@ -29,12 +29,16 @@ int Settings::readInt(const QSettings &settings, const QString &key, int default
 bool Settings::readBool(const QSettings &settings, const QString &key, bool defaultValue)
 {
     const QVariant value = settings.value(key);
+    if (!value.isValid())
+        return defaultValue;
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
-    const QString text = value.toString().trimmed().toLower();
-    if (text == QLatin1String("true") || text == QLatin1String("1"))
+    // Compared in place rather than through trimmed, lower-case copies.
+    const QString textValue = value.toString();
+    const QStringView text = QStringView(textValue).trimmed();
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1"))
         return true;
-    if (text == QLatin1String("false") || text == QLatin1String("0"))
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || text == QLatin1String("0"))
         return false;
     return defaultValue;
 }

@@ -1,5 +1,13 @@
 #include "backgroundwriter_p.h"
 
+#include <QtCore/QMutex>
+#include <QtCore/QWaitCondition>
+
+#if defined(Q_OS_LINUX)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 using namespace Vantora;
 
 namespace {
@@ -13,9 +21,32 @@ struct StoragePool : QThreadPool
         setExpiryTimeout(-1);
         setObjectName(QStringLiteral("Mirelo storage"));
     }
+    // The jobs still running use the members below, which go before the base class does.
+    ~StoragePool() { waitForDone(); }
+
+    // Counted here rather than waited for with QThreadPool::waitForDone(), which ends the
+    // pool's thread: the next write would pay for starting a new one on the caller's thread.
+    QMutex mutex;
+    QWaitCondition idle;
+    int pending = 0;
 };
 
 Q_GLOBAL_STATIC(StoragePool, storagePool)
+
+// A woken writer would otherwise take the caller's processor at once, and the caller waits
+// while the writer prepares its sync. As a batch thread it gets the same share of time but
+// runs when the caller blocks or another processor is free.
+void yieldToCallerOnWakeUp()
+{
+#if defined(Q_OS_LINUX) && defined(SCHED_BATCH)
+    static thread_local const bool done = [] {
+        sched_param parameter{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &parameter);
+        return true;
+    }();
+    Q_UNUSED(done);
+#endif
+}
 
 } // namespace
 
@@ -28,10 +59,24 @@ BackgroundWriter::~BackgroundWriter()
 
 void BackgroundWriter::run(std::function<void()> job)
 {
-    storagePool()->start(std::move(job));
+    StoragePool *pool = storagePool();
+    {
+        const QMutexLocker locker(&pool->mutex);
+        ++pool->pending;
+    }
+    pool->start([pool, job = std::move(job)] {
+        yieldToCallerOnWakeUp();
+        job();
+        const QMutexLocker locker(&pool->mutex);
+        if (--pool->pending == 0)
+            pool->idle.wakeAll();
+    });
 }
 
 void BackgroundWriter::waitForDone()
 {
-    storagePool()->waitForDone();
+    StoragePool *pool = storagePool();
+    QMutexLocker locker(&pool->mutex);
+    while (pool->pending > 0)
+        pool->idle.wait(&pool->mutex);
 }

@@ -12,6 +12,57 @@
 
 using namespace Vantora;
 
+namespace {
+
+// What QJsonObject::fromVariantMap() and QJsonArray::fromVariantList() make, without their
+// detour through CBOR for the types that sources report most; any other value is converted
+// by Qt itself, so that each value comes out exactly as Qt would make it.
+QJsonValue jsonValue(const QVariant &value);
+
+QJsonObject jsonObject(const QVariantMap &map)
+{
+    QJsonObject object;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        object.insert(it.key(), jsonValue(it.value()));
+    return object;
+}
+
+QJsonArray jsonArray(const QVariantList &list)
+{
+    QJsonArray array;
+    for (const QVariant &item : list)
+        array.append(jsonValue(item));
+    return array;
+}
+
+QJsonValue jsonValue(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+        return value.toInt();
+    case QMetaType::LongLong:
+        return value.toLongLong();
+    case QMetaType::Double:
+        // Qt turns the values JSON cannot hold into null.
+        if (qIsFinite(value.toDouble()))
+            return value.toDouble();
+        break;
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::QVariantMap:
+        return jsonObject(*static_cast<const QVariantMap *>(value.constData()));
+    case QMetaType::QVariantList:
+        return jsonArray(*static_cast<const QVariantList *>(value.constData()));
+    default:
+        break;
+    }
+    return QJsonArray::fromVariantList(QVariantList{value}).first();
+}
+
+} // namespace
+
 Report Report::build(const QList<AbstractDataSource *> &sources, Provider::TelemetryMode mode)
 {
     Report report;
@@ -47,9 +98,9 @@ bool Report::isValidSource(const AbstractDataSource *source)
 QJsonValue Report::reportValue(const QVariant &value)
 {
     if (value.canConvert<QVariantMap>())
-        return QJsonObject::fromVariantMap(value.toMap());
+        return jsonObject(value.toMap());
     if (value.canConvert<QVariantList>())
-        return QJsonArray::fromVariantList(value.toList());
+        return jsonArray(value.toList());
     return QJsonValue(QJsonValue::Undefined);
 }
 

@@ -24,8 +24,7 @@ SettingsStore::SettingsStore(Opener opener, BackgroundWriter *writer, QObject *p
 namespace {
 
 // A file that cannot be parsed (FormatError) is read as far as it goes and written anew;
-// only an AccessError means the changes did not reach the disk. The status of a QSettings
-// object keeps its first error, so each check uses an object of its own.
+// only an AccessError means the changes did not reach the disk.
 bool syncAndCheck(QSettings *settings)
 {
     settings->sync();
@@ -42,13 +41,15 @@ SettingsStore::~SettingsStore()
 {
     // A background sync of this store in flight still refers to it.
     writer->waitForDone();
-    // The last sync is made on the writer's thread too, which takes the object along; the
+    // The last sync is made on the writer's thread too, which takes the objects along; the
     // writer is waited for before the provider is gone.
     QSettings *settings = store.release();
     settings->removeEventFilter(this);
     settings->moveToThread(nullptr);
-    writer->run([settings, open = open] {
-        syncAndCheck(open().get());
+    QSettings *own = writerSettings.release();
+    writer->run([settings, own, open = open] {
+        std::unique_ptr<QSettings> last(own ? own : open().release());
+        syncAndCheck(last.get());
         delete settings;
     });
 }
@@ -88,6 +89,7 @@ bool SettingsStore::syncNow()
 {
     syncScheduled = false;
     writer->waitForDone();
+    // An object of this thread, and a fresh one: the status of one keeps its first error.
     lastSyncOk = syncAndCheck(open().get());
     return lastSyncOk;
 }
@@ -108,7 +110,13 @@ void SettingsStore::syncInBackground()
         // Only this thread's own object may be used here; it shares the changes made
         // through settings(), which stays open until this job is done (the destructor
         // waits for it, and a notice still queued then is dropped with this object).
-        const bool ok = syncAndCheck(open().get());
+        if (!writerSettings)
+            writerSettings = open();
+        const bool ok = syncAndCheck(writerSettings.get());
+        // The status of a QSettings object keeps its first error: after one, the next sync
+        // needs a fresh object to tell whether it succeeds.
+        if (writerSettings->status() != QSettings::NoError)
+            writerSettings.reset();
         lastSyncOk = ok;
         QMetaObject::invokeMethod(this, [this, ok] { Q_EMIT synced(ok); }, Qt::QueuedConnection);
     });

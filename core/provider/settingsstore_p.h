@@ -17,8 +17,9 @@ class BackgroundWriter;
 /*! One settings store held open for the provider's lifetime. Reads and writes go to the
  *  QSettings object of settings(), in memory; the writes of one event-loop pass are synced
  *  to disk together, on the background writer, by a QSettings object of that thread for
- *  the same file (Qt shares one in-memory copy of a file among them, and keeps the
- *  cross-process locking). A sync that fails warns and keeps the changes for the next one.
+ *  the same file, kept from one sync to the next (Qt shares one in-memory copy of a file
+ *  among them, and keeps the cross-process locking). A sync that fails warns and keeps
+ *  the changes for the next one.
  */
 class MIRELOCORE_AUTOTEST_EXPORT SettingsStore : public QObject
 {
@@ -62,6 +63,8 @@ private:
     const Opener open;
     BackgroundWriter *const writer;
     std::unique_ptr<QSettings> store;
+    //! The store's object of the writer's thread, kept between syncs while it has no error.
+    std::unique_ptr<QSettings> writerSettings;
     bool readable = true;
     bool syncScheduled = false;
     std::atomic<bool> lastSyncOk{true};

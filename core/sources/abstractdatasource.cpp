@@ -8,8 +8,8 @@
 using namespace Vantora;
 
 namespace {
-const auto commonSettingsGroup = QStringLiteral("dataSourceCommonSettings");
-const auto activeStateKey = QStringLiteral("activeState");
+// A key with its group, rather than entering and leaving the group for one value.
+const auto activeStateKey = QStringLiteral("dataSourceCommonSettings/activeState");
 }
 
 AbstractDataSourcePrivate::~AbstractDataSourcePrivate() = default;
@@ -69,17 +69,13 @@ void AbstractDataSource::setActive(bool active)
 
 void AbstractDataSource::load(QSettings *settings)
 {
-    settings->beginGroup(commonSettingsGroup);
     d_ptr->active = Settings::readBool(*settings, activeStateKey, true);
-    settings->endGroup();
     loadImpl(settings);
 }
 
 void AbstractDataSource::store(QSettings *settings)
 {
-    settings->beginGroup(commonSettingsGroup);
     settings->setValue(activeStateKey, d_ptr->active);
-    settings->endGroup();
     storeImpl(settings);
 }
 
