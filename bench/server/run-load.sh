@@ -6,6 +6,9 @@
 #     and the report posted for an unknown product (read, refused, not stored),
 #   - report ingestion into SQLite and into a throwaway PostgreSQL,
 # and prints reports per second, p99 latency, the ratios and the server's peak memory.
+# The server's I/O threads, nginx's workers and wrk's threads are the same number (--threads,
+# by default a third of the processors and at most four), so that the load generator and
+# the server under test have as many cores each and neither starves the other.
 #
 # Usage: bench/server/run-load.sh [--server PATH] [--duration SECONDS] [--connections N] [--threads N]
 # Without --server, mirelo-server is built in Release mode in build-bench/.
@@ -16,18 +19,19 @@ here="$root/bench/server"
 server=""
 duration=10
 connections=100
-threads=4
+threads=$(( $(nproc) / 3 < 1 ? 1 : $(nproc) / 3 > 4 ? 4 : $(nproc) / 3 ))
 while (( $# )); do
     case "$1" in
         --server) server="$2"; shift 2 ;;
         --duration) duration="$2"; shift 2 ;;
         --connections) connections="$2"; shift 2 ;;
         --threads) threads="$2"; shift 2 ;;
-        -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "Unknown option $1; try --help." >&2; exit 2 ;;
     esac
 done
 (( duration > 0 && duration <= 120 )) || { echo "--duration must be 1..120 seconds." >&2; exit 2; }
+(( threads > 0 && threads <= 64 )) || { echo "--threads must be 1..64." >&2; exit 2; }
 
 for tool in wrk nginx; do
     command -v "$tool" >/dev/null || PATH="$PATH:/usr/sbin"
@@ -142,10 +146,9 @@ record() {
     printf '  %-22s %9d reports/s   p99 %7s ms\n' "$name" "$rps" "${figures[$name.p99]}"
 }
 
-# The server and nginx get the same number of threads: the server's default, one per
-# processor and at most four.
-server_threads=$(( $(nproc) < 4 ? $(nproc) : 4 ))
-echo "wrk: $threads threads, $connections connections, ${duration} s per run; server and nginx: $server_threads threads"
+server_threads=$threads
+echo "$(nproc) processors; wrk: $threads threads, $connections connections, ${duration} s per run;" \
+     "server: $server_threads I/O threads (and its writer); nginx: $server_threads workers"
 
 # nginx, answering 204 from its configuration.
 mkdir -p "$work/nginx/logs"
