@@ -203,10 +203,12 @@ void Session::onTimer(beast::error_code error)
 
 void Session::close()
 {
+    // A deadline set after the close (an answer written to a closed connection) must not
+    // keep the session alive until it passes.
+    timer.cancel();
     if (!socket.is_open())
         return;
     beast::error_code ignored;
     socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
     socket.close(ignored);
-    timer.cancel();
 }
