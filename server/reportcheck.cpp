@@ -153,6 +153,7 @@ private:
         return true;
     }
 
+    static bool isPlain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
     static bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
     // Strings must be valid UTF-8 (no overlong forms, no surrogates), as the databases require.
@@ -193,6 +194,11 @@ private:
     {
         take();
         while (true) {
+            // The plain characters that make up most of a string are copied in one run.
+            const size_t run = at;
+            while (at < text.size() && isPlain(static_cast<unsigned char>(text[at])))
+                ++at;
+            out.append(text.substr(run, at - run));
             const char c = peek();
             if (at >= text.size())
                 return refuse("a string is not closed");

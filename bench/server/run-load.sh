@@ -6,6 +6,10 @@
 #     and the report posted for an unknown product (read, refused, not stored),
 #   - report ingestion into SQLite and into a throwaway PostgreSQL,
 # and prints reports per second, p99 latency, the ratios and the server's peak memory.
+# The server's I/O threads, nginx's workers and wrk's threads are the same number (--threads,
+# by default a third of the processors and at most four). Where there are processors
+# enough, the server and nginx run on the same THREADS+1 processors (one more for the
+# server's writer) and wrk on THREADS others, so that neither side starves the other.
 #
 # Usage: bench/server/run-load.sh [--server PATH] [--duration SECONDS] [--connections N] [--threads N]
 # Without --server, mirelo-server is built in Release mode in build-bench/.
@@ -16,18 +20,19 @@ here="$root/bench/server"
 server=""
 duration=10
 connections=100
-threads=4
+threads=$(( $(nproc) / 3 < 1 ? 1 : $(nproc) / 3 > 4 ? 4 : $(nproc) / 3 ))
 while (( $# )); do
     case "$1" in
         --server) server="$2"; shift 2 ;;
         --duration) duration="$2"; shift 2 ;;
         --connections) connections="$2"; shift 2 ;;
         --threads) threads="$2"; shift 2 ;;
-        -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "Unknown option $1; try --help." >&2; exit 2 ;;
     esac
 done
 (( duration > 0 && duration <= 120 )) || { echo "--duration must be 1..120 seconds." >&2; exit 2; }
+(( threads > 0 && threads <= 64 )) || { echo "--threads must be 1..64." >&2; exit 2; }
 
 for tool in wrk nginx; do
     command -v "$tool" >/dev/null || PATH="$PATH:/usr/sbin"
@@ -82,7 +87,7 @@ wait_for_port() {
 load() {
     local url=$1 line
     if [[ "${2:-}" == get ]]; then export MIRELO_LOAD_GET=1; else unset MIRELO_LOAD_GET; fi
-    line=$(wrk --threads "$threads" --connections "$connections" --duration "${duration}s" --timeout 5s \
+    line=$($on_client wrk --threads "$threads" --connections "$connections" --duration "${duration}s" --timeout 5s \
                --script "$here/report.lua" "$url" | grep '^RESULT ')
     eval "${line#RESULT }"
     rps=$(( requests * 1000000 / duration_us ))
@@ -102,7 +107,7 @@ product=org.example.load
 start_server() {
     local database=$1 name=$2
     "$server" product add "$product" --database "$database" >/dev/null
-    "$server" serve --listen 127.0.0.1:0 --database "$database" --token-file "$token" \
+    $on_server "$server" serve --listen 127.0.0.1:0 --database "$database" --token-file "$token" \
         --threads "$server_threads" >"$work/$name.log" 2>&1 &
     server_pid=$!
     started+=("$server_pid")
@@ -142,10 +147,17 @@ record() {
     printf '  %-22s %9d reports/s   p99 %7s ms\n' "$name" "$rps" "${figures[$name.p99]}"
 }
 
-# The server and nginx get the same number of threads: the server's default, one per
-# processor and at most four.
-server_threads=$(( $(nproc) < 4 ? $(nproc) : 4 ))
-echo "wrk: $threads threads, $connections connections, ${duration} s per run; server and nginx: $server_threads threads"
+server_threads=$threads
+on_server=""
+on_client=""
+placement="not pinned: too few processors"
+if (( $(nproc) >= 2 * threads + 1 )) && command -v taskset >/dev/null; then
+    on_server="taskset -c 0-$threads"
+    on_client="taskset -c $(( threads + 1 ))-$(( 2 * threads ))"
+    placement="server and nginx on processors 0-$threads, wrk on $(( threads + 1 ))-$(( 2 * threads ))"
+fi
+echo "$(nproc) processors; wrk: $threads threads, $connections connections, ${duration} s per run;" \
+     "server: $server_threads I/O threads (and its writer); nginx: $server_threads workers; $placement"
 
 # nginx, answering 204 from its configuration.
 mkdir -p "$work/nginx/logs"
@@ -166,7 +178,7 @@ http {
     }
 }
 EOF
-nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/logs/error.log" &
+$on_server nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/logs/error.log" &
 nginx_pid=$!
 started+=("$nginx_pid")
 wait_for_port "$nginx_port" "$nginx_pid"

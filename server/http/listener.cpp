@@ -43,8 +43,8 @@ void Listener::accept()
         return;
     asio::io_context &context = *contexts[nextContext];
     nextContext = (nextContext + 1) % contexts.size();
-    acceptor.async_accept(context, [self = shared_from_this()](boost::system::error_code error,
-                                                                                  asio::ip::tcp::socket socket) {
+    acceptor.async_accept(context.get_executor(), [self = shared_from_this()](boost::system::error_code error,
+                                                                              SessionSocket socket) {
         if (error == asio::error::operation_aborted || !self->acceptor.is_open())
             return;
         if (!error) {

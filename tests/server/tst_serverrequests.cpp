@@ -135,6 +135,15 @@ private Q_SLOTS:
         QCOMPARE(server->store().reportCount("org.example.app"), 0);
     }
 
+    void idleAfterAnAnswerCutOff()
+    {
+        // The answer's write has a longer deadline than the wait for the next request.
+        RawHttpClient client(server->port());
+        client.send(post(submitPath, "{\"a\":1}"));
+        QCOMPARE(client.read().status, 200);
+        QVERIFY(client.waitForClosed(5000));
+    }
+
     void bodyCutOffByTheClient()
     {
         {
