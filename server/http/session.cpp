@@ -94,11 +94,21 @@ void Session::parse()
         if (parser->is_done())
             return handleRequest();
     }
+    // Past the header the parser takes body bytes as they come; what stays behind is an
+    // unfinished chunk-size line or trailer, which the header limit does not cover.
+    if (parser->is_header_done() && buffer.size() >= maximumHeaderSize)
+        return refuse(http::status::request_header_fields_too_large, "a chunk header or trailer is larger than 16 KiB");
     read();
 }
 
 bool Session::acceptHeader()
 {
+    // A transfer coding other than a final "chunked" would leave the body's end to a guess
+    // that a proxy in front may make differently.
+    if (parser->get().count(http::field::transfer_encoding) && !parser->chunked()) {
+        refuse(http::status::bad_request, "the only transfer coding understood is a final chunked");
+        return false;
+    }
     const auto length = parser->content_length();
     if (length && *length > maximumBodySize) {
         refuse(http::status::payload_too_large, "the body is larger than 1 MiB");

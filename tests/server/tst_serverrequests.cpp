@@ -74,6 +74,13 @@ private Q_SLOTS:
         QTest::addRow("header section over 16 KiB")
             << QByteArray("POST " + submitPath + " HTTP/1.1\r\nX-Padding: " + QByteArray(16 * 1024, 'p') + "\r\nContent-Length: 2\r\n\r\n{}")
             << 431;
+        const QByteArray chunked = "POST " + submitPath + " HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+        QTest::addRow("chunk extension over 16 KiB") << chunked + "1;a=" + QByteArray(17 * 1024, 'e') << 431;
+        QTest::addRow("trailer over 16 KiB") << chunked + "1\r\na\r\n0\r\nX-T: " + QByteArray(17 * 1024, 't') << 431;
+        QTest::addRow("transfer coding not ending in chunked")
+            << QByteArray("POST " + submitPath + " HTTP/1.1\r\nTransfer-Encoding: chunked, identity\r\n\r\n{}") << 400;
+        QTest::addRow("transfer coding beside a length")
+            << QByteArray("POST " + submitPath + " HTTP/1.1\r\nTransfer-Encoding: gzip\r\nContent-Length: 2\r\n\r\n{}") << 400;
     }
     void refused()
     {
