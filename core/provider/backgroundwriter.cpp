@@ -60,6 +60,11 @@ BackgroundWriter::~BackgroundWriter()
 void BackgroundWriter::run(std::function<void()> job)
 {
     StoragePool *pool = storagePool();
+    // A provider that outlives the pool (one held in a static) writes on its own thread.
+    if (!pool) {
+        job();
+        return;
+    }
     {
         const QMutexLocker locker(&pool->mutex);
         ++pool->pending;
@@ -76,6 +81,8 @@ void BackgroundWriter::run(std::function<void()> job)
 void BackgroundWriter::waitForDone()
 {
     StoragePool *pool = storagePool();
+    if (!pool)
+        return;
     QMutexLocker locker(&pool->mutex);
     while (pool->pending > 0)
         pool->idle.wait(&pool->mutex);

@@ -47,9 +47,11 @@ SettingsStore::~SettingsStore()
     settings->removeEventFilter(this);
     settings->moveToThread(nullptr);
     QSettings *own = writerSettings.release();
-    writer->run([settings, own, open = open] {
-        std::unique_ptr<QSettings> last(own ? own : open().release());
-        syncAndCheck(last.get());
+    writer->run([settings, own] {
+        // Without an object of the writer's, the store's own one is synced: a fresh one
+        // would take its names from the application object, which may already be gone.
+        syncAndCheck(own ? own : settings);
+        delete own;
         delete settings;
     });
 }

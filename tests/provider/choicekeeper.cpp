@@ -4,6 +4,7 @@
 //   quit:    quits the event loop right after the choice and ends without destructors
 //   destroy: deletes the provider right after the choice and ends without destructors
 //   child:   the provider is a child of the application object, deleted with it at the end of main()
+//   static:  the provider is held in a static, deleted after main() among the static objects
 
 #include "provider/provider_p.h"
 
@@ -24,7 +25,13 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("app"));
     const QString how = app.arguments().value(1);
 
-    auto provider = new Provider(how == QLatin1String("child") ? &app : nullptr);
+    Provider *provider = nullptr;
+    if (how == QLatin1String("static")) {
+        static Provider staticProvider;
+        provider = &staticProvider;
+    } else {
+        provider = new Provider(how == QLatin1String("child") ? &app : nullptr);
+    }
     if (how == QLatin1String("quit")) {
         // Queued before the choice, so the loop ends before any background sync is started.
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -42,7 +49,7 @@ int main(int argc, char **argv)
         app.exec();
         ::_exit(0);
     }
-    if (how == QLatin1String("child"))
+    if (how == QLatin1String("child") || how == QLatin1String("static"))
         return 0;
     delete provider;
     ::_exit(0);

@@ -23,6 +23,7 @@ private Q_SLOTS:
         QTest::addRow("quit right after the choice") << "quit";
         QTest::addRow("provider deleted right after the choice") << "destroy";
         QTest::addRow("provider deleted with the application object") << "child";
+        QTest::addRow("provider held in a static") << "static";
     }
 
     void choiceSurvives()
