@@ -174,6 +174,10 @@ NotificationPopup::~NotificationPopup()
 
 void NotificationPopup::setFeedbackProvider(Provider *provider)
 {
+    if (d->provider == provider)
+        return;
+    if (d->provider)
+        disconnect(d->provider, nullptr, this, nullptr);
     d->provider = provider;
     if (!provider)
         return;

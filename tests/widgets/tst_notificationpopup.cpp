@@ -324,6 +324,17 @@ private Q_SLOTS:
         QVERIFY(orphan.isHidden());
     }
 
+    void offersOfAReplacedProviderAreIgnored()
+    {
+        Provider other;
+        popup->setFeedbackProvider(&other);
+        Q_EMIT provider->showEncouragementMessage();
+        Q_EMIT provider->surveyAvailable(survey(QStringLiteral("https://survey.example.org/1")));
+        QVERIFY(popup->isHidden());
+        Q_EMIT other.showEncouragementMessage();
+        QTRY_VERIFY(popup->isVisible());
+    }
+
     void providerDestroyedWhileShown()
     {
         const SurveyInfo info = survey(QStringLiteral("https://survey.example.org/1"));
