@@ -89,6 +89,18 @@ void QmlProviderExtension::applyHeldChoices()
     if (complete)
         return;
     complete = true;
+    for (QmlAbstractDataSource *wrapper : std::exchange(awaitingHandOver, {})) {
+        if (awaitingHandOver.contains(wrapper)) {
+        wrappers.append(wrapper);
+        return;
+    }
+    if (wrapper->isHandedOver()) {
+            qCWarning(Log) << "Ignoring a data source that another provider took over";
+            wrappers.removeAll(wrapper);
+            continue;
+        }
+        handOver(wrapper);
+    }
     // The provider signals only what it actually changes; a held value it already has
     // was announced when it was held.
     if (heldTelemetryMode)
@@ -99,13 +111,19 @@ void QmlProviderExtension::applyHeldChoices()
 
 void QmlProviderExtension::forgetWrapper(QObject *wrapper)
 {
-    wrappers.removeIf([wrapper](QmlAbstractDataSource *listed) { return listed == wrapper; });
+    const auto isWrapper = [wrapper](QmlAbstractDataSource *listed) { return listed == wrapper; };
+    wrappers.removeIf(isWrapper);
+    awaitingHandOver.removeIf(isWrapper);
 }
 
 void QmlProviderExtension::append(QmlAbstractDataSource *wrapper)
 {
     if (!wrapper) {
         qCWarning(Log) << "Ignoring a null element of the provider's sources";
+        return;
+    }
+    if (awaitingHandOver.contains(wrapper)) {
+        wrappers.append(wrapper);
         return;
     }
     if (wrapper->isHandedOver()) {
@@ -121,6 +139,16 @@ void QmlProviderExtension::append(QmlAbstractDataSource *wrapper)
     // The engine may destroy an element the list still holds.
     connect(wrapper, &QObject::destroyed, this, &QmlProviderExtension::forgetWrapper, Qt::UniqueConnection);
     wrappers.append(wrapper);
+    // An identifier given by a binding is not evaluated yet while the document is created:
+    // the provider would register and load the source under an empty one.
+    if (!complete && wrapper->source()->id().isEmpty())
+        awaitingHandOver.append(wrapper);
+    else
+        handOver(wrapper);
+}
+
+void QmlProviderExtension::handOver(QmlAbstractDataSource *wrapper)
+{
     wrapper->handOverTo(provider);
     provider->addDataSource(wrapper->source());
 }

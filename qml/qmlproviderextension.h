@@ -49,6 +49,7 @@ private Q_SLOTS:
 
 private:
     void append(QmlAbstractDataSource *wrapper);
+    void handOver(QmlAbstractDataSource *wrapper);
 
     static void appendSource(QQmlListProperty<QmlAbstractDataSource> *list, QmlAbstractDataSource *wrapper);
     static qsizetype sourceCount(QQmlListProperty<QmlAbstractDataSource> *list);
@@ -57,6 +58,9 @@ private:
 
     Provider *const provider;
     QList<QmlAbstractDataSource *> wrappers;
+    //! Listed without an identifier before the document was complete: their identifier
+    //! comes from a binding, evaluated later.
+    QList<QmlAbstractDataSource *> awaitingHandOver;
     std::optional<Provider::TelemetryMode> heldTelemetryMode;
     std::optional<int> heldSurveyInterval;
     bool complete = false;

@@ -40,6 +40,20 @@ private Q_SLOTS:
         QVERIFY(report(provider).contains(QLatin1String("startCount")));
     }
 
+    // Bindings are evaluated after the elements are listed: the source is registered
+    // under the identifier its binding gives.
+    void sourceIdentifierFromABinding()
+    {
+        QmlDocument document;
+        const auto object = document.create(
+            "Provider { id: p; property string sid: \"bound\"\n"
+            "PropertySource { sourceId: p.sid; description: \"d\"; data: ({ a: 1 }) } }");
+        QVERIFY2(object, qPrintable(document.errors));
+        const auto provider = qobject_cast<Provider *>(object.get());
+        QVERIFY(provider->dataSource(QStringLiteral("bound")));
+        QVERIFY(!provider->dataSource(QString()));
+    }
+
     void clearedListLeavesSourcesRegistered()
     {
         QmlDocument document;
