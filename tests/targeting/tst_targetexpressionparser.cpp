@@ -204,6 +204,9 @@ private Q_SLOTS:
                                              << QStringList();
         QTest::addRow("float with a huge exponent") << QByteArray("1.e99999999999999999999 1.e-99999999999999999999")
                                                     << QByteArrayList{"float inf", "float 0"} << QStringList();
+        QTest::addRow("float with an exponent near the 64-bit limit")
+            << QByteArray("551606.5e9223372036854775803 -12.5e9223372036854775807 1.5e-9223372036854775807")
+            << QByteArrayList{"float inf", "float -inf", "float 0"} << QStringList();
         QTest::addRow("exponent needs a point") << QByteArray("1e5") << QByteArrayList{"int 1", "identifier e5"} << QStringList();
         QTest::addRow("dangling exponent") << QByteArray("1.5e+") << QByteArrayList{"float 1.5", "identifier e"}
                                            << QStringList{unexpected("\"+\"")};
