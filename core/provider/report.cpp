@@ -76,6 +76,7 @@ Report Report::build(const QList<AbstractDataSource *> &sources, Provider::Telem
     Report report;
     if (mode == Provider::NoTelemetry)
         return report;
+    report.entries.reserve(sources.size());
     for (AbstractDataSource *source : sources) {
         if (!isValidSource(source) || !source->isActive() || mode < source->telemetryMode())
             continue;
