@@ -70,6 +70,8 @@ private Q_SLOTS:
         QTest::addRow("two-, three- and four-byte UTF-8")
             << QVariant(QStringLiteral("\u0080\u07ff\u0800\uffff\ufffe\U00010000\U0010FFFF"));
         QTest::addRow("lone surrogates") << QVariant(QString(QChar(0xd800)) + QChar(u'x') + QChar(0xdc00) + QChar(0xdbff));
+        QTest::addRow("text longer than the writer's first buffer")
+            << QVariant(QString(3000, QChar(0x4e2d)) + QString(3000, QLatin1Char('"')) + QString(3000, QLatin1Char('a')));
         QTest::addRow("surrogates reversed") << QVariant(QString(QChar(0xdc00)) + QChar(0xd800));
         QTest::addRow("non-ASCII keys") << QVariant(QVariantMap{{QStringLiteral("\ue000"), 1},
                                                                 {QStringLiteral("\U0001F600"), 2},
