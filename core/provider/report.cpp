@@ -1,5 +1,7 @@
 #include "report_p.h"
 
+#include "jsonwriter_p.h"
+
 #include "common/auditlog_p.h"
 #include "common/logging_p.h"
 #include "common/telemetrymode_p.h"
@@ -10,9 +12,15 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
+#include <algorithm>
+#include <vector>
+
 using namespace Vantora;
 
 namespace {
+
+//! Room for a typical report, so that writing it seldom grows the buffer.
+constexpr qsizetype estimatedJsonSize = 4096;
 
 // What QJsonObject::fromVariantMap() and QJsonArray::fromVariantList() make, without their
 // detour through CBOR for the types that sources report most; any other value is converted
@@ -68,16 +76,17 @@ Report Report::build(const QList<AbstractDataSource *> &sources, Provider::Telem
     Report report;
     if (mode == Provider::NoTelemetry)
         return report;
+    report.entries.reserve(sources.size());
     for (AbstractDataSource *source : sources) {
         if (!isValidSource(source) || !source->isActive() || mode < source->telemetryMode())
             continue;
         const QVariant value = source->data();
-        const QJsonValue json = reportValue(value);
-        if (json.isUndefined()) {
+        QVariant data = sentValue(value);
+        if (!data.isValid()) {
             qCWarning(Log) << "wrong type for" << source->id() << value;
             continue;
         }
-        report.entries.push_back({source->id(), json, source->telemetryMode(), source->description()});
+        report.entries.push_back({source->id(), std::move(data), source->telemetryMode(), source->description()});
     }
     return report;
 }
@@ -104,12 +113,43 @@ QJsonValue Report::reportValue(const QVariant &value)
     return QJsonValue(QJsonValue::Undefined);
 }
 
+QVariant Report::sentValue(const QVariant &value)
+{
+    const int type = value.typeId();
+    if ((type == QMetaType::QVariantMap || type == QMetaType::QVariantList) && JsonWriter::isDirect(value))
+        return value;
+    const QJsonValue json = reportValue(value);
+    return json.isUndefined() ? QVariant() : QVariant(json);
+}
+
 QByteArray Report::toJson() const
 {
-    QJsonObject object;
+    // One member per identifier, the last entry's, in the order of a JSON object's keys.
+    std::vector<const ReportEntry *> members;
+    members.reserve(entries.size());
     for (const ReportEntry &entry : entries)
-        object.insert(entry.id, entry.data);
-    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+        members.push_back(&entry);
+    std::stable_sort(members.begin(), members.end(),
+                     [](const ReportEntry *a, const ReportEntry *b) { return a->id < b->id; });
+
+    JsonWriter json(estimatedJsonSize);
+    json.writeRaw("{\n");
+    bool first = true;
+    for (auto it = members.cbegin(); it != members.cend(); ++it) {
+        if (std::next(it) != members.cend() && (*std::next(it))->id == (*it)->id)
+            continue;
+        if (!first)
+            json.writeRaw(",\n");
+        first = false;
+        json.writeIndent(1);
+        json.writeString((*it)->id);
+        json.writeRaw(": ");
+        json.write((*it)->data, 1);
+    }
+    if (!first)
+        json.writeRaw("\n");
+    json.writeRaw("}\n");
+    return json.take();
 }
 
 QByteArray Report::toAuditLogRecord() const
@@ -117,7 +157,7 @@ QByteArray Report::toAuditLogRecord() const
     QJsonObject log;
     for (const ReportEntry &entry : entries) {
         QJsonObject record;
-        record.insert(AuditLog::dataKey, entry.data);
+        record.insert(AuditLog::dataKey, jsonValue(entry.data));
         record.insert(AuditLog::telemetryModeKey, telemetryModeKey(entry.mode));
         record.insert(AuditLog::descriptionKey, entry.description);
         log.insert(entry.id, record);

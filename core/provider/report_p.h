@@ -19,8 +19,9 @@ class AbstractDataSource;
 struct ReportEntry
 {
     QString id;
-    //! The value as sent: a JSON object or array.
-    QJsonValue data;
+    //! The value as sent: a map or list that JsonWriter writes as it is, or the JSON object
+    //! or array Qt's conversion made of any other value, when it was sampled.
+    QVariant data;
     Provider::TelemetryMode mode = Provider::NoTelemetry;
     QString description;
 };
@@ -40,6 +41,8 @@ public:
     //! A source's value as it goes into a report: a JSON object from a map, a JSON array
     //! from a list, and an undefined value for anything else.
     static QJsonValue reportValue(const QVariant &value);
+    //! What an entry keeps of a source's value \a value; invalid where reportValue() is undefined.
+    static QVariant sentValue(const QVariant &value);
 
     //! The JSON document sent to the server: one member per source, its value.
     QByteArray toJson() const;

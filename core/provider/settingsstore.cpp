@@ -6,6 +6,7 @@
 #include "common/settings_p.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QMetaMethod>
 
 using namespace Vantora;
 
@@ -108,7 +109,9 @@ void SettingsStore::syncInBackground()
     if (!syncScheduled)
         return;
     syncScheduled = false;
-    writer->run([this] {
+    // Telling nobody would still wake this thread once per sync.
+    const bool notify = isSignalConnected(QMetaMethod::fromSignal(&SettingsStore::synced));
+    writer->run([this, notify] {
         // Only this thread's own object may be used here; it shares the changes made
         // through settings(), which stays open until this job is done (the destructor
         // waits for it, and a notice still queued then is dropped with this object).
@@ -120,6 +123,7 @@ void SettingsStore::syncInBackground()
         if (writerSettings->status() != QSettings::NoError)
             writerSettings.reset();
         lastSyncOk = ok;
-        QMetaObject::invokeMethod(this, [this, ok] { Q_EMIT synced(ok); }, Qt::QueuedConnection);
+        if (notify)
+            QMetaObject::invokeMethod(this, [this, ok] { Q_EMIT synced(ok); }, Qt::QueuedConnection);
     });
 }

@@ -51,7 +51,8 @@ public:
     bool lastSyncSucceeded() const { return lastSyncOk; }
 
 Q_SIGNALS:
-    //! A background sync has finished; \a ok tells whether it wrote everything.
+    //! A background sync has finished; \a ok tells whether it wrote everything. Only the
+    //! receivers connected when the sync started are told.
     void synced(bool ok);
 
 protected:
