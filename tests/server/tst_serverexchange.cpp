@@ -1,7 +1,6 @@
 #include "fixedsource.h"
 #include "providertest.h"
 #include "serverfixtures.h"
-#include "stdoutcapture.h"
 #include "testenvironment.h"
 
 #include <MireloCore/provider.h>
@@ -43,13 +42,12 @@ std::unique_ptr<Provider> providerFor(const QUrl &server)
     return provider;
 }
 
-// Submits once and answers the survey the server's answer offered. Matching the targets
-// writes the parser's trace to standard output, which is kept out of the test's log.
+// Submits once and answers the survey the server's answer offered.
 Vantora::SurveyInfo submitAndWaitForOffer(Provider &provider)
 {
     QSignalSpy offered(&provider, &Provider::surveyAvailable);
     provider.submit();
-    captureStdout([&] { offered.wait(10000); });
+    offered.wait(10000);
     return offered.isEmpty() ? Vantora::SurveyInfo() : offered.first().first().value<Vantora::SurveyInfo>();
 }
 
