@@ -40,14 +40,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static int argc = 1;
     static char name[] = "fuzz_surveyanswer";
     static char *argv[] = {name, nullptr};
-    // The application and the provider live as long as the process: libFuzzer ends it with
-    // exit(), and a static application object would delete the provider after Qt's own
-    // globals are gone.
-    auto app = new QCoreApplication(argc, argv);
-    app->setOrganizationDomain(QStringLiteral("example.org"));
-    app->setApplicationName(QStringLiteral("fuzz"));
+    static QCoreApplication app(argc, argv);
+    app.setOrganizationDomain(QStringLiteral("example.org"));
+    app.setApplicationName(QStringLiteral("fuzz"));
 
-    provider = new Provider(app);
+    provider = new Provider(&app);
     provider->setSurveyInterval(0);
     // What is announced must be a survey the user can be offered.
     QObject::connect(provider, &Provider::surveyAvailable, provider, [](const SurveyInfo &survey) {
