@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // The cost of one change of a watched property (notification, sample, value mapping and
 // ratio accounting) against the same notification connected to an empty slot.
 
@@ -64,11 +67,12 @@ QMetaMethod notifySignal(const Emitter &emitter)
 
 double medianNanosecondsPerChange(Emitter &emitter, int changes)
 {
-    return MireloBench::medianNanoseconds(41, [&] {
-               for (int i = 0; i < changes; ++i)
-                   emitter.setMode((emitter.mode() + 1) % 5);
-           })
-        / changes;
+    return MireloBench::medianNanoseconds(41,
+                                          [&] {
+                                              for (int i = 0; i < changes; ++i)
+                                                  emitter.setMode((emitter.mode() + 1) % 5);
+                                          })
+           / changes;
 }
 
 double measure(bool watched)

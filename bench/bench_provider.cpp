@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // Report assembly and provider start-up, each against a baseline measured in the same run.
 
 #include "benchtiming.h"
@@ -64,7 +67,8 @@ void reportAssembly()
 void addSources(Provider &provider)
 {
     for (int i = 0; i < 12; ++i)
-        provider.addDataSource(new MireloTest::FixedSource(QStringLiteral("source%1").arg(i), Provider::BasicUsageStatistics, QVariantMap()));
+        provider.addDataSource(new MireloTest::FixedSource(QStringLiteral("source%1").arg(i),
+                                                           Provider::BasicUsageStatistics, QVariantMap()));
 }
 
 // An application with a product identifier of its own, not the default one derived from

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // Creating a provider with 12 sources from a QML document, against creating the same
 // provider and sources in C++, in the same run.
 
@@ -95,7 +98,7 @@ int main(int argc, char **argv)
     medianNanoseconds(30, createInQml);
     const double cppNs = medianNanoseconds(runs, createInCpp);
     const double qmlNs = medianNanoseconds(runs, createInQml);
-    std::printf("provider with 12 sources: QML document %.1f us, C++ %.1f us, ratio %.2f (goal <= 2)\n",
-                qmlNs / 1000, cppNs / 1000, qmlNs / cppNs);
+    std::printf("provider with 12 sources: QML document %.1f us, C++ %.1f us, ratio %.2f (goal <= 2)\n", qmlNs / 1000,
+                cppNs / 1000, qmlNs / cppNs);
     return 0;
 }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // data() of every built-in source, against building a one-entry map measured in the same run.
 
 #include "benchtiming.h"
@@ -59,8 +62,9 @@ int main(int argc, char **argv)
     QtVersionSource qtVersion;
     ScreenInfoSource screens;
     OpenGLInfoSource opengl;
-    const std::vector<AbstractDataSource *> sources{startCount, usageTime, &applicationVersion, &compiler, &cpu, &locale,
-                                                    &platform, &qpa, &qtVersion, &screens, &opengl};
+    const std::vector<AbstractDataSource *> sources{
+        startCount, usageTime, &applicationVersion, &compiler, &cpu,   &locale,
+        &platform,  &qpa,      &qtVersion,          &screens,  &opengl};
 
     QVariant sink;
     const auto oneEntryMap = [&] { sink = QVariantMap{{QStringLiteral("value"), 1}}; };

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // One full submission (probe, report, audit log, reset) against a local server, against a
 // bare probe and POST of the same report measured in the same run, and the part of it the
 // provider's own thread spends on its own work rather than waiting for the network.
@@ -73,7 +76,8 @@ void addSources(Provider &provider)
                                 {QStringLiteral("value"), i * 1000 + 7},
                                 {QStringLiteral("ratio"), i / 7.0},
                                 {QStringLiteral("enabled"), i % 2 == 0}};
-        provider.addDataSource(new MireloTest::FixedSource(QStringLiteral("fact%1").arg(i), Provider::BasicSystemInformation, value));
+        provider.addDataSource(
+            new MireloTest::FixedSource(QStringLiteral("fact%1").arg(i), Provider::BasicSystemInformation, value));
     }
 }
 
@@ -93,8 +97,8 @@ int main(int argc, char **argv)
     std::unique_ptr<MireloTest::ScriptedServer> server;
     QObject serverContext;
     serverContext.moveToThread(&serverThread);
-    QMetaObject::invokeMethod(&serverContext, [&] { server = std::make_unique<MireloTest::ScriptedServer>(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &serverContext, [&] { server = std::make_unique<MireloTest::ScriptedServer>(); }, Qt::BlockingQueuedConnection);
     const QUrl serverUrl = server->url();
 
     Provider provider;
@@ -174,11 +178,13 @@ int main(int argc, char **argv)
                 "handing over the audit log %.0f, reset %.0f us)\n",
                 ownUs, 100 * ownUs / submissionUs, median(reportSteps) / 1000, median(lastSubmissionSteps) / 1000,
                 median(auditLogSteps) / 1000, median(resetSteps) / 1000);
-    std::printf("provider thread CPU per submission: median %.0f us (%.0f%% of a submission, goal <= 400); bare exchange "
-                "%.0f us, so the provider's share %.0f us\n",
-                cpuUs, 100 * cpuUs / submissionUs, bareCpuUs, cpuUs - bareCpuUs);
+    std::printf(
+        "provider thread CPU per submission: median %.0f us (%.0f%% of a submission, goal <= 400); bare exchange "
+        "%.0f us, so the provider's share %.0f us\n",
+        cpuUs, 100 * cpuUs / submissionUs, bareCpuUs, cpuUs - bareCpuUs);
 
-    QMetaObject::invokeMethod(&serverContext, [&] { server.reset(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &serverContext, [&] { server.reset(); }, Qt::BlockingQueuedConnection);
     serverThread.quit();
     serverThread.wait();
     return 0;

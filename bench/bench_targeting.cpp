@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // Parsing and evaluating the two example survey targets against a provider with the
 // sources they name, each against a baseline measured in the same run: for parsing the
 // UTF-8 conversion every parse starts with, for evaluation the value lookups it needs.
@@ -23,9 +26,9 @@
 #include <vector>
 
 using namespace Vantora;
-using MireloTest::valueMap;
 using MireloBench::medianNanosecondsPerCall;
 using MireloTest::FixedSource;
+using MireloTest::valueMap;
 
 namespace {
 
@@ -88,13 +91,16 @@ int main(int argc, char **argv)
 
     Provider provider;
     provider.addDataSource(new FixedSource(QStringLiteral("startCount"), Provider::BasicUsageStatistics, valueMap(12)));
-    provider.addDataSource(new FixedSource(QStringLiteral("usageTime"), Provider::BasicUsageStatistics, valueMap(7200)));
-    provider.addDataSource(new FixedSource(QStringLiteral("screens"), Provider::BasicSystemInformation,
-                                           QVariantList{QVariantMap{{QStringLiteral("dpi"), 320}, {QStringLiteral("width"), 3840}}}));
+    provider.addDataSource(
+        new FixedSource(QStringLiteral("usageTime"), Provider::BasicUsageStatistics, valueMap(7200)));
+    provider.addDataSource(
+        new FixedSource(QStringLiteral("screens"), Provider::BasicSystemInformation,
+                        QVariantList{QVariantMap{{QStringLiteral("dpi"), 320}, {QStringLiteral("width"), 3840}}}));
     ProviderPrivate *d = ProviderPrivate::get(&provider);
 
     const Target targets[] = {
-        {QStringLiteral("usageTime.value > 3600 && screens[0].dpi >= 300"), {QStringLiteral("usageTime"), QStringLiteral("screens")}},
+        {QStringLiteral("usageTime.value > 3600 && screens[0].dpi >= 300"),
+         {QStringLiteral("usageTime"), QStringLiteral("screens")}},
         {QStringLiteral("(startCount.value >= 10 || usageTime.value > 3600) && screens.size == 1"),
          {QStringLiteral("startCount"), QStringLiteral("screens")}},
     };
@@ -119,9 +125,10 @@ int main(int argc, char **argv)
             result = evaluator.evaluate(parser.expression());
         });
         std::printf("target %zu: %s -> %s\n", i + 1, qPrintable(target.text), result ? "true" : "false");
-        std::printf("  parse      %8.0f ns/target   baseline (UTF-8 conversion) %6.0f ns   %6.1f x\n", parse, conversion,
-                    parse / conversion);
-        std::printf("  evaluation %8.0f ns/target   baseline (%lld value lookups) %4.0f ns   %6.1f x   goal < 300 ns (was 606 ns)\n",
+        std::printf("  parse      %8.0f ns/target   baseline (UTF-8 conversion) %6.0f ns   %6.1f x\n", parse,
+                    conversion, parse / conversion);
+        std::printf("  evaluation %8.0f ns/target   baseline (%lld value lookups) %4.0f ns   %6.1f x   goal < 300 ns "
+                    "(was 606 ns)\n",
                     evaluation, qint64(target.sources.size()), lookups, evaluation / lookups);
     }
 
@@ -137,9 +144,8 @@ int main(int argc, char **argv)
         sources.values.insert(QStringLiteral("s%1").arg(i), QVariantMap{{QStringLiteral("a"), i}});
 
     std::printf("\nns per byte of target, parse/evaluation, at 1, 4 and 16 KiB (flat: linear in the length):\n");
-    printGrowth("field of one source", sources, [](qsizetype bytes) {
-        return targetOf(bytes, [](int) { return QStringLiteral("m.a==5"); });
-    });
+    printGrowth("field of one source", sources,
+                [](qsizetype bytes) { return targetOf(bytes, [](int) { return QStringLiteral("m.a==5"); }); });
     printGrowth("entry of a 1000-entry map", sources, [](qsizetype bytes) {
         return targetOf(bytes, [](int i) { return QStringLiteral("big[\"k%1\"].x==%1").arg(i % 1000); });
     });

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // Constructing and showing the feedback settings dialog with a provider of 12 sources, and
 // one telemetry-slider step with the raw report shown, against constructing and showing a
 // plain QDialog holding as many plain widgets, measured in the same run. The slider step
@@ -57,8 +60,10 @@ void addSources(Provider &provider)
     // An application's own source with a sizeable value: a list of 50 entries.
     QVariantList entries;
     for (int i = 0; i < 50; ++i)
-        entries.push_back(QVariantMap{{QStringLiteral("feature"), QStringLiteral("action%1").arg(i)}, {QStringLiteral("uses"), i}});
-    provider.addDataSource(new MireloTest::FixedSource(QStringLiteral("features"), Provider::DetailedUsageStatistics, entries));
+        entries.push_back(
+            QVariantMap{{QStringLiteral("feature"), QStringLiteral("action%1").arg(i)}, {QStringLiteral("uses"), i}});
+    provider.addDataSource(
+        new MireloTest::FixedSource(QStringLiteral("features"), Provider::DetailedUsageStatistics, entries));
 }
 
 int widgetCount()
@@ -110,7 +115,8 @@ int main(int argc, char **argv)
     });
 
     std::printf("plain QDialog with %d widgets, construct and show: %10.1f us\n", widgets, plain);
-    std::printf("FeedbackConfigDialog, 12 sources, construct and show: %10.1f us  (%.2fx)\n", construct, construct / plain);
+    std::printf("FeedbackConfigDialog, 12 sources, construct and show: %10.1f us  (%.2fx)\n", construct,
+                construct / plain);
     std::printf("telemetry slider step, raw data shown:                %10.1f us  (%.2fx)\n", step, step / plain);
     const bool withinFrame = step < frameMicroseconds;
     std::printf("slider step within one frame (16 ms): %s\n", withinFrame ? "yes" : "NO");

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Timing helpers shared by the benchmarks: every figure is a median, so a single

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Mirelo developers
+# SPDX-License-Identifier: MIT
+
 # Compile settings shared by every target of the project.
 function(mirelo_target_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELOCORE_ABSTRACTDATASOURCE_H
 #define MIRELOCORE_ABSTRACTDATASOURCE_H
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELOCORE_FEEDBACKCONFIGUICONTROLLER_H
 #define MIRELOCORE_FEEDBACKCONFIGUICONTROLLER_H
 
@@ -20,7 +23,8 @@ class FeedbackConfigUiControllerPrivate;
 class MIRELOCORE_EXPORT FeedbackConfigUiController : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(Vantora::Provider *feedbackProvider READ feedbackProvider WRITE setFeedbackProvider NOTIFY providerChanged)
+    Q_PROPERTY(
+        Vantora::Provider *feedbackProvider READ feedbackProvider WRITE setFeedbackProvider NOTIFY providerChanged)
     Q_PROPERTY(int telemetryModeCount READ telemetryModeCount NOTIFY providerChanged)
     Q_PROPERTY(int surveyModeCount READ surveyModeCount CONSTANT)
     Q_PROPERTY(QString applicationName READ applicationName WRITE setApplicationName NOTIFY applicationNameChanged)

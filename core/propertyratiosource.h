@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELOCORE_PROPERTYRATIOSOURCE_H
 #define MIRELOCORE_PROPERTYRATIOSOURCE_H
 

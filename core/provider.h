@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELOCORE_PROVIDER_H
 #define MIRELOCORE_PROVIDER_H
 
@@ -23,14 +26,21 @@ class MIRELOCORE_EXPORT Provider : public QObject
     Q_OBJECT
     Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled NOTIFY enabledChanged)
     Q_PROPERTY(int surveyInterval READ surveyInterval WRITE setSurveyInterval NOTIFY surveyIntervalChanged)
-    Q_PROPERTY(Vantora::Provider::TelemetryMode telemetryMode READ telemetryMode WRITE setTelemetryMode NOTIFY telemetryModeChanged)
-    Q_PROPERTY(QString productIdentifier READ productIdentifier WRITE setProductIdentifier NOTIFY providerSettingsChanged)
+    Q_PROPERTY(Vantora::Provider::TelemetryMode telemetryMode READ telemetryMode WRITE setTelemetryMode NOTIFY
+                   telemetryModeChanged)
+    Q_PROPERTY(
+        QString productIdentifier READ productIdentifier WRITE setProductIdentifier NOTIFY providerSettingsChanged)
     Q_PROPERTY(QUrl feedbackServer READ feedbackServer WRITE setFeedbackServer NOTIFY providerSettingsChanged)
-    Q_PROPERTY(int submissionInterval READ submissionInterval WRITE setSubmissionInterval NOTIFY providerSettingsChanged)
-    Q_PROPERTY(int applicationStartsUntilEncouragement READ applicationStartsUntilEncouragement WRITE setApplicationStartsUntilEncouragement NOTIFY providerSettingsChanged)
-    Q_PROPERTY(int applicationUsageTimeUntilEncouragement READ applicationUsageTimeUntilEncouragement WRITE setApplicationUsageTimeUntilEncouragement NOTIFY providerSettingsChanged)
-    Q_PROPERTY(int encouragementDelay READ encouragementDelay WRITE setEncouragementDelay NOTIFY providerSettingsChanged)
-    Q_PROPERTY(int encouragementInterval READ encouragementInterval WRITE setEncouragementInterval NOTIFY providerSettingsChanged)
+    Q_PROPERTY(
+        int submissionInterval READ submissionInterval WRITE setSubmissionInterval NOTIFY providerSettingsChanged)
+    Q_PROPERTY(int applicationStartsUntilEncouragement READ applicationStartsUntilEncouragement WRITE
+                   setApplicationStartsUntilEncouragement NOTIFY providerSettingsChanged)
+    Q_PROPERTY(int applicationUsageTimeUntilEncouragement READ applicationUsageTimeUntilEncouragement WRITE
+                   setApplicationUsageTimeUntilEncouragement NOTIFY providerSettingsChanged)
+    Q_PROPERTY(
+        int encouragementDelay READ encouragementDelay WRITE setEncouragementDelay NOTIFY providerSettingsChanged)
+    Q_PROPERTY(int encouragementInterval READ encouragementInterval WRITE setEncouragementInterval NOTIFY
+                   providerSettingsChanged)
     Q_PROPERTY(QString describeDataSources READ describeDataSources NOTIFY dataSourcesChanged)
 
 public:

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // Reads any bytes as the server's answer to a report and passes its survey offers, as
 // the provider does, through SurveyInfo::fromJson() to the selection of a real Provider
 // whose sources have every shape a target can read.

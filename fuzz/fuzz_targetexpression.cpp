@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // Parses any text as a survey target and evaluates what parses against sources of every
 // shape the evaluator distinguishes.
 

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 The Mirelo developers
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer
 # and runs each, starting from its seeds in fuzz/corpus/<name>/ and the working corpus of
 # earlier runs. Fails on any crash, leak, timeout or sanitizer report.

@@ -1,9 +1,11 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "custompropertysource.h"
 
 CustomPropertySource::CustomPropertySource()
     : AbstractDataSource(QString(), Vantora::Provider::DetailedUsageStatistics)
-{
-}
+{}
 
 QString CustomPropertySource::name() const
 {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELOQML_CUSTOMPROPERTYSOURCE_H
 #define MIRELOQML_CUSTOMPROPERTYSOURCE_H
 

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Mirelo developers
+# SPDX-License-Identifier: MIT
+
 # Run with -DINPUT and -DOUTPUT. qmlplugindump writes the type description in Qt 5's terms:
 # revision 0 for the 1.0 exports and QML's names of value types. Qt 6's tools expect the
 # revision of the export (1.0 is 256) and the C++ names.

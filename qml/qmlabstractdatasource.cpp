@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "qmlabstractdatasource.h"
 
 #include <MireloCore/abstractdatasource.h>
@@ -7,8 +10,7 @@ using namespace Vantora;
 QmlAbstractDataSource::QmlAbstractDataSource(AbstractDataSource *source, QObject *parent)
     : QObject(parent)
     , m_source(source)
-{
-}
+{}
 
 QmlAbstractDataSource::~QmlAbstractDataSource()
 {

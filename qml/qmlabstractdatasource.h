@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELOQML_QMLABSTRACTDATASOURCE_H
 #define MIRELOQML_QMLABSTRACTDATASOURCE_H
 
@@ -17,7 +20,8 @@ class AbstractDataSource;
 class QmlAbstractDataSource : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(Vantora::Provider::TelemetryMode mode READ telemetryMode WRITE setTelemetryMode NOTIFY telemetryModeChanged)
+    Q_PROPERTY(
+        Vantora::Provider::TelemetryMode mode READ telemetryMode WRITE setTelemetryMode NOTIFY telemetryModeChanged)
 public:
     QmlAbstractDataSource(AbstractDataSource *source, QObject *parent);
     ~QmlAbstractDataSource() override;

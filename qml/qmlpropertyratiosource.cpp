@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "qmlpropertyratiosource.h"
 
 #include <MireloCore/propertyratiosource.h>
@@ -6,8 +9,7 @@ using namespace Vantora;
 
 QmlPropertyRatioSource::QmlPropertyRatioSource(QObject *parent)
     : QmlAbstractDataSource(new PropertyRatioSource(nullptr, nullptr, QString()), parent)
-{
-}
+{}
 
 PropertyRatioSource *QmlPropertyRatioSource::ratioSource() const
 {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "qmlpropertysource.h"
 
 #include "custompropertysource.h"
@@ -8,8 +11,7 @@ using namespace Vantora;
 
 QmlPropertySource::QmlPropertySource(QObject *parent)
     : QmlAbstractDataSource(new CustomPropertySource, parent)
-{
-}
+{}
 
 CustomPropertySource *QmlPropertySource::customSource() const
 {
@@ -75,8 +77,8 @@ void QmlPropertySource::setData(const QVariant &data)
     // QML hands JS objects and arrays over wrapped; stored as they come, they would be
     // reported as empty objects.
     const QVariant plain = data.metaType() == QMetaType::fromType<QJSValue>()
-        ? data.value<QJSValue>().toVariant(QJSValue::ConvertJSObjects)
-        : data;
+                               ? data.value<QJSValue>().toVariant(QJSValue::ConvertJSObjects)
+                               : data;
     if (source->data() == plain)
         return;
     source->setData(plain);

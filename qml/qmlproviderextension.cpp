@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "qmlproviderextension.h"
 
 #include "logging_p.h"
@@ -20,8 +23,7 @@ bool connectToCompletion(QObject *object, QObject *receiver, const char *slot)
     QObject *attached = qmlAttachedPropertiesObject<QQmlComponent>(object, true);
     if (!attached)
         return false;
-    const QMetaMethod completed = attached->metaObject()->method(
-        attached->metaObject()->indexOfSignal("completed()"));
+    const QMetaMethod completed = attached->metaObject()->method(attached->metaObject()->indexOfSignal("completed()"));
     const QMetaMethod apply = receiver->metaObject()->method(receiver->metaObject()->indexOfMethod(slot));
     return bool(QObject::connect(attached, completed, receiver, apply));
 }
@@ -91,10 +93,10 @@ void QmlProviderExtension::applyHeldChoices()
     complete = true;
     for (QmlAbstractDataSource *wrapper : std::exchange(awaitingHandOver, {})) {
         if (awaitingHandOver.contains(wrapper)) {
-        wrappers.append(wrapper);
-        return;
-    }
-    if (wrapper->isHandedOver()) {
+            wrappers.append(wrapper);
+            return;
+        }
+        if (wrapper->isHandedOver()) {
             qCWarning(Log) << "Ignoring a data source that another provider took over";
             wrappers.removeAll(wrapper);
             continue;
@@ -153,8 +155,7 @@ void QmlProviderExtension::handOver(QmlAbstractDataSource *wrapper)
     provider->addDataSource(wrapper->source());
 }
 
-void QmlProviderExtension::appendSource(QQmlListProperty<QmlAbstractDataSource> *list,
-                                        QmlAbstractDataSource *wrapper)
+void QmlProviderExtension::appendSource(QQmlListProperty<QmlAbstractDataSource> *list, QmlAbstractDataSource *wrapper)
 {
     static_cast<QmlProviderExtension *>(list->object)->append(wrapper);
 }
@@ -164,8 +165,7 @@ qsizetype QmlProviderExtension::sourceCount(QQmlListProperty<QmlAbstractDataSour
     return static_cast<QmlProviderExtension *>(list->object)->wrappers.size();
 }
 
-QmlAbstractDataSource *QmlProviderExtension::sourceAt(QQmlListProperty<QmlAbstractDataSource> *list,
-                                                      qsizetype index)
+QmlAbstractDataSource *QmlProviderExtension::sourceAt(QQmlListProperty<QmlAbstractDataSource> *list, qsizetype index)
 {
     return static_cast<QmlProviderExtension *>(list->object)->wrappers.value(index);
 }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELOQML_QMLPROVIDEREXTENSION_H
 #define MIRELOQML_QMLPROVIDEREXTENSION_H
 
@@ -27,7 +30,8 @@ class QmlProviderExtension : public QObject
     Q_OBJECT
     Q_CLASSINFO("DefaultProperty", "sources")
     Q_PROPERTY(QQmlListProperty<Vantora::QmlAbstractDataSource> sources READ sources)
-    Q_PROPERTY(Vantora::Provider::TelemetryMode telemetryMode READ telemetryMode WRITE setTelemetryMode NOTIFY telemetryModeChanged)
+    Q_PROPERTY(Vantora::Provider::TelemetryMode telemetryMode READ telemetryMode WRITE setTelemetryMode NOTIFY
+                   telemetryModeChanged)
     Q_PROPERTY(int surveyInterval READ surveyInterval WRITE setSurveyInterval NOTIFY surveyIntervalChanged)
 public:
     explicit QmlProviderExtension(QObject *parent);

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Mirelo developers
+# SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages Mirelo needs to build, test and run its examples,
-# skipping those already present. Pass --tests to add what the test suite needs.
+# skipping those already present. Pass --tests to add what the test suite needs, --checks
+# for what the source checks need.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config
@@ -12,6 +15,10 @@ packages=(cmake ninja-build g++ pkg-config
           libboost1.81-dev libsqlite3-dev libpq-dev)
 # Chart.js, which the feedback server's dashboard embeds.
 packages+=(libjs-chart.js)
+if [[ "${1:-}" == "--checks" ]]; then
+    # The source checks: licences, C++ and QML layout.
+    packages+=(reuse clang-format qt6-declarative-dev-tools git)
+fi
 if [[ "${1:-}" == "--tests" ]]; then
     # The dashboard's page test, and the server's load benchmark with its baselines.
     packages+=(chromium wrk nginx-light)

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Mirelo developers
+# SPDX-License-Identifier: MIT
 # Builds Mirelo and its feedback server and runs the whole loop on this machine: starts
 # mirelo-server on 127.0.0.1 with its embedded store in a temporary directory, adds a
 # product and two targeted surveys, lets the report example submit to it, shows the

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Mirelo developers
+# SPDX-License-Identifier: MIT
 # Builds Mirelo with its tests and runs the whole suite. Extra arguments go to cmake's
 # configure step (for example -DMIRELO_SANITIZE=ON); BUILD_DIR chooses the build directory.
 set -euo pipefail

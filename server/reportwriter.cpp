@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "reportwriter.h"
 
 #include "log.h"
@@ -7,14 +10,13 @@ using namespace mirelo::server;
 namespace {
 // Bounds the time one commit holds the reports behind it.
 constexpr size_t maximumBatch = 1000;
-}
+} // namespace
 
 ReportWriter::ReportWriter(std::unique_ptr<Store> store, bool createProducts)
     : store(std::move(store))
     , createProducts(createProducts)
     , thread([this] { run(); })
-{
-}
+{}
 
 ReportWriter::~ReportWriter()
 {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "server.h"
 
 #include "http/listener.h"
@@ -122,7 +125,8 @@ void Server::stopWhenAnswered(std::shared_ptr<asio::steady_timer> timer, std::ch
         return;
     }
     timer->expires_after(std::chrono::milliseconds(10));
-    timer->async_wait([this, timer, deadline](const boost::system::error_code &) { stopWhenAnswered(timer, deadline); });
+    timer->async_wait(
+        [this, timer, deadline](const boost::system::error_code &) { stopWhenAnswered(timer, deadline); });
 }
 
 void Server::purgeIfDue(Store &store)
@@ -135,5 +139,6 @@ void Server::purgeIfDue(Store &store)
     const std::int64_t removed = store.purgeReportsBefore(currentTime() - options.retentionDays * dayMSecs);
     purged = true;
     lastPurge = now;
-    logLine("purged " + std::to_string(removed) + " reports older than " + std::to_string(options.retentionDays) + " days");
+    logLine("purged " + std::to_string(removed) + " reports older than " + std::to_string(options.retentionDays)
+            + " days");
 }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELO_SERVER_SERVER_H
 #define MIRELO_SERVER_SERVER_H
 
@@ -45,7 +48,8 @@ public:
 
 private:
     void purgeIfDue(Store &store);
-    void stopWhenAnswered(std::shared_ptr<boost::asio::steady_timer> timer, std::chrono::steady_clock::time_point deadline);
+    void stopWhenAnswered(std::shared_ptr<boost::asio::steady_timer> timer,
+                          std::chrono::steady_clock::time_point deadline);
 
     const ServerOptions options;
     Database::Engine databaseEngine;

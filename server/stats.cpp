@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "stats.h"
 
 #include "store/store.h"
@@ -59,7 +62,6 @@ std::vector<std::pair<Key, std::int64_t>> byCount(const std::map<Key, std::int64
     return sorted;
 }
 
-
 // Stored reports are checked, compact JSON objects: their members can be walked without
 // building a document, and only the value of the chosen source is parsed.
 class MemberWalker
@@ -67,8 +69,7 @@ class MemberWalker
 public:
     explicit MemberWalker(std::string_view json)
         : json(json)
-    {
-    }
+    {}
 
     //! Calls \a member(raw key text, raw value text) for each top-level member.
     template<typename Member>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "storethread.h"
 
 #include "log.h"
@@ -12,8 +15,7 @@ StoreThread::StoreThread(std::unique_ptr<Store> store, std::chrono::milliseconds
     , interval(interval)
     , periodic(std::move(periodic))
     , thread([this] { run(); })
-{
-}
+{}
 
 StoreThread::~StoreThread()
 {

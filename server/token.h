@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELO_SERVER_TOKEN_H
 #define MIRELO_SERVER_TOKEN_H
 

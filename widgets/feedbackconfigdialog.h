@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELOWIDGETS_FEEDBACKCONFIGDIALOG_H
 #define MIRELOWIDGETS_FEEDBACKCONFIGDIALOG_H
 

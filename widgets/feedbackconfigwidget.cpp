@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include <MireloWidgets/feedbackconfigwidget.h>
 
 #include "auditlogbrowserdialog_p.h"
@@ -27,8 +30,7 @@ constexpr int shadeFactor = 150;
 
 FeedbackConfigWidgetPrivate::FeedbackConfigWidgetPrivate(FeedbackConfigWidget *q)
     : q(q)
-{
-}
+{}
 
 void FeedbackConfigWidgetPrivate::telemetrySliderChanged()
 {
@@ -103,7 +105,7 @@ void FeedbackConfigWidgetPrivate::placeRawTelemetryButton()
     const QStyle *style = q->style();
     const QScrollBar *scrollBar = browser->verticalScrollBar();
     const int x = browser->width() - button->width() - style->pixelMetric(QStyle::PM_LayoutRightMargin)
-        - (scrollBar->isVisible() ? scrollBar->width() : 0);
+                  - (scrollBar->isVisible() ? scrollBar->width() : 0);
     const int y = browser->height() - button->height() - style->pixelMetric(QStyle::PM_LayoutBottomMargin);
     button->move(x, y);
 }

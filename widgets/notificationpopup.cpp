@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include <MireloWidgets/feedbackconfigdialog.h>
 #include <MireloWidgets/notificationpopup.h>
 
@@ -22,16 +25,15 @@ bool isWebAddress(const QUrl &url)
 {
     const QString scheme = url.scheme();
     return url.isValid() && !url.host().isEmpty()
-        && (scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
-            || scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0);
+           && (scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+               || scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0);
 }
 
 } // namespace
 
 NotificationPopupPrivate::NotificationPopupPrivate(NotificationPopup *q)
     : q(q)
-{
-}
+{}
 
 void NotificationPopupPrivate::showEncouragement()
 {
@@ -46,7 +48,8 @@ void NotificationPopupPrivate::showEncouragement()
     } else {
         ui.title->setText(NotificationPopup::tr("Help us make %1 better!").arg(name));
         ui.message->setText(
-            NotificationPopup::tr("You can help us improving %1 by sharing statistics and participate in surveys.").arg(name));
+            NotificationPopup::tr("You can help us improving %1 by sharing statistics and participate in surveys.")
+                .arg(name));
     }
     ui.actionButton->setText(NotificationPopup::tr("Contribute…", "@action:button"));
     showPopup();
@@ -64,7 +67,8 @@ void NotificationPopupPrivate::showSurvey(const SurveyInfo &info)
             "We would like a few minutes of your time to provide feedback about this application in a survey."));
     else
         ui.message->setText(
-            NotificationPopup::tr("We would like a few minutes of your time to provide feedback about %1 in a survey.").arg(name));
+            NotificationPopup::tr("We would like a few minutes of your time to provide feedback about %1 in a survey.")
+                .arg(name));
     ui.actionButton->setText(NotificationPopup::tr("Participate"));
     showPopup();
 }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELOWIDGETS_NOTIFICATIONPOPUP_H
 #define MIRELOWIDGETS_NOTIFICATIONPOPUP_H
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include <MireloWidgets/styleinfosource.h>
 
 #include <QtCore/QCoreApplication>
@@ -11,12 +14,11 @@ using namespace Vantora;
 namespace {
 // HSL lightness from which a window colour counts as light.
 constexpr int lightWindowLightness = 128;
-}
+} // namespace
 
 StyleInfoSource::StyleInfoSource()
     : AbstractDataSource(QStringLiteral("style"), Provider::DetailedUsageStatistics)
-{
-}
+{}
 
 QString StyleInfoSource::name() const
 {
@@ -25,8 +27,9 @@ QString StyleInfoSource::name() const
 
 QString StyleInfoSource::description() const
 {
-    return QCoreApplication::translate("Vantora::StyleInfoSource",
-                                       "The widget style used by the application, and information about the used color scheme.");
+    return QCoreApplication::translate(
+        "Vantora::StyleInfoSource",
+        "The widget style used by the application, and information about the used color scheme.");
 }
 
 QVariant StyleInfoSource::data()

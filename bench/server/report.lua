@@ -1,3 +1,6 @@
+-- SPDX-FileCopyrightText: 2026 The Mirelo developers
+-- SPDX-License-Identifier: MIT
+
 -- wrk script: POSTs one report of 50 data sources, as an application would send it (or,
 -- with MIRELO_LOAD_GET set, GETs the URL), and prints the run's figures on one line for
 -- run-load.sh.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Mirelo developers
+# SPDX-License-Identifier: MIT
 # Load benchmark of mirelo-server on loopback. In one run it measures, with wrk posting a
 # report of 50 data sources:
 #   - nginx answering 204 from its configuration (the machine's baseline),

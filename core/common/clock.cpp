@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "common/clock_p.h"
 
 #include <QtCore/QElapsedTimer>
@@ -9,7 +12,7 @@ using namespace Vantora;
 namespace {
 const Clock systemClock;
 const Clock *installedClock = &systemClock;
-}
+} // namespace
 
 Clock::~Clock() = default;
 

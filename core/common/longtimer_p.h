@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELOCORE_LONGTIMER_P_H
 #define MIRELOCORE_LONGTIMER_P_H
 

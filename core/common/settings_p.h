@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELOCORE_SETTINGS_P_H
 #define MIRELOCORE_SETTINGS_P_H
 
@@ -29,7 +32,7 @@ inline const QString startCount = QStringLiteral("ApplicationStartCount");
 inline const QString usageTime = QStringLiteral("ApplicationTime");
 inline const QString lastEncouragement = QStringLiteral("LastEncouragement");
 inline const QString enabled = QStringLiteral("Enabled");
-}
+} // namespace Key
 
 //! The store of one product: organization of the application, application "Mirelo." + \a productId.
 MIRELOCORE_AUTOTEST_EXPORT std::unique_ptr<QSettings> product(const QString &productId);
@@ -42,7 +45,8 @@ MIRELOCORE_AUTOTEST_EXPORT bool readBool(const QSettings &settings, const QStrin
 MIRELOCORE_AUTOTEST_EXPORT QDateTime readDateTime(const QSettings &settings, const QString &key);
 
 //! Opens \a settings, writes one value into group "Mirelo" and closes it again.
-MIRELOCORE_AUTOTEST_EXPORT void writeValue(std::unique_ptr<QSettings> settings, const QString &key, const QVariant &value);
+MIRELOCORE_AUTOTEST_EXPORT void writeValue(std::unique_ptr<QSettings> settings, const QString &key,
+                                           const QVariant &value);
 
 } // namespace Settings
 } // namespace Vantora

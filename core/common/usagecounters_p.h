@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELOCORE_USAGECOUNTERS_P_H
 #define MIRELOCORE_USAGECOUNTERS_P_H
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include <MireloCore/auditloguicontroller.h>
 #include <MireloCore/provider.h>
 
@@ -98,9 +101,8 @@ QString AuditLogUiController::logEntry(const QDateTime &dt) const
     records.reserve(log.size());
     for (auto it = log.constBegin(); it != log.constEnd(); ++it)
         records.push_back(logRecord(it.key(), it.value().toObject()));
-    std::sort(records.begin(), records.end(), [](const LogRecord &a, const LogRecord &b) {
-        return std::tie(a.mode, a.key) < std::tie(b.mode, b.key);
-    });
+    std::sort(records.begin(), records.end(),
+              [](const LogRecord &a, const LogRecord &b) { return std::tie(a.mode, a.key) < std::tie(b.mode, b.key); });
 
     // The texts come from the application and its user (item names, property values):
     // escaped, they read exactly as they were sent.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include <MireloCore/abstractdatasource.h>
 #include <MireloCore/feedbackconfiguicontroller.h>
 
@@ -173,12 +176,17 @@ QString FeedbackConfigUiController::telemetryDescription(Provider::TelemetryMode
         return tr("Share basic system information and basic statistics on how often you use %1").arg(name);
     case Provider::DetailedSystemInformation:
         if (name.isEmpty())
-            return tr("Share basic statistics on how often you use the application, as well as more detailed information about your system");
-        return tr("Share basic statistics on how often you use %1, as well as more detailed information about your system").arg(name);
+            return tr("Share basic statistics on how often you use the application, as well as more detailed "
+                      "information about your system");
+        return tr("Share basic statistics on how often you use %1, as well as more detailed information about your "
+                  "system")
+            .arg(name);
     case Provider::DetailedUsageStatistics:
         if (name.isEmpty())
-            return tr("Share detailed system information and statistics on how often individual features of the application are used.");
-        return tr("Share detailed system information and statistics on how often individual features of %1 are used.").arg(name);
+            return tr("Share detailed system information and statistics on how often individual features of the "
+                      "application are used.");
+        return tr("Share detailed system information and statistics on how often individual features of %1 are used.")
+            .arg(name);
     }
     return QString();
 }
@@ -213,8 +221,10 @@ QString FeedbackConfigUiController::surveyModeDescription(int surveyIndex) const
         return tr("Participate in surveys about %1 not more than four times a year").arg(name);
     case 2:
         if (name.isEmpty())
-            return tr("Participate in surveys about the application whenever one is available (they can be deferred or skipped)");
-        return tr("Participate in surveys about %1 whenever one is available (they can be deferred or skipped)").arg(name);
+            return tr("Participate in surveys about the application whenever one is available (they can be deferred or "
+                      "skipped)");
+        return tr("Participate in surveys about %1 whenever one is available (they can be deferred or skipped)")
+            .arg(name);
     }
     return QString();
 }

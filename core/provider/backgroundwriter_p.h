@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELOCORE_BACKGROUNDWRITER_P_H
 #define MIRELOCORE_BACKGROUNDWRITER_P_H
 

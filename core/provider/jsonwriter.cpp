@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "jsonwriter_p.h"
 
 #include <QtCore/QJsonArray>
@@ -38,8 +41,7 @@ QByteArray qtJson(const QJsonValue &value, int depth)
 
 JsonWriter::JsonWriter(qsizetype expectedSize)
     : buffer(expectedSize, Qt::Uninitialized)
-{
-}
+{}
 
 bool JsonWriter::isDirect(const QVariant &value)
 {
@@ -209,13 +211,27 @@ void JsonWriter::writeString(QStringView text)
             }
             *cursor++ = '\\';
             switch (unit) {
-            case '"': *cursor++ = '"'; break;
-            case '\\': *cursor++ = '\\'; break;
-            case '\b': *cursor++ = 'b'; break;
-            case '\f': *cursor++ = 'f'; break;
-            case '\n': *cursor++ = 'n'; break;
-            case '\r': *cursor++ = 'r'; break;
-            case '\t': *cursor++ = 't'; break;
+            case '"':
+                *cursor++ = '"';
+                break;
+            case '\\':
+                *cursor++ = '\\';
+                break;
+            case '\b':
+                *cursor++ = 'b';
+                break;
+            case '\f':
+                *cursor++ = 'f';
+                break;
+            case '\n':
+                *cursor++ = 'n';
+                break;
+            case '\r':
+                *cursor++ = 'r';
+                break;
+            case '\t':
+                *cursor++ = 't';
+                break;
             default:
                 *cursor++ = 'u';
                 *cursor++ = '0';

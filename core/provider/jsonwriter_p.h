@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELOCORE_JSONWRITER_P_H
 #define MIRELOCORE_JSONWRITER_P_H
 
@@ -31,7 +34,10 @@ public:
     //! Appends \a text as it is.
     void writeRaw(const char *text, qsizetype size);
     template<qsizetype N>
-    void writeRaw(const char (&text)[N]) { writeRaw(text, N - 1); }
+    void writeRaw(const char (&text)[N])
+    {
+        writeRaw(text, N - 1);
+    }
     //! Appends the indentation of a line \a depth levels deep.
     void writeIndent(int depth);
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include <MireloCore/provider.h>
 
 #include "provider_p.h"
@@ -68,8 +71,7 @@ ProviderPrivate::ProviderPrivate(Provider *qq)
     , submissionTimer(new LongTimer(qq))
     , submitter(new Submitter(qq))
     , encouragement(new Encouragement(qq))
-{
-}
+{}
 
 ProviderPrivate::~ProviderPrivate()
 {
@@ -380,7 +382,8 @@ Provider::Provider(QObject *parent)
     qRegisterMetaType<SurveyInfo>();
     connect(d->submissionTimer, &LongTimer::timeout, this, &Provider::submit);
     connect(d->encouragement, &Encouragement::due, this, [this] { d->emitShowEncouragementMessage(); });
-    connect(d->submitter, &Submitter::succeeded, this, [this](const QByteArray &answer) { d->submissionSucceeded(answer); });
+    connect(d->submitter, &Submitter::succeeded, this,
+            [this](const QByteArray &answer) { d->submissionSucceeded(answer); });
     connect(d->submitter, &Submitter::failed, this,
             [this](int retryMinutes) { d->scheduleNextSubmission(retryMinutes * minuteMSecs); });
     d->startTime.start();
@@ -394,10 +397,13 @@ Provider::Provider(QObject *parent)
     // event-loop pass: an application that names its own product right away neither
     // reads the default one nor counts a start for it.
     d->productId = defaultProductIdentifier();
-    QMetaObject::invokeMethod(this, [this] {
-        d->ensureLoaded();
-        d->writeStartCount();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            d->ensureLoaded();
+            d->writeStartCount();
+        },
+        Qt::QueuedConnection);
 }
 
 Provider::~Provider()

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELOCORE_PROVIDER_P_H
 #define MIRELOCORE_PROVIDER_P_H
 
@@ -33,7 +36,9 @@ class AbstractDataSource;
 /*! The provider's settings and the wiring of its parts: the report, the submitter, the
  *  audit log, the invitation and the survey selection.
  */
-class MIRELOCORE_AUTOTEST_EXPORT ProviderPrivate : public SurveyTargetExpressionDataProvider, public UsageCounters
+class MIRELOCORE_AUTOTEST_EXPORT ProviderPrivate
+    : public SurveyTargetExpressionDataProvider
+    , public UsageCounters
 {
 public:
     explicit ProviderPrivate(Provider *qq);

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "settingsstore_p.h"
 
 #include "backgroundwriter_p.h"
@@ -124,6 +127,7 @@ void SettingsStore::syncInBackground()
             writerSettings.reset();
         lastSyncOk = ok;
         if (notify)
-            QMetaObject::invokeMethod(this, [this, ok] { Q_EMIT synced(ok); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, ok] { Q_EMIT synced(ok); }, Qt::QueuedConnection);
     });
 }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "submitter_p.h"
 
 #include "common/logging_p.h"
@@ -159,8 +162,8 @@ void Submitter::finished()
             handleRedirect(done, status);
             return;
         }
-        const QString reason = deadlinePassed ? QStringLiteral("no complete answer within %1 ms").arg(deadlineMSecs)
-                                              : done->errorString();
+        const QString reason =
+            deadlinePassed ? QStringLiteral("no complete answer within %1 ms").arg(deadlineMSecs) : done->errorString();
         QByteArray excerpt = errorExcerpt;
         if (bodySize > excerpt.size())
             excerpt += "...";

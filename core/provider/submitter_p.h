@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELOCORE_SUBMITTER_P_H
 #define MIRELOCORE_SUBMITTER_P_H
 
@@ -72,7 +75,10 @@ Q_SIGNALS:
     void failed(int retryMinutes);
 
 private:
-    enum class Stage { Probe, Report };
+    enum class Stage {
+        Probe,
+        Report
+    };
 
     QNetworkRequest request(const QUrl &url) const;
     void send(Stage stage, const QUrl &url);

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include <MireloCore/surveyinfo.h>
 
 #include <QtCore/QJsonObject>
@@ -33,8 +36,7 @@ QUuid uuidFromText(const QString &text)
 
 SurveyInfo::SurveyInfo()
     : d(new SurveyInfoData)
-{
-}
+{}
 
 SurveyInfo::SurveyInfo(const SurveyInfo &other) = default;
 SurveyInfo &SurveyInfo::operator=(const SurveyInfo &other) = default;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "surveyselector_p.h"
 
 #include "common/clock_p.h"
@@ -17,7 +20,8 @@ bool SurveySelector::accepts(const SurveyInfo &survey, int surveyIntervalDays,
     // Only a web page is handed to the application, never a local file or a script.
     const QString scheme = survey.url().scheme();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        qCWarning(Log) << "Ignoring survey" << survey.uuid().toString(QUuid::WithoutBraces) << "with URL scheme" << scheme;
+        qCWarning(Log) << "Ignoring survey" << survey.uuid().toString(QUuid::WithoutBraces) << "with URL scheme"
+                       << scheme;
         return false;
     }
     if (completedSurveys.contains(survey.uuid().toString(QUuid::WithBraces)))

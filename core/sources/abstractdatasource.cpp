@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include <MireloCore/abstractdatasource.h>
 
 #include "abstractdatasource_p.h"
@@ -10,17 +13,15 @@ using namespace Vantora;
 namespace {
 // A key with its group, rather than entering and leaving the group for one value.
 const auto activeStateKey = QStringLiteral("dataSourceCommonSettings/activeState");
-}
+} // namespace
 
 AbstractDataSourcePrivate::~AbstractDataSourcePrivate() = default;
 
 AbstractDataSource::AbstractDataSource(const QString &id, Provider::TelemetryMode mode)
     : AbstractDataSource(id, mode, nullptr)
-{
-}
+{}
 
-AbstractDataSource::AbstractDataSource(const QString &id, Provider::TelemetryMode mode,
-                                       AbstractDataSourcePrivate *dd)
+AbstractDataSource::AbstractDataSource(const QString &id, Provider::TelemetryMode mode, AbstractDataSourcePrivate *dd)
     : d_ptr(dd ? dd : new AbstractDataSourcePrivate)
 {
     d_ptr->id = id;
@@ -84,14 +85,8 @@ void AbstractDataSource::reset(QSettings *settings)
     resetImpl(settings);
 }
 
-void AbstractDataSource::loadImpl(QSettings *)
-{
-}
+void AbstractDataSource::loadImpl(QSettings *) {}
 
-void AbstractDataSource::storeImpl(QSettings *)
-{
-}
+void AbstractDataSource::storeImpl(QSettings *) {}
 
-void AbstractDataSource::resetImpl(QSettings *)
-{
-}
+void AbstractDataSource::resetImpl(QSettings *) {}

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include <MireloCore/applicationversionsource.h>
 
 #include <QtCore/QCoreApplication>
@@ -6,8 +9,7 @@ using namespace Vantora;
 
 ApplicationVersionSource::ApplicationVersionSource()
     : AbstractDataSource(QStringLiteral("applicationVersion"), Provider::BasicSystemInformation)
-{
-}
+{}
 
 QString ApplicationVersionSource::name() const
 {

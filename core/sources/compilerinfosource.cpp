@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include <MireloCore/compilerinfosource.h>
 
 #include <QtCore/QCoreApplication>
@@ -6,8 +9,7 @@ using namespace Vantora;
 
 CompilerInfoSource::CompilerInfoSource()
     : AbstractDataSource(QStringLiteral("compiler"), Provider::BasicSystemInformation)
-{
-}
+{}
 
 QString CompilerInfoSource::name() const
 {

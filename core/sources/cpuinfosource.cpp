@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include <MireloCore/cpuinfosource.h>
 
 #include <QtCore/QCoreApplication>
@@ -8,8 +11,7 @@ using namespace Vantora;
 
 CpuInfoSource::CpuInfoSource()
     : AbstractDataSource(QStringLiteral("cpu"), Provider::DetailedSystemInformation)
-{
-}
+{}
 
 QString CpuInfoSource::name() const
 {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include <MireloCore/localeinfosource.h>
 
 #include <QtCore/QCoreApplication>
@@ -7,8 +10,7 @@ using namespace Vantora;
 
 LocaleInfoSource::LocaleInfoSource()
     : AbstractDataSource(QStringLiteral("locale"), Provider::DetailedUsageStatistics)
-{
-}
+{}
 
 QString LocaleInfoSource::name() const
 {

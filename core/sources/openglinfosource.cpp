@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include <MireloCore/openglinfosource.h>
 
 #include "openglstrings_p.h"
@@ -29,8 +32,7 @@ QVariantMap noOpenGL()
 
 OpenGLInfoSource::OpenGLInfoSource()
     : AbstractDataSource(QStringLiteral("opengl"), Provider::DetailedSystemInformation)
-{
-}
+{}
 
 QString OpenGLInfoSource::name() const
 {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "openglstrings_p.h"
 
 using namespace Vantora;
@@ -38,8 +41,8 @@ QString OpenGLStrings::normalizedRenderer(const QString &renderer)
     text.remove(QLatin1String("(TM)"), Qt::CaseInsensitive);
 
     // Tested once each and in this order, so that "Mesa DRI Intel ..." loses both prefixes.
-    for (const QLatin1String prefix : {QLatin1String("Mesa DRI "), QLatin1String("Mesa "),
-                                       QLatin1String("Intel "), QLatin1String("NVIDIA ")}) {
+    for (const QLatin1String prefix :
+         {QLatin1String("Mesa DRI "), QLatin1String("Mesa "), QLatin1String("Intel "), QLatin1String("NVIDIA ")}) {
         if (text.startsWith(prefix))
             text.remove(0, prefix.size());
     }

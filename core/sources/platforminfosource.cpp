@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include <MireloCore/platforminfosource.h>
 
 #include <QtCore/QCoreApplication>
@@ -7,8 +10,7 @@ using namespace Vantora;
 
 PlatformInfoSource::PlatformInfoSource()
     : AbstractDataSource(QStringLiteral("platform"), Provider::BasicSystemInformation)
-{
-}
+{}
 
 QString PlatformInfoSource::name() const
 {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include <MireloCore/propertyratiosource.h>
 
 #include "propertyratiosource_p.h"
@@ -11,8 +14,7 @@ using namespace Vantora;
 
 PropertyRatioSourcePrivate::PropertyRatioSourcePrivate()
     : monitor(std::make_unique<SignalMonitor>(this))
-{
-}
+{}
 
 PropertyRatioSourcePrivate::~PropertyRatioSourcePrivate() = default;
 
@@ -34,14 +36,15 @@ void PropertyRatioSourcePrivate::attachToProperty()
     // Close the last value's interval when the object goes, so that no later time is credited
     // to it. Without reading the property: a widget emits this from its destructor, after its
     // subclasses are gone.
-    destroyedConnection = QObject::connect(object.data(), &QObject::destroyed, monitor.get(), [this] { record(QString()); });
+    destroyedConnection =
+        QObject::connect(object.data(), &QObject::destroyed, monitor.get(), [this] { record(QString()); });
     if (!property.hasNotifySignal()) {
         qCWarning(Log) << "Property" << propertyName << "has no notification signal!";
         return;
     }
 
-    notifyConnection = QObject::connect(object.data(), property.notifySignal(), monitor.get(),
-                                        SignalMonitor::propertyChangedSlot());
+    notifyConnection =
+        QObject::connect(object.data(), property.notifySignal(), monitor.get(), SignalMonitor::propertyChangedSlot());
     restartClock();
     // Sample on the next pass of the event loop, not while the source is still being set up.
     QMetaObject::invokeMethod(monitor.get(), &SignalMonitor::propertyChanged, Qt::QueuedConnection);
@@ -54,10 +57,12 @@ void PropertyRatioSourcePrivate::prepareReading()
     propertyFitsObject = object && property.isValid() && object->metaObject()->inherits(property.enclosingMetaObject());
     const QMetaType type = property.metaType();
     const auto notPlain = QMetaType::NeedsConstruction | QMetaType::NeedsDestruction | QMetaType::IsPointer
-        | QMetaType::PointerToQObject | QMetaType::PointerToGadget | QMetaType::TrackingPointerToQObject
-        | QMetaType::WeakPointerToQObject | QMetaType::SharedPointerToQObject;
+                          | QMetaType::PointerToQObject | QMetaType::PointerToGadget
+                          | QMetaType::TrackingPointerToQObject | QMetaType::WeakPointerToQObject
+                          | QMetaType::SharedPointerToQObject;
     const bool plain = propertyFitsObject && type.isValid() && !(type.flags() & notPlain)
-        && type.sizeOf() <= qsizetype(sizeof(PlainValue)) && type.alignOf() <= qsizetype(alignof(PlainValue));
+                       && type.sizeOf() <= qsizetype(sizeof(PlainValue))
+                       && type.alignOf() <= qsizetype(alignof(PlainValue));
     plainType = plain ? type : QMetaType();
     propertyIndex = property.propertyIndex();
     mappedValues.clear();

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include <MireloCore/qpainfosource.h>
 
 #include <QtCore/QCoreApplication>
@@ -7,8 +10,7 @@ using namespace Vantora;
 
 QPAInfoSource::QPAInfoSource()
     : AbstractDataSource(QStringLiteral("qpa"), Provider::BasicSystemInformation)
-{
-}
+{}
 
 QString QPAInfoSource::name() const
 {

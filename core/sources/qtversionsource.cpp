@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include <MireloCore/qtversionsource.h>
 
 #include <QtCore/QCoreApplication>
@@ -6,8 +9,7 @@ using namespace Vantora;
 
 QtVersionSource::QtVersionSource()
     : AbstractDataSource(QStringLiteral("qtVersion"), Provider::BasicSystemInformation)
-{
-}
+{}
 
 QString QtVersionSource::name() const
 {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include <MireloCore/screeninfosource.h>
 
 #include <QtCore/QCoreApplication>
@@ -8,8 +11,7 @@ using namespace Vantora;
 
 ScreenInfoSource::ScreenInfoSource()
     : AbstractDataSource(QStringLiteral("screens"), Provider::DetailedSystemInformation)
-{
-}
+{}
 
 QString ScreenInfoSource::name() const
 {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include <MireloCore/selectionratiosource.h>
 
 #include "selectionratiosource_p.h"
@@ -25,8 +28,9 @@ SelectionRatioSource::SelectionRatioSource(QItemSelectionModel *selectionModel, 
     d->selectionModel = selectionModel;
     if (selectionModel) {
         // The model is the context, so the connection ends when the model is destroyed.
-        d->selectionConnection = QObject::connect(selectionModel, &QItemSelectionModel::selectionChanged, selectionModel,
-                                                  [d] { d->recordValueChange(); }, Qt::DirectConnection);
+        d->selectionConnection = QObject::connect(
+            selectionModel, &QItemSelectionModel::selectionChanged, selectionModel, [d] { d->recordValueChange(); },
+            Qt::DirectConnection);
     }
     d->restartClock();
     d->recordValueChange();

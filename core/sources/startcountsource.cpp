@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include <MireloCore/startcountsource.h>
 
 #include "abstractdatasource_p.h"
@@ -21,8 +24,7 @@ using namespace Vantora;
 
 StartCountSource::StartCountSource()
     : AbstractDataSource(QStringLiteral("startCount"), Provider::BasicUsageStatistics, new StartCountSourcePrivate)
-{
-}
+{}
 
 QString StartCountSource::name() const
 {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include <MireloCore/usagetimesource.h>
 
 #include "abstractdatasource_p.h"
@@ -21,8 +24,7 @@ using namespace Vantora;
 
 UsageTimeSource::UsageTimeSource()
     : AbstractDataSource(QStringLiteral("usageTime"), Provider::BasicUsageStatistics, new UsageTimeSourcePrivate)
-{
-}
+{}
 
 QString UsageTimeSource::name() const
 {
@@ -31,7 +33,8 @@ QString UsageTimeSource::name() const
 
 QString UsageTimeSource::description() const
 {
-    return QCoreApplication::translate("Vantora::UsageTimeSource", "The total amount of time the application has been used.");
+    return QCoreApplication::translate("Vantora::UsageTimeSource",
+                                       "The total amount of time the application has been used.");
 }
 
 QVariant UsageTimeSource::data()

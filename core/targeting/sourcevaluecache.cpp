@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "sourcevaluecache_p.h"
 
 #include "surveytargetexpressiondataprovider_p.h"
@@ -6,8 +9,7 @@ using namespace Vantora;
 
 SourceValueCache::Value::Value(const QVariant &value)
     : m_value(value)
-{
-}
+{}
 
 const QVariantMap &SourceValueCache::Value::map()
 {
@@ -36,8 +38,7 @@ bool SourceValueCache::Value::convertsToList()
 
 SourceValueCache::SourceValueCache(SurveyTargetExpressionDataProvider *provider)
     : m_provider(provider)
-{
-}
+{}
 
 SourceValueCache::Value &SourceValueCache::value(const QString &sourceId)
 {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELOCORE_SOURCEVALUECACHE_P_H
 #define MIRELOCORE_SOURCEVALUECACHE_P_H
 
@@ -34,7 +37,12 @@ public:
         bool convertsToList();
 
     private:
-        enum Form : quint8 { MapMade = 1, ListMade = 2, ListDecided = 4, ConvertsToList = 8 };
+        enum Form : quint8 {
+            MapMade = 1,
+            ListMade = 2,
+            ListDecided = 4,
+            ConvertsToList = 8
+        };
 
         QVariant m_value;
         QVariantMap m_map;

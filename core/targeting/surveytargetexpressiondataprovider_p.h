@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELOCORE_SURVEYTARGETEXPRESSIONDATAPROVIDER_P_H
 #define MIRELOCORE_SURVEYTARGETEXPRESSIONDATAPROVIDER_P_H
 
@@ -17,6 +20,6 @@ public:
     virtual QVariant sourceValue(const QString &sourceId) const = 0;
 };
 
-}
+} // namespace Vantora
 
 #endif

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "targetexpressionevaluator_p.h"
 
 #include "targetexpressionnode_p.h"
@@ -89,8 +92,7 @@ const QVariant &entryOf(const QVariant &value, const QString &key, QVariant &scr
 
 TargetExpressionEvaluator::TargetExpressionEvaluator(SurveyTargetExpressionDataProvider *provider)
     : m_sources(provider)
-{
-}
+{}
 
 bool TargetExpressionEvaluator::evaluate(const TargetExpressionNode *condition)
 {

@@ -1,3 +1,6 @@
+/* SPDX-FileCopyrightText: 2026 The Mirelo developers */
+/* SPDX-License-Identifier: MIT */
+
 /* Grammar of survey target expressions: conditions joined by "&&" and "||", each
  * comparing two operands. Builds a tree of TargetExpressionNodes; see
  * targetexpressionparser.cpp for how a text is scanned and parsed.

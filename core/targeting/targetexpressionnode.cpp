@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "targetexpressionnode_p.h"
 
 #include <utility>
@@ -23,23 +26,20 @@ TargetExpressionNode::NodeKind referenceKind(const QVariant &selector)
 TargetExpressionNode::TargetExpressionNode(const QVariant &literal)
     : m_kind(Literal)
     , m_value(literal)
-{
-}
+{}
 
 TargetExpressionNode::TargetExpressionNode(const QString &source, const QVariant &selector, const QString &element)
     : m_kind(referenceKind(selector))
     , m_value(selector)
     , m_source(source)
     , m_element(element)
-{
-}
+{}
 
 TargetExpressionNode::TargetExpressionNode(NodeKind kind, TargetExpressionNode *left, TargetExpressionNode *right)
     : m_kind(kind)
     , m_left(left)
     , m_right(right)
-{
-}
+{}
 
 TargetExpressionNode::~TargetExpressionNode()
 {

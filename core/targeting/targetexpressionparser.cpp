@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "targetexpressionparser_p.h"
 
 #include "targetexpressiongrammar.h"
@@ -28,7 +31,8 @@ bool TargetExpressionParser::parse(const QString &text)
     // limit in code units is refused before it is converted.
     const QByteArray utf8 = text.size() <= maximumLength ? text.toUtf8() : QByteArray();
     if (text.size() > maximumLength || utf8.size() > maximumLength) {
-        warnRejectedTarget((QByteArrayLiteral("longer than ") + QByteArray::number(maximumLength) + " bytes").constData());
+        warnRejectedTarget(
+            (QByteArrayLiteral("longer than ") + QByteArray::number(maximumLength) + " bytes").constData());
         return false;
     }
 

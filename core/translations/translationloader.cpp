@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // Installs the library's message catalog for the system language when the application
 // object is created, and again whenever the system language changes. Nothing calls this
 // code: a start-up routine registered when the library is loaded runs it.
@@ -67,8 +70,7 @@ public:
     LanguageChangeWatcher(const QString &localeName, QObject *parent)
         : QObject(parent)
         , localeName(localeName)
-    {
-    }
+    {}
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "editorwindow.h"
 
 #include <MireloWidgets/feedbackconfigdialog.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // A small text editor that embeds Mirelo the way a desktop application would: a provider
 // with the built-in data sources and the widget style, the feedback settings in a menu,
 // and the invitation popup over the main window.
@@ -37,13 +40,14 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A text editor that asks its users for feedback."));
     parser.addHelpOption();
-    const QCommandLineOption inviteOption(QStringLiteral("invite"), QStringLiteral("Show the invitation to contribute at once."));
-    const QCommandLineOption surveyOption(QStringLiteral("survey"), QStringLiteral("Offer a survey at this address at once."),
-                                          QStringLiteral("url"));
+    const QCommandLineOption inviteOption(QStringLiteral("invite"),
+                                          QStringLiteral("Show the invitation to contribute at once."));
+    const QCommandLineOption surveyOption(
+        QStringLiteral("survey"), QStringLiteral("Offer a survey at this address at once."), QStringLiteral("url"));
     const QCommandLineOption serverOption(QStringLiteral("server"), QStringLiteral("The feedback server's address."),
                                           QStringLiteral("url"));
-    const QCommandLineOption quitOption(QStringLiteral("quit-after"), QStringLiteral("Quit after this many milliseconds."),
-                                        QStringLiteral("ms"));
+    const QCommandLineOption quitOption(QStringLiteral("quit-after"),
+                                        QStringLiteral("Quit after this many milliseconds."), QStringLiteral("ms"));
     parser.addOptions({inviteOption, surveyOption, serverOption, quitOption});
     parser.process(app);
 
@@ -79,8 +83,8 @@ int main(int argc, char **argv)
         Vantora::SurveyInfo survey;
         survey.setUuid(QUuid::createUuid());
         survey.setUrl(QUrl(parser.value(surveyOption)));
-        QMetaObject::invokeMethod(&provider, [&provider, survey] { Q_EMIT provider.surveyAvailable(survey); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &provider, [&provider, survey] { Q_EMIT provider.surveyAvailable(survey); }, Qt::QueuedConnection);
     }
     if (parser.isSet(quitOption))
         QTimer::singleShot(parser.value(quitOption).toInt(), &app, &QCoreApplication::quit);

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // A feedback settings page declared entirely in QML: the provider with its sources, the
 // telemetry mode and survey choices, what the chosen mode shares, and the reports sent.
 import QtQuick
@@ -21,18 +24,28 @@ ApplicationWindow {
         feedbackServer: "https://feedback.example.org/"
         submissionInterval: 7
 
-        ApplicationVersionSource { mode: Provider.BasicSystemInformation }
-        PlatformInfoSource {}
-        QtVersionSource {}
-        ScreenInfoSource {}
-        StartCountSource {}
-        UsageTimeSource {}
+        ApplicationVersionSource {
+            mode: Provider.BasicSystemInformation
+        }
+        PlatformInfoSource {
+        }
+        QtVersionSource {
+        }
+        ScreenInfoSource {
+        }
+        StartCountSource {
+        }
+        UsageTimeSource {
+        }
         PropertySource {
             sourceId: "windowSize"
             name: qsTr("Window size")
             description: qsTr("The size of the settings window.")
             mode: Provider.DetailedUsageStatistics
-            data: ({ width: window.width, height: window.height })
+            data: ({
+                    "width": window.width,
+                    "height": window.height
+                })
         }
         PropertyRatioSource {
             id: viewModeSource
@@ -43,16 +56,16 @@ ApplicationWindow {
             object: window
             propertyName: "viewMode"
             Component.onCompleted: {
-                addValueMapping(0, "list")
-                addValueMapping(1, "grid")
+                addValueMapping(0, "list");
+                addValueMapping(1, "grid");
             }
         }
 
         // Lets the screenshot script show a chosen mode: --preview-mode <mode name>.
         Component.onCompleted: {
-            const option = Qt.application.arguments.indexOf("--preview-mode")
+            const option = Qt.application.arguments.indexOf("--preview-mode");
             if (option > 0)
-                telemetryMode = Provider[Qt.application.arguments[option + 1]]
+                telemetryMode = Provider[Qt.application.arguments[option + 1]];
         }
     }
 
@@ -135,7 +148,9 @@ ApplicationWindow {
                     ComboBox {
                         id: surveyChoice
                         Layout.fillWidth: true
-                        model: Array.from({ length: config.surveyModeCount }, (_, index) => config.surveyModeDescription(index))
+                        model: Array.from({
+                                "length": config.surveyModeCount
+                            }, (_, index) => config.surveyModeDescription(index))
                         currentIndex: config.surveyIntervalToIndex(provider.surveyInterval)
                         onActivated: index => provider.surveyInterval = config.surveyIndexToInterval(index)
                     }

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Mirelo developers
+# SPDX-License-Identifier: MIT
+
 # Run with -DQMLLINT, -DIMPORT_DIR and -DFILE. Fails on every qmllint warning about the
 # page or the org.nordra.mirelo types. Tolerated: what Qt 6.4's qmllint reports for any
 # page of Qt Quick Controls (the Qt namespace's enumerations, properties typed with them)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // Shows the settings page of Main.qml. The QML module is found through the import path
 // (QML_IMPORT_PATH, or the installed QML directory).
 //
@@ -28,7 +31,8 @@ int main(int argc, char **argv)
     const QCommandLineOption grab(QStringLiteral("grab"), QStringLiteral("Save the window to <file> and end."),
                                   QStringLiteral("file"));
     const QCommandLineOption previewMode(QStringLiteral("preview-mode"),
-                                         QStringLiteral("Show the telemetry mode <name> selected."), QStringLiteral("name"));
+                                         QStringLiteral("Show the telemetry mode <name> selected."),
+                                         QStringLiteral("name"));
     parser.addOptions({quitAfter, grab, previewMode});
     parser.process(app);
 
@@ -49,14 +53,17 @@ int main(int argc, char **argv)
         auto window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
         const QString file = parser.value(grab);
         // Grabbed a little after the first frame, once the wrapped texts have been laid out.
-        QObject::connect(window, &QQuickWindow::frameSwapped, &app, [window, file] {
-            QTimer::singleShot(300, window, [window, file] {
-                const bool saved = window->grabWindow().save(file);
-                if (!saved)
-                    std::fprintf(stderr, "cannot save %s\n", qPrintable(file));
-                QCoreApplication::exit(saved ? 0 : 1);
-            });
-        }, Qt::SingleShotConnection);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, &app,
+            [window, file] {
+                QTimer::singleShot(300, window, [window, file] {
+                    const bool saved = window->grabWindow().save(file);
+                    if (!saved)
+                        std::fprintf(stderr, "cannot save %s\n", qPrintable(file));
+                    QCoreApplication::exit(saved ? 0 : 1);
+                });
+            },
+            Qt::SingleShotConnection);
     }
     return app.exec();
 }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // Shows what an application using Mirelo would report: the registered data sources and
 // the report for one telemetry mode, exactly as it would be sent to the feedback server.
 
@@ -71,15 +74,17 @@ int main(int argc, char **argv)
                        "to the feedback server for the given telemetry mode, or, with --submit, sends it.\n\nModes: %1")
             .arg(modeNames().join(QStringLiteral(", "))));
     parser.addHelpOption();
-    const QCommandLineOption productOption(QStringLiteral("product"),
-                                           QStringLiteral("The product identifier (default: org.example.mirelo-report)."),
-                                           QStringLiteral("id"));
+    const QCommandLineOption productOption(
+        QStringLiteral("product"), QStringLiteral("The product identifier (default: org.example.mirelo-report)."),
+        QStringLiteral("id"));
     parser.addOption(productOption);
-    const QCommandLineOption submitOption(QStringLiteral("submit"),
-                                          QStringLiteral("Submit the report once to the feedback server at <url>, print the survey it offers and exit."),
-                                          QStringLiteral("url"));
+    const QCommandLineOption submitOption(
+        QStringLiteral("submit"),
+        QStringLiteral("Submit the report once to the feedback server at <url>, print the survey it offers and exit."),
+        QStringLiteral("url"));
     parser.addOption(submitOption);
-    parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("Telemetry mode of the report, e.g. BasicUsageStatistics."));
+    parser.addPositionalArgument(QStringLiteral("mode"),
+                                 QStringLiteral("Telemetry mode of the report, e.g. BasicUsageStatistics."));
     if (!parser.parse(app.arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
@@ -87,11 +92,14 @@ int main(int argc, char **argv)
 
     const QStringList arguments = parser.positionalArguments();
     if (arguments.size() != 1)
-        return fail(arguments.isEmpty() ? QStringLiteral("Name a telemetry mode.") : QStringLiteral("Name exactly one telemetry mode."));
+        return fail(arguments.isEmpty() ? QStringLiteral("Name a telemetry mode.")
+                                        : QStringLiteral("Name exactly one telemetry mode."));
     bool known = false;
-    const int mode = QMetaEnum::fromType<Provider::TelemetryMode>().keyToValue(arguments.first().toLatin1().constData(), &known);
+    const int mode =
+        QMetaEnum::fromType<Provider::TelemetryMode>().keyToValue(arguments.first().toLatin1().constData(), &known);
     if (!known)
-        return fail(QStringLiteral("Unknown telemetry mode '%1'; known modes: %2.").arg(arguments.first(), modeNames().join(QStringLiteral(", "))));
+        return fail(QStringLiteral("Unknown telemetry mode '%1'; known modes: %2.")
+                        .arg(arguments.first(), modeNames().join(QStringLiteral(", "))));
 
     const QUrl server(parser.value(submitOption), QUrl::StrictMode);
     const bool httpServer = server.scheme() == QLatin1String("http") || server.scheme() == QLatin1String("https");

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "submitonce.h"
 
 #include <MireloCore/surveyinfo.h>
@@ -31,8 +34,10 @@ int submitOnce(Provider &provider, const QUrl &server, Provider::TelemetryMode m
     bool offered = false;
     QObject::connect(&provider, &Provider::surveyAvailable, &provider, [&](const Vantora::SurveyInfo &survey) {
         offered = true;
-        out << "Survey offered: " << survey.url().toString() << "\n  uuid: " << survey.uuid().toString(QUuid::WithoutBraces)
-            << "\n  target: " << (survey.target().isEmpty() ? QStringLiteral("(every installation)") : survey.target()) << '\n';
+        out << "Survey offered: " << survey.url().toString()
+            << "\n  uuid: " << survey.uuid().toString(QUuid::WithoutBraces)
+            << "\n  target: " << (survey.target().isEmpty() ? QStringLiteral("(every installation)") : survey.target())
+            << '\n';
         out.flush();
     });
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "arguments.h"
 
 #include "store/store.h"
@@ -20,7 +23,8 @@ Arguments::Arguments(const std::vector<std::string> &given, const std::vector<Kn
         }
         const auto equals = word.find('=');
         const std::string name = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-        const auto option = std::find_if(known.begin(), known.end(), [&](const KnownOption &o) { return o.name == name; });
+        const auto option =
+            std::find_if(known.begin(), known.end(), [&](const KnownOption &o) { return o.name == name; });
         if (option == known.end())
             throw UsageError("unknown option --" + name);
         if (!option->takesValue) {

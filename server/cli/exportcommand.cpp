@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "arguments.h"
 #include "commands.h"
 #include "store/store.h"
@@ -10,15 +13,16 @@ using namespace mirelo::server;
 
 namespace {
 
-const std::string help = std::string(
-    "Usage: mirelo-server export PRODUCT [--format jsonl|csv]\n"
-    "\n"
-    "Writes the product's reports to standard output, oldest first, one a line with the\n"
-    "time it arrived (UTC). jsonl gives {\"receivedAt\": ..., \"report\": {...}} lines; csv gives\n"
-    "the columns received_at and report.\n"
-    "\n"
-    "Options:\n"
-    "  --format FORMAT  jsonl (default) or csv\n") + std::string(databaseHelp);
+const std::string help =
+    std::string("Usage: mirelo-server export PRODUCT [--format jsonl|csv]\n"
+                "\n"
+                "Writes the product's reports to standard output, oldest first, one a line with the\n"
+                "time it arrived (UTC). jsonl gives {\"receivedAt\": ..., \"report\": {...}} lines; csv gives\n"
+                "the columns received_at and report.\n"
+                "\n"
+                "Options:\n"
+                "  --format FORMAT  jsonl (default) or csv\n")
+    + std::string(databaseHelp);
 
 std::string arrivalText(std::int64_t receivedAt)
 {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "inputchecks.h"
 
 #include "arguments.h"
@@ -22,8 +25,8 @@ std::string mirelo::server::surveyUuid(const std::string &text)
     // The forms the library accepts in an offer, and nothing looser.
     const bool braced = text.size() == 38 && text.front() == '{' && text.back() == '}';
     const QUuid uuid = braced || (text.size() == 36 && text.front() != '{')
-        ? QUuid::fromString(QString::fromStdString(text))
-        : QUuid();
+                           ? QUuid::fromString(QString::fromStdString(text))
+                           : QUuid();
     if (uuid.isNull())
         throw UsageError("\"" + text + "\" is not a uuid such as 3f2504e0-4f89-11d3-9a0c-0305e82c3301");
     return uuid.toString(QUuid::WithoutBraces).toStdString();

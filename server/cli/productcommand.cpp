@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "arguments.h"
 #include "commands.h"
 #include "inputchecks.h"
@@ -9,15 +12,16 @@ using namespace mirelo::server;
 
 namespace {
 
-const std::string help = std::string(
-    "Usage: mirelo-server product add ID\n"
-    "       mirelo-server product remove ID\n"
-    "       mirelo-server product list\n"
-    "\n"
-    "Adds a product, whose reports are accepted from then on; removes one with all its\n"
-    "reports and surveys; or lists the products, one a line.\n"
-    "\n"
-    "Options:\n") + std::string(databaseHelp);
+const std::string help =
+    std::string("Usage: mirelo-server product add ID\n"
+                "       mirelo-server product remove ID\n"
+                "       mirelo-server product list\n"
+                "\n"
+                "Adds a product, whose reports are accepted from then on; removes one with all its\n"
+                "reports and surveys; or lists the products, one a line.\n"
+                "\n"
+                "Options:\n")
+    + std::string(databaseHelp);
 
 } // namespace
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "arguments.h"
 #include "commands.h"
 #include "store/store.h"
@@ -9,14 +12,15 @@ using namespace mirelo::server;
 
 namespace {
 
-const std::string help = std::string(
-    "Usage: mirelo-server purge --older-than DAYS\n"
-    "\n"
-    "Deletes the reports of every product that arrived more than DAYS days ago, and prints\n"
-    "how many were deleted.\n"
-    "\n"
-    "Options:\n"
-    "  --older-than DAYS  the age of the reports to delete, in days\n") + std::string(databaseHelp);
+const std::string help =
+    std::string("Usage: mirelo-server purge --older-than DAYS\n"
+                "\n"
+                "Deletes the reports of every product that arrived more than DAYS days ago, and prints\n"
+                "how many were deleted.\n"
+                "\n"
+                "Options:\n"
+                "  --older-than DAYS  the age of the reports to delete, in days\n")
+    + std::string(databaseHelp);
 
 } // namespace
 

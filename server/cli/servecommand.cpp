@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "arguments.h"
 #include "commands.h"
 #include "log.h"
@@ -16,23 +19,24 @@ using namespace mirelo::server;
 
 namespace {
 
-const std::string help = std::string(
-    "Usage: mirelo-server serve [--listen 127.0.0.1:8080] [--accept-any-product]\n"
-    "                           [--token-file FILE] [--retention-days N]\n"
-    "\n"
-    "Receives the reports that applications submit to http://HOST:PORT/receiver/submit/PRODUCT,\n"
-    "stores them, answers with the product's active surveys, and serves the dashboard at\n"
-    "http://HOST:PORT/dashboard/.\n"
-    "\n"
-    "Options:\n"
-    "  --listen ADDRESS:PORT  the IP address and port to listen on (default 127.0.0.1:8080;\n"
-    "                         [::1]:8080 for IPv6; port 0 picks a free one)\n"
-    "  --accept-any-product   store reports of products not added (and add them)\n"
-    "  --token-file FILE      the token that the dashboard's data routes require as\n"
-    "                         'Authorization: Bearer TOKEN'; without it they are refused\n"
-    "  --retention-days N     delete reports older than N days, at start and daily\n"
-    "  --redirect-probe URL   send the applications' probe on to the server at URL\n"
-    "  --threads N            I/O threads (default: one per processor, at most 4)\n") + std::string(databaseHelp);
+const std::string help =
+    std::string("Usage: mirelo-server serve [--listen 127.0.0.1:8080] [--accept-any-product]\n"
+                "                           [--token-file FILE] [--retention-days N]\n"
+                "\n"
+                "Receives the reports that applications submit to http://HOST:PORT/receiver/submit/PRODUCT,\n"
+                "stores them, answers with the product's active surveys, and serves the dashboard at\n"
+                "http://HOST:PORT/dashboard/.\n"
+                "\n"
+                "Options:\n"
+                "  --listen ADDRESS:PORT  the IP address and port to listen on (default 127.0.0.1:8080;\n"
+                "                         [::1]:8080 for IPv6; port 0 picks a free one)\n"
+                "  --accept-any-product   store reports of products not added (and add them)\n"
+                "  --token-file FILE      the token that the dashboard's data routes require as\n"
+                "                         'Authorization: Bearer TOKEN'; without it they are refused\n"
+                "  --retention-days N     delete reports older than N days, at start and daily\n"
+                "  --redirect-probe URL   send the applications' probe on to the server at URL\n"
+                "  --threads N            I/O threads (default: one per processor, at most 4)\n")
+    + std::string(databaseHelp);
 
 void parseListen(const std::string &text, ServerOptions &options)
 {
@@ -94,7 +98,8 @@ int mirelo::server::serveCommand(const std::vector<std::string> &words)
     try {
         running = std::make_unique<Server>(options);
     } catch (const boost::system::system_error &error) {
-        throw std::runtime_error("cannot listen on " + displayAddress(options, options.port) + ": " + error.code().message());
+        throw std::runtime_error("cannot listen on " + displayAddress(options, options.port) + ": "
+                                 + error.code().message());
     }
     Server &server = *running;
     // The database URL may carry a password, so only its kind is shown.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "arguments.h"
 #include "commands.h"
 #include "inputchecks.h"
@@ -11,20 +14,21 @@ using namespace mirelo::server;
 
 namespace {
 
-const std::string help = std::string(
-    "Usage: mirelo-server survey add PRODUCT --url URL [--uuid UUID] [--target EXPR]\n"
-    "       mirelo-server survey list PRODUCT\n"
-    "       mirelo-server survey deactivate UUID\n"
-    "\n"
-    "Adds a survey that the product's reports are answered with, and prints its uuid;\n"
-    "lists a product's surveys (uuid, state, url and target, tab-separated); or stops\n"
-    "offering a survey.\n"
-    "\n"
-    "Options:\n"
-    "  --url URL        where users take the survey (http or https)\n"
-    "  --uuid UUID      the survey's identity (default: a new one)\n"
-    "  --target EXPR    the installations to ask, such as 'usageTime.value > 3600'\n"
-    "                   (default: every installation)\n") + std::string(databaseHelp);
+const std::string help =
+    std::string("Usage: mirelo-server survey add PRODUCT --url URL [--uuid UUID] [--target EXPR]\n"
+                "       mirelo-server survey list PRODUCT\n"
+                "       mirelo-server survey deactivate UUID\n"
+                "\n"
+                "Adds a survey that the product's reports are answered with, and prints its uuid;\n"
+                "lists a product's surveys (uuid, state, url and target, tab-separated); or stops\n"
+                "offering a survey.\n"
+                "\n"
+                "Options:\n"
+                "  --url URL        where users take the survey (http or https)\n"
+                "  --uuid UUID      the survey's identity (default: a new one)\n"
+                "  --target EXPR    the installations to ask, such as 'usageTime.value > 3600'\n"
+                "                   (default: every installation)\n")
+    + std::string(databaseHelp);
 
 int add(const Arguments &arguments)
 {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 'use strict';
 
 // The dashboard of one product. Everything that comes from the server is put into the

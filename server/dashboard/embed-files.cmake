@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Mirelo developers
+# SPDX-License-Identifier: MIT
+
 # Writes a C++ source defining mirelo::server::embeddedDashboardFiles from files given as
 # arguments of the form NAME=PATH:
 #   cmake -DOUTPUT=dashboardassets.cpp -P embed-files.cmake index.html=/path/index.html ...

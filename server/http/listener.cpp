@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "listener.h"
 
 #include "log.h"
@@ -43,21 +46,21 @@ void Listener::accept()
         return;
     asio::io_context &context = *contexts[nextContext];
     nextContext = (nextContext + 1) % contexts.size();
-    acceptor.async_accept(context.get_executor(), [self = shared_from_this()](boost::system::error_code error,
-                                                                              SessionSocket socket) {
-        if (error == asio::error::operation_aborted || !self->acceptor.is_open())
-            return;
-        if (!error) {
-            std::make_shared<Session>(std::move(socket), self->routes, self->activity, self->readTimeout)->start();
-            return self->accept();
-        }
-        // Out of descriptors, for instance: serve the connections there are, and try again
-        // in a moment rather than in a busy loop.
-        logLine("cannot accept a connection: " + error.message());
-        self->retry.expires_after(std::chrono::milliseconds(100));
-        self->retry.async_wait([self](boost::system::error_code error) {
-            if (!error)
-                self->accept();
+    acceptor.async_accept(
+        context.get_executor(), [self = shared_from_this()](boost::system::error_code error, SessionSocket socket) {
+            if (error == asio::error::operation_aborted || !self->acceptor.is_open())
+                return;
+            if (!error) {
+                std::make_shared<Session>(std::move(socket), self->routes, self->activity, self->readTimeout)->start();
+                return self->accept();
+            }
+            // Out of descriptors, for instance: serve the connections there are, and try again
+            // in a moment rather than in a busy loop.
+            logLine("cannot accept a connection: " + error.message());
+            self->retry.expires_after(std::chrono::milliseconds(100));
+            self->retry.async_wait([self](boost::system::error_code error) {
+                if (!error)
+                    self->accept();
+            });
         });
-    });
 }

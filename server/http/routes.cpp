@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "routes.h"
 
 #include "dashboard/dashboard.h"
@@ -98,7 +101,8 @@ Response mirelo::server::errorResponse(http::status status, std::string_view mes
     answer.keep_alive(keepAlive);
     answer.set(http::field::content_type, "application/json");
     answer.set(http::field::cache_control, "no-store");
-    answer.body() = QJsonDocument(QJsonObject{{QStringLiteral("error"), QString::fromUtf8(message.data(), qsizetype(message.size()))}})
+    answer.body() = QJsonDocument(QJsonObject{{QStringLiteral("error"),
+                                               QString::fromUtf8(message.data(), qsizetype(message.size()))}})
                         .toJson(QJsonDocument::Compact)
                         .toStdString();
     answer.prepare_payload();
@@ -110,15 +114,15 @@ Routes::Routes(const ServerOptions &options, OfferCache &offers, ReportWriter &w
     , offers(offers)
     , writer(writer)
     , queries(queries)
-{
-}
+{}
 
 void Routes::handle(Request &&request, Respond respond)
 {
     const std::string_view target = request.target();
     const auto questionMark = target.find('?');
     const std::string_view path = target.substr(0, questionMark);
-    const std::string_view query = questionMark == std::string_view::npos ? std::string_view() : target.substr(questionMark + 1);
+    const std::string_view query =
+        questionMark == std::string_view::npos ? std::string_view() : target.substr(questionMark + 1);
     const auto fail = [&](http::status status, std::string_view message) {
         respond(errorResponse(status, message, request.version(), request.keep_alive()));
     };
@@ -154,7 +158,8 @@ void Routes::handle(Request &&request, Respond respond)
 void Routes::probe(const Request &request, std::string_view path, const std::string &product, Respond &respond)
 {
     if (!options.acceptAnyProduct && !offers.current()->hasProduct(product))
-        return respond(errorResponse(http::status::not_found, "unknown product", request.version(), request.keep_alive()));
+        return respond(
+            errorResponse(http::status::not_found, "unknown product", request.version(), request.keep_alive()));
     if (!options.probeRedirect.empty()) {
         const std::string location = redirectTarget(options.probeRedirect, product);
         // A server redirecting to itself answers at the redirect address.
@@ -180,7 +185,8 @@ void Routes::report(Request &&request, const std::string &product, Respond &resp
     Report received{product, currentTime(), std::move(checked.json)};
     writer.submit(std::move(received), [this, product, version, keepAlive, respond = std::move(respond)](bool stored) {
         if (!stored)
-            return respond(errorResponse(http::status::service_unavailable, "the report could not be stored", version, keepAlive));
+            return respond(
+                errorResponse(http::status::service_unavailable, "the report could not be stored", version, keepAlive));
         Response answer(http::status::ok, version);
         answer.keep_alive(keepAlive);
         answer.set(http::field::content_type, "application/json");
@@ -205,8 +211,9 @@ void Routes::dashboard(const Request &request, std::string_view path, Respond &r
 bool Routes::authorized(const Request &request, Respond &respond) const
 {
     if (!options.token) {
-        respond(errorResponse(http::status::forbidden, "the data routes need a token: start the server with --token-file",
-                              request.version(), request.keep_alive()));
+        respond(errorResponse(http::status::forbidden,
+                              "the data routes need a token: start the server with --token-file", request.version(),
+                              request.keep_alive()));
         return false;
     }
     constexpr std::string_view scheme = "Bearer ";
@@ -238,10 +245,12 @@ void Routes::data(const Request &request, std::string_view path, std::string_vie
             try {
                 std::string body = work(store);
                 if (body.empty())
-                    return respond(errorResponse(http::status::not_found, "unknown product", head.version(), head.keep_alive()));
+                    return respond(
+                        errorResponse(http::status::not_found, "unknown product", head.version(), head.keep_alive()));
                 respond(jsonResponse(head, std::move(body)));
             } catch (const StoreError &error) {
-                respond(errorResponse(http::status::service_unavailable, error.what(), head.version(), head.keep_alive()));
+                respond(
+                    errorResponse(http::status::service_unavailable, error.what(), head.version(), head.keep_alive()));
             }
         });
     };
@@ -251,7 +260,9 @@ void Routes::data(const Request &request, std::string_view path, std::string_vie
             QJsonArray ids;
             for (const std::string &id : store.products())
                 ids.append(QString::fromStdString(id));
-            return QJsonDocument(QJsonObject{{QStringLiteral("products"), ids}}).toJson(QJsonDocument::Compact).toStdString();
+            return QJsonDocument(QJsonObject{{QStringLiteral("products"), ids}})
+                .toJson(QJsonDocument::Compact)
+                .toStdString();
         });
     }
     if (path.size() > stats.size() + 1 && path.substr(path.size() - stats.size()) == stats) {

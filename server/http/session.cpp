@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "session.h"
 
 #include "responsehead.h"
@@ -29,14 +32,14 @@ bool isMalformed(beast::error_code error)
 
 } // namespace
 
-Session::Session(SessionSocket &&socket, Routes &routes, ConnectionActivity &activity, std::chrono::milliseconds readTimeout)
+Session::Session(SessionSocket &&socket, Routes &routes, ConnectionActivity &activity,
+                 std::chrono::milliseconds readTimeout)
     : socket(std::move(socket))
     , timer(this->socket.get_executor())
     , routes(routes)
     , activity(activity)
     , readTimeout(readTimeout)
-{
-}
+{}
 
 void Session::start()
 {
@@ -59,9 +62,9 @@ void Session::readRequest()
 
 void Session::read()
 {
-    socket.async_read_some(buffer.prepare(readSize), [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
-        self->onRead(error, bytes);
-    });
+    socket.async_read_some(
+        buffer.prepare(readSize),
+        [self = shared_from_this()](beast::error_code error, std::size_t bytes) { self->onRead(error, bytes); });
 }
 
 void Session::onRead(beast::error_code error, std::size_t bytes)
@@ -124,11 +127,12 @@ bool Session::acceptHeader()
 
 void Session::askForBody()
 {
-    asio::async_write(socket, asio::buffer(continueAnswer), [self = shared_from_this()](beast::error_code error, std::size_t) {
-        if (error)
-            return self->close();
-        self->parse();
-    });
+    asio::async_write(socket, asio::buffer(continueAnswer),
+                      [self = shared_from_this()](beast::error_code error, std::size_t) {
+                          if (error)
+                              return self->close();
+                          self->parse();
+                      });
 }
 
 void Session::handleRequest()

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELO_SERVER_SESSION_H
 #define MIRELO_SERVER_SESSION_H
 
@@ -34,7 +37,8 @@ using SessionSocket = boost::asio::basic_stream_socket<boost::asio::ip::tcp, Ses
 class Session : public std::enable_shared_from_this<Session>
 {
 public:
-    Session(SessionSocket &&socket, Routes &routes, ConnectionActivity &activity, std::chrono::milliseconds readTimeout);
+    Session(SessionSocket &&socket, Routes &routes, ConnectionActivity &activity,
+            std::chrono::milliseconds readTimeout);
 
     void start();
 

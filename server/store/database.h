@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELO_SERVER_DATABASE_H
 #define MIRELO_SERVER_DATABASE_H
 
@@ -36,7 +39,10 @@ class Database
 public:
     using Value = std::variant<std::int64_t, std::string_view>;
     using Values = std::vector<Value>;
-    enum class Engine { Sqlite, Postgres };
+    enum class Engine {
+        Sqlite,
+        Postgres
+    };
 
     virtual ~Database() = default;
 

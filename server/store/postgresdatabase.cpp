@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "postgresdatabase.h"
 
 #include <libpq-fe.h>
@@ -19,8 +22,7 @@ public:
     PostgresRow(const PGresult *result, int row)
         : result(result)
         , row(row)
-    {
-    }
+    {}
     std::string_view text(int column) const override
     {
         return std::string_view(PQgetvalue(result, row, column), size_t(PQgetlength(result, row, column)));
@@ -44,7 +46,8 @@ PostgresDatabase::PostgresDatabase(const std::string &url)
         throw StoreError(message);
     }
     // Notices (such as "relation already exists, skipping") are no concern of the program's log.
-    PQsetNoticeProcessor(connection, [](void *, const char *) {}, nullptr);
+    PQsetNoticeProcessor(
+        connection, [](void *, const char *) {}, nullptr);
 }
 
 PostgresDatabase::~PostgresDatabase()
@@ -64,7 +67,8 @@ void PostgresDatabase::fail(std::string_view what) const
 
 PostgresDatabase::Result PostgresDatabase::run(std::string_view sql, const Values &values)
 {
-    const bool outsideTransaction = PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) == PQTRANS_IDLE;
+    const bool outsideTransaction =
+        PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) == PQTRANS_IDLE;
     try {
         return attempt(sql, values);
     } catch (const StoreError &) {

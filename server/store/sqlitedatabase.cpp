@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "sqlitedatabase.h"
 
 #include <sqlite3.h>
@@ -13,8 +16,7 @@ class SqliteRow : public Row
 public:
     explicit SqliteRow(sqlite3_stmt *statement)
         : statement(statement)
-    {
-    }
+    {}
     std::string_view text(int column) const override
     {
         const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
@@ -40,7 +42,8 @@ SqliteDatabase::SqliteDatabase(const std::string &path)
         std::filesystem::create_directories(parent, ignored);
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
         != SQLITE_OK) {
-        const std::string message = std::string("cannot open ") + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+        const std::string message =
+            std::string("cannot open ") + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
         throw StoreError(message);
     }
@@ -77,10 +80,11 @@ sqlite3_stmt *SqliteDatabase::prepared(std::string_view sql, const Values &value
     sqlite3_clear_bindings(statement);
     for (size_t i = 0; i < values.size(); ++i) {
         const int index = int(i) + 1;
-        const int status = std::holds_alternative<std::int64_t>(values[i])
-            ? sqlite3_bind_int64(statement, index, std::get<std::int64_t>(values[i]))
-            : sqlite3_bind_text64(statement, index, std::get<std::string_view>(values[i]).data(),
-                                  std::get<std::string_view>(values[i]).size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        const int status =
+            std::holds_alternative<std::int64_t>(values[i])
+                ? sqlite3_bind_int64(statement, index, std::get<std::int64_t>(values[i]))
+                : sqlite3_bind_text64(statement, index, std::get<std::string_view>(values[i]).data(),
+                                      std::get<std::string_view>(values[i]).size(), SQLITE_TRANSIENT, SQLITE_UTF8);
         if (status != SQLITE_OK)
             fail("cannot bind a value");
     }
@@ -91,8 +95,7 @@ std::int64_t SqliteDatabase::execute(std::string_view sql, const Values &values)
 {
     sqlite3_stmt *statement = prepared(sql, values);
     int status;
-    while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
-    }
+    while ((status = sqlite3_step(statement)) == SQLITE_ROW) {}
     sqlite3_reset(statement);
     if (status != SQLITE_DONE)
         fail(std::string(sql));

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "store.h"
 
 #include "migrations.h"
@@ -44,7 +47,8 @@ std::unique_ptr<Store> Store::open(const std::string &url)
     }
     if (startsWith(url, "postgresql://") || startsWith(url, "postgres://"))
         return std::make_unique<Store>(std::make_unique<PostgresDatabase>(url));
-    throw StoreError("unknown database URL \"" + url + "\": use sqlite:///path/to/file.db or postgresql://user@host:port/name");
+    throw StoreError("unknown database URL \"" + url
+                     + "\": use sqlite:///path/to/file.db or postgresql://user@host:port/name");
 }
 
 std::string Store::defaultUrl()
@@ -99,10 +103,10 @@ bool Store::addSurvey(const Survey &survey)
     return inWriteTransaction(*db, [&] {
         if (!hasProduct(survey.product))
             return false;
-        if (db->execute("INSERT INTO surveys (uuid, product, url, target, active, created_at)"
-                        " VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT DO NOTHING",
-                        {survey.uuid, survey.product, survey.url, survey.target, std::int64_t(survey.active),
-                         currentTime()})
+        if (db->execute(
+                "INSERT INTO surveys (uuid, product, url, target, active, created_at)"
+                " VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT DO NOTHING",
+                {survey.uuid, survey.product, survey.url, survey.target, std::int64_t(survey.active), currentTime()})
             == 0)
             return false;
         bumpOffersVersion();
@@ -162,7 +166,8 @@ void Store::insertReports(const std::vector<Report> &reports, bool createProduct
         for (size_t rows = 1; rows <= group; ++rows) {
             const size_t i = rows - 1;
             values += i ? ", " : "";
-            values += "($" + std::to_string(3 * i + 1) + ", $" + std::to_string(3 * i + 2) + ", $" + std::to_string(3 * i + 3) + ")";
+            values += "($" + std::to_string(3 * i + 1) + ", $" + std::to_string(3 * i + 2) + ", $"
+                      + std::to_string(3 * i + 3) + ")";
             texts[rows] = "INSERT INTO reports (product, received_at, data) VALUES " + values;
         }
         return texts;

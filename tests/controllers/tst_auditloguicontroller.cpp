@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "fixedsource.h"
 #include "testenvironment.h"
 
@@ -49,7 +52,8 @@ QList<QDateTime> rows(const QAbstractItemModel *model)
 
 QString block(const QString &description, const QString &category, const QString &key, const QString &data)
 {
-    return QStringLiteral("<b>%1</b><br/>Category: <i>%2</i><br/>Key: <i>%3</i><br/>Submitted data: <tt>%4</tt><br/><br/>")
+    return QStringLiteral(
+               "<b>%1</b><br/>Category: <i>%2</i><br/>Key: <i>%3</i><br/>Submitted data: <tt>%4</tt><br/><br/>")
         .arg(description, category, key, data);
 }
 
@@ -75,10 +79,12 @@ private Q_SLOTS:
     {
         const QDateTime first = at(2024, 3, 5, 14, 7, 9);
         const QDateTime second = first.addMSecs(250);
-        writeFile(QStringLiteral("20240305-140709.log"),
-                  "{\"a\": {\"data\": {\"n\": 1}, \"description\": \"First\", \"telemetryMode\": \"BasicUsageStatistics\"}}");
+        writeFile(
+            QStringLiteral("20240305-140709.log"),
+            "{\"a\": {\"data\": {\"n\": 1}, \"description\": \"First\", \"telemetryMode\": \"BasicUsageStatistics\"}}");
         writeFile(QStringLiteral("20240305-140709-250.log"),
-                  "{\"a\": {\"data\": {\"n\": 2}, \"description\": \"Second\", \"telemetryMode\": \"BasicUsageStatistics\"}}");
+                  "{\"a\": {\"data\": {\"n\": 2}, \"description\": \"Second\", \"telemetryMode\": "
+                  "\"BasicUsageStatistics\"}}");
         AuditLogUiController controller;
         QCOMPARE(rows(controller.logEntryModel()), (QList<QDateTime>{second, first}));
         QVERIFY(controller.logEntry(first).startsWith(QStringLiteral("<b>First</b>")));
@@ -110,8 +116,8 @@ private Q_SLOTS:
         QCOMPARE(first.data(Qt::UserRole).toDateTime().timeSpec(), Qt::LocalTime);
         QVERIFY(!first.data(Qt::ToolTipRole).isValid());
         QCOMPARE(model->rowCount(first), 0);
-        QCOMPARE(model->roleNames(),
-                 (QHash<int, QByteArray>{{Qt::DisplayRole, QByteArrayLiteral("display")}, {Qt::UserRole, QByteArrayLiteral("data")}}));
+        QCOMPARE(model->roleNames(), (QHash<int, QByteArray>{{Qt::DisplayRole, QByteArrayLiteral("display")},
+                                                             {Qt::UserRole, QByteArrayLiteral("data")}}));
         QCOMPARE(model->metaObject()->className(), "Vantora::AuditLogEntryModel");
         QCOMPARE(controller.property("logEntryModel").value<QAbstractItemModel *>(), model);
     }
@@ -158,14 +164,16 @@ private Q_SLOTS:
         provider.setTelemetryMode(Provider::DetailedUsageStatistics);
         using MireloTest::FixedSource;
         provider.addDataSource(new FixedSource(QStringLiteral("usageTime"), Provider::BasicUsageStatistics,
-                                               QVariantMap{{QStringLiteral("value"), 10}}, QStringLiteral("Usage time")));
+                                               QVariantMap{{QStringLiteral("value"), 10}},
+                                               QStringLiteral("Usage time")));
         provider.addDataSource(new FixedSource(QStringLiteral("screens"), Provider::DetailedSystemInformation,
                                                QVariantList{QVariantMap{{QStringLiteral("width"), 1920}}},
                                                QStringLiteral("Screens")));
-        provider.addDataSource(new FixedSource(QStringLiteral("features"), Provider::DetailedUsageStatistics,
-                                               QVariantMap{{QStringLiteral("item"), QStringLiteral("<Untitled>")},
-                                                           {QStringLiteral("test"), QStringLiteral("a < b & c > \"d\"")}},
-                                               QStringLiteral("Items <b>shown</b> & used")));
+        provider.addDataSource(
+            new FixedSource(QStringLiteral("features"), Provider::DetailedUsageStatistics,
+                            QVariantMap{{QStringLiteral("item"), QStringLiteral("<Untitled>")},
+                                        {QStringLiteral("test"), QStringLiteral("a < b & c > \"d\"")}},
+                            QStringLiteral("Items <b>shown</b> & used")));
         provider.addDataSource(new FixedSource(QStringLiteral("applicationVersion"), Provider::BasicSystemInformation,
                                                QVariantMap{{QStringLiteral("value"), QStringLiteral("1.0")}},
                                                QStringLiteral("Version")));
@@ -179,22 +187,26 @@ private Q_SLOTS:
         QCOMPARE(rows(controller.logEntryModel()), QList<QDateTime>{time});
         const QString entry = controller.logEntry(time);
         QCOMPARE(entry,
-                 block(QStringLiteral("Build"), QStringLiteral("Basic System Information"), QStringLiteral("&lt;i&gt;build&lt;/i&gt;"),
-                       QStringLiteral("{\n    &quot;value&quot;: 7\n}\n"))
-                     + block(QStringLiteral("Version"), QStringLiteral("Basic System Information"), QStringLiteral("applicationVersion"),
+                 block(QStringLiteral("Build"), QStringLiteral("Basic System Information"),
+                       QStringLiteral("&lt;i&gt;build&lt;/i&gt;"), QStringLiteral("{\n    &quot;value&quot;: 7\n}\n"))
+                     + block(QStringLiteral("Version"), QStringLiteral("Basic System Information"),
+                             QStringLiteral("applicationVersion"),
                              QStringLiteral("{\n    &quot;value&quot;: &quot;1.0&quot;\n}\n"))
-                     + block(QStringLiteral("Usage time"), QStringLiteral("Basic Usage Statistics"), QStringLiteral("usageTime"),
-                             QStringLiteral("{\n    &quot;value&quot;: 10\n}\n"))
-                     + block(QStringLiteral("Screens"), QStringLiteral("Detailed System Information"), QStringLiteral("screens"),
+                     + block(QStringLiteral("Usage time"), QStringLiteral("Basic Usage Statistics"),
+                             QStringLiteral("usageTime"), QStringLiteral("{\n    &quot;value&quot;: 10\n}\n"))
+                     + block(QStringLiteral("Screens"), QStringLiteral("Detailed System Information"),
+                             QStringLiteral("screens"),
                              QStringLiteral("[\n    {\n        &quot;width&quot;: 1920\n    }\n]\n"))
-                     + block(QStringLiteral("Items &lt;b&gt;shown&lt;/b&gt; &amp; used"), QStringLiteral("Detailed Usage Statistics"),
-                             QStringLiteral("features"),
-                             QStringLiteral("{\n    &quot;item&quot;: &quot;&lt;Untitled&gt;&quot;,\n"
-                                            "    &quot;test&quot;: &quot;a &lt; b &amp; c &gt; \\&quot;d\\&quot;&quot;\n}\n")));
+                     + block(QStringLiteral("Items &lt;b&gt;shown&lt;/b&gt; &amp; used"),
+                             QStringLiteral("Detailed Usage Statistics"), QStringLiteral("features"),
+                             QStringLiteral(
+                                 "{\n    &quot;item&quot;: &quot;&lt;Untitled&gt;&quot;,\n"
+                                 "    &quot;test&quot;: &quot;a &lt; b &amp; c &gt; \\&quot;d\\&quot;&quot;\n}\n")));
 
         const QString shown = plainText(entry);
-        for (const QString &sent : {QStringLiteral("Items <b>shown</b> & used"), QStringLiteral("<i>build</i>"),
-                                    QStringLiteral("\"item\": \"<Untitled>\""), QStringLiteral("\"test\": \"a < b & c > \\\"d\\\"\"")})
+        for (const QString &sent :
+             {QStringLiteral("Items <b>shown</b> & used"), QStringLiteral("<i>build</i>"),
+              QStringLiteral("\"item\": \"<Untitled>\""), QStringLiteral("\"test\": \"a < b & c > \\\"d\\\"\"")})
             QVERIFY2(shown.contains(sent), qPrintable(shown));
     }
 
@@ -206,8 +218,10 @@ private Q_SLOTS:
         QTest::addRow("not an object") << QByteArray("[{\"description\": \"A\"}]") << QString();
         QTest::addRow("empty object") << QByteArray("{}") << QString();
         QTest::addRow("empty file") << QByteArray() << QString();
-        QTest::addRow("member without fields") << QByteArray("{\"a\": {}}") << block(QString(), QString(), QStringLiteral("a"), QString());
-        QTest::addRow("member that is no object") << QByteArray("{\"a\": 5}") << block(QString(), QString(), QStringLiteral("a"), QString());
+        QTest::addRow("member without fields")
+            << QByteArray("{\"a\": {}}") << block(QString(), QString(), QStringLiteral("a"), QString());
+        QTest::addRow("member that is no object")
+            << QByteArray("{\"a\": 5}") << block(QString(), QString(), QStringLiteral("a"), QString());
         QTest::addRow("data neither object nor array")
             << QByteArray("{\"a\": {\"data\": 5, \"description\": \"A\", \"telemetryMode\": \"BasicUsageStatistics\"}}")
             << block(QStringLiteral("A"), QStringLiteral("Basic Usage Statistics"), QStringLiteral("a"), QString());
@@ -221,12 +235,16 @@ private Q_SLOTS:
             << block(QStringLiteral("a"), QString(), QStringLiteral("a"), QString())
                    + block(QStringLiteral("b"), QString(), QStringLiteral("b"), QString())
                    + block(QStringLiteral("D"), QString(), QStringLiteral("d"), QString())
-                   + block(QStringLiteral("B"), QStringLiteral("Basic System Information"), QStringLiteral("B"), QString())
-                   + block(QStringLiteral("C"), QStringLiteral("Basic System Information"), QStringLiteral("c"), QString())
-                   + block(QStringLiteral("E"), QStringLiteral("Detailed Usage Statistics"), QStringLiteral("e"), QString());
-        QTest::addRow("empty data")
-            << QByteArray("{\"a\": {\"data\": [], \"description\": \"A\", \"telemetryMode\": \"DetailedSystemInformation\"}}")
-            << block(QStringLiteral("A"), QStringLiteral("Detailed System Information"), QStringLiteral("a"), QStringLiteral("[\n]\n"));
+                   + block(QStringLiteral("B"), QStringLiteral("Basic System Information"), QStringLiteral("B"),
+                           QString())
+                   + block(QStringLiteral("C"), QStringLiteral("Basic System Information"), QStringLiteral("c"),
+                           QString())
+                   + block(QStringLiteral("E"), QStringLiteral("Detailed Usage Statistics"), QStringLiteral("e"),
+                           QString());
+        QTest::addRow("empty data") << QByteArray(
+            "{\"a\": {\"data\": [], \"description\": \"A\", \"telemetryMode\": \"DetailedSystemInformation\"}}")
+                                    << block(QStringLiteral("A"), QStringLiteral("Detailed System Information"),
+                                             QStringLiteral("a"), QStringLiteral("[\n]\n"));
     }
     void handWrittenEntry()
     {

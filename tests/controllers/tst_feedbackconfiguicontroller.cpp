@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "fixedsource.h"
 #include "testenvironment.h"
 
@@ -57,13 +60,14 @@ private Q_SLOTS:
         QTest::addColumn<Modes>("offered");
         QTest::addRow("no sources") << Modes{} << Modes{Provider::NoTelemetry};
         QTest::addRow("basic system and detailed usage")
-            << Modes{Provider::DetailedUsageStatistics, Provider::BasicSystemInformation, Provider::DetailedUsageStatistics}
+            << Modes{Provider::DetailedUsageStatistics, Provider::BasicSystemInformation,
+                     Provider::DetailedUsageStatistics}
             << Modes{Provider::NoTelemetry, Provider::BasicSystemInformation, Provider::DetailedUsageStatistics};
-        QTest::addRow("every mode")
-            << Modes{Provider::DetailedSystemInformation, Provider::BasicUsageStatistics, Provider::DetailedUsageStatistics,
-                     Provider::BasicSystemInformation}
-            << Modes{Provider::NoTelemetry, Provider::BasicSystemInformation, Provider::BasicUsageStatistics,
-                     Provider::DetailedSystemInformation, Provider::DetailedUsageStatistics};
+        QTest::addRow("every mode") << Modes{Provider::DetailedSystemInformation, Provider::BasicUsageStatistics,
+                                             Provider::DetailedUsageStatistics, Provider::BasicSystemInformation}
+                                    << Modes{Provider::NoTelemetry, Provider::BasicSystemInformation,
+                                             Provider::BasicUsageStatistics, Provider::DetailedSystemInformation,
+                                             Provider::DetailedUsageStatistics};
     }
     void offeredModes()
     {
@@ -168,7 +172,8 @@ private Q_SLOTS:
         QTest::addRow("no telemetry") << 0 << QString();
         QTest::addRow("below the list") << -1 << QString();
         QTest::addRow("past the list") << 5 << QString();
-        QTest::addRow("basic system information") << 1 << QStringLiteral("<ul><li>Version of b < c</li><li>Platform</li></ul>");
+        QTest::addRow("basic system information")
+            << 1 << QStringLiteral("<ul><li>Version of b < c</li><li>Platform</li></ul>");
         QTest::addRow("basic usage statistics")
             << 2 << QStringLiteral("<ul><li>Version of b < c</li><li>Platform</li><li>Start count</li></ul>");
         QTest::addRow("every source, by mode, in registration order within a mode")
@@ -181,11 +186,16 @@ private Q_SLOTS:
         QFETCH(int, index);
         QFETCH(QString, details);
         Provider provider;
-        provider.addDataSource(source(QStringLiteral("features"), Provider::DetailedUsageStatistics, QStringLiteral("Feature use")));
-        provider.addDataSource(source(QStringLiteral("version"), Provider::BasicSystemInformation, QStringLiteral("Version of b < c")));
-        provider.addDataSource(source(QStringLiteral("screens"), Provider::DetailedSystemInformation, QStringLiteral("Screens")));
-        provider.addDataSource(source(QStringLiteral("starts"), Provider::BasicUsageStatistics, QStringLiteral("Start count")));
-        provider.addDataSource(source(QStringLiteral("platform"), Provider::BasicSystemInformation, QStringLiteral("Platform")));
+        provider.addDataSource(
+            source(QStringLiteral("features"), Provider::DetailedUsageStatistics, QStringLiteral("Feature use")));
+        provider.addDataSource(
+            source(QStringLiteral("version"), Provider::BasicSystemInformation, QStringLiteral("Version of b < c")));
+        provider.addDataSource(
+            source(QStringLiteral("screens"), Provider::DetailedSystemInformation, QStringLiteral("Screens")));
+        provider.addDataSource(
+            source(QStringLiteral("starts"), Provider::BasicUsageStatistics, QStringLiteral("Start count")));
+        provider.addDataSource(
+            source(QStringLiteral("platform"), Provider::BasicSystemInformation, QStringLiteral("Platform")));
         provider.addDataSource(source(QStringLiteral("silent"), Provider::BasicSystemInformation, QStringLiteral("")));
         FeedbackConfigUiController controller;
         controller.setFeedbackProvider(&provider);
@@ -197,14 +207,19 @@ private Q_SLOTS:
     void detailsOfLaterSources()
     {
         Provider provider;
-        provider.addDataSource(source(QStringLiteral("basic"), Provider::BasicSystemInformation, QStringLiteral("Basic")));
-        provider.addDataSource(source(QStringLiteral("usage"), Provider::BasicUsageStatistics, QStringLiteral("Usage")));
+        provider.addDataSource(
+            source(QStringLiteral("basic"), Provider::BasicSystemInformation, QStringLiteral("Basic")));
+        provider.addDataSource(
+            source(QStringLiteral("usage"), Provider::BasicUsageStatistics, QStringLiteral("Usage")));
         FeedbackConfigUiController controller;
         controller.setFeedbackProvider(&provider);
-        provider.addDataSource(source(QStringLiteral("system"), Provider::BasicUsageStatistics, QStringLiteral("System")));
-        provider.addDataSource(source(QStringLiteral("detail"), Provider::DetailedUsageStatistics, QStringLiteral("Detail")));
+        provider.addDataSource(
+            source(QStringLiteral("system"), Provider::BasicUsageStatistics, QStringLiteral("System")));
+        provider.addDataSource(
+            source(QStringLiteral("detail"), Provider::DetailedUsageStatistics, QStringLiteral("Detail")));
         QCOMPARE(controller.telemetryModeDetails(1), QStringLiteral("<ul><li>Basic</li></ul>"));
-        QCOMPARE(controller.telemetryModeDetails(2), QStringLiteral("<ul><li>Basic</li><li>Usage</li><li>System</li></ul>"));
+        QCOMPARE(controller.telemetryModeDetails(2),
+                 QStringLiteral("<ul><li>Basic</li><li>Usage</li><li>System</li></ul>"));
     }
 
     void texts_data()
@@ -214,23 +229,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("namedDescription");
         QTest::addColumn<QString>("anonymousDescription");
         QTest::addRow("no telemetry") << Provider::NoTelemetry << QStringLiteral("Disabled")
-                                      << QStringLiteral("Don't share anything") << QStringLiteral("Don't share anything");
+                                      << QStringLiteral("Don't share anything")
+                                      << QStringLiteral("Don't share anything");
         QTest::addRow("basic system information")
             << Provider::BasicSystemInformation << QStringLiteral("Basic system information")
             << QStringLiteral("Share basic system information such as the version of %1 and and the operating system")
-            << QStringLiteral("Share basic system information such as the version of the application and the operating system");
+            << QStringLiteral(
+                   "Share basic system information such as the version of the application and the operating system");
         QTest::addRow("basic usage statistics")
             << Provider::BasicUsageStatistics << QStringLiteral("Basic system information and usage statistics")
             << QStringLiteral("Share basic system information and basic statistics on how often you use %1")
-            << QStringLiteral("Share basic system information and basic statistics on how often you use the application");
+            << QStringLiteral(
+                   "Share basic system information and basic statistics on how often you use the application");
         QTest::addRow("detailed system information")
-            << Provider::DetailedSystemInformation << QStringLiteral("Detailed system information and basic usage statistics")
-            << QStringLiteral("Share basic statistics on how often you use %1, as well as more detailed information about your system")
-            << QStringLiteral("Share basic statistics on how often you use the application, as well as more detailed information about your system");
+            << Provider::DetailedSystemInformation
+            << QStringLiteral("Detailed system information and basic usage statistics")
+            << QStringLiteral("Share basic statistics on how often you use %1, as well as more detailed information "
+                              "about your system")
+            << QStringLiteral("Share basic statistics on how often you use the application, as well as more detailed "
+                              "information about your system");
         QTest::addRow("detailed usage statistics")
             << Provider::DetailedUsageStatistics << QStringLiteral("Detailed system information and usage statistics")
-            << QStringLiteral("Share detailed system information and statistics on how often individual features of %1 are used.")
-            << QStringLiteral("Share detailed system information and statistics on how often individual features of the application are used.");
+            << QStringLiteral(
+                   "Share detailed system information and statistics on how often individual features of %1 are used.")
+            << QStringLiteral("Share detailed system information and statistics on how often individual features of "
+                              "the application are used.");
         QTest::addRow("not a mode") << Provider::TelemetryMode(17) << QString() << QString() << QString();
     }
     void texts()
@@ -277,12 +300,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("anonymousDescription");
         QTest::addRow("no surveys") << 0 << -1 << QStringLiteral("Don't participate in usability surveys about %1")
                                     << QStringLiteral("Don't participate in usability surveys");
-        QTest::addRow("quarterly") << 1 << 90
-                                   << QStringLiteral("Participate in surveys about %1 not more than four times a year")
-                                   << QStringLiteral("Participate in surveys about the application not more than four times a year");
+        QTest::addRow("quarterly")
+            << 1 << 90 << QStringLiteral("Participate in surveys about %1 not more than four times a year")
+            << QStringLiteral("Participate in surveys about the application not more than four times a year");
         QTest::addRow("every survey")
-            << 2 << 0 << QStringLiteral("Participate in surveys about %1 whenever one is available (they can be deferred or skipped)")
-            << QStringLiteral("Participate in surveys about the application whenever one is available (they can be deferred or skipped)");
+            << 2 << 0
+            << QStringLiteral(
+                   "Participate in surveys about %1 whenever one is available (they can be deferred or skipped)")
+            << QStringLiteral("Participate in surveys about the application whenever one is available (they can be "
+                              "deferred or skipped)");
         QTest::addRow("past the choices") << 3 << -1 << QString() << QString();
         QTest::addRow("before the choices") << -1 << -1 << QString() << QString();
     }
@@ -347,7 +373,8 @@ private Q_SLOTS:
         QCOMPARE(controller.property("telemetryModeCount").toInt(), 2);
         QCOMPARE(controller.property("surveyModeCount").toInt(), 3);
         QString name;
-        QVERIFY(QMetaObject::invokeMethod(&controller, "telemetryModeName", Q_RETURN_ARG(QString, name), Q_ARG(int, 1)));
+        QVERIFY(
+            QMetaObject::invokeMethod(&controller, "telemetryModeName", Q_RETURN_ARG(QString, name), Q_ARG(int, 1)));
         QCOMPARE(name, QStringLiteral("Basic system information and usage statistics"));
     }
 };

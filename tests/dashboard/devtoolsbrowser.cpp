@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "devtoolsbrowser.h"
 
 #include <QtCore/QEventLoop>
@@ -71,13 +74,15 @@ bool DevToolsBrowser::start(QString *error)
     // Chromium writes the port it chose and the browser's path into its profile.
     QFile portFile(profile.filePath(QStringLiteral("DevToolsActivePort")));
     QByteArrayList lines;
-    const bool written = QTest::qWaitFor([&] {
-        if (!portFile.open(QIODevice::ReadOnly))
-            return false;
-        lines = portFile.readAll().split('\n');
-        portFile.close();
-        return lines.size() >= 2 && !lines.at(1).isEmpty();
-    }, answerTimeoutMs);
+    const bool written = QTest::qWaitFor(
+        [&] {
+            if (!portFile.open(QIODevice::ReadOnly))
+                return false;
+            lines = portFile.readAll().split('\n');
+            portFile.close();
+            return lines.size() >= 2 && !lines.at(1).isEmpty();
+        },
+        answerTimeoutMs);
     if (!written) {
         *error = QStringLiteral("the browser wrote no DevToolsActivePort");
         return false;
@@ -97,7 +102,8 @@ bool DevToolsBrowser::start(QString *error)
 QJsonObject DevToolsBrowser::call(const QString &method, const QJsonObject &params, const QString &sessionId)
 {
     const int id = ++lastId;
-    QJsonObject message{{QStringLiteral("id"), id}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
+    QJsonObject message{
+        {QStringLiteral("id"), id}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
     if (!sessionId.isEmpty())
         message.insert(QStringLiteral("sessionId"), sessionId);
     socket.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "devtoolspage.h"
 
 #include "devtoolsbrowser.h"
@@ -24,18 +27,24 @@ DevToolsPage::DevToolsPage(DevToolsBrowser &browser, int width, int height)
     : browser(browser)
 {
     connect(&browser, &DevToolsBrowser::event, this, &DevToolsPage::record);
-    targetId = browser.call(QStringLiteral("Target.createTarget"), {{QStringLiteral("url"), QStringLiteral("about:blank")}})
-                   .value(QLatin1String("targetId")).toString();
+    targetId =
+        browser.call(QStringLiteral("Target.createTarget"), {{QStringLiteral("url"), QStringLiteral("about:blank")}})
+            .value(QLatin1String("targetId"))
+            .toString();
     if (targetId.isEmpty())
         return;
-    sessionId = browser.call(QStringLiteral("Target.attachToTarget"),
-                             {{QStringLiteral("targetId"), targetId}, {QStringLiteral("flatten"), true}})
-                    .value(QLatin1String("sessionId")).toString();
+    sessionId = browser
+                    .call(QStringLiteral("Target.attachToTarget"),
+                          {{QStringLiteral("targetId"), targetId}, {QStringLiteral("flatten"), true}})
+                    .value(QLatin1String("sessionId"))
+                    .toString();
     for (const char *domain : {"Runtime.enable", "Log.enable", "Network.enable", "Page.enable"})
         browser.call(QString::fromLatin1(domain), {}, sessionId);
     browser.call(QStringLiteral("Emulation.setDeviceMetricsOverride"),
-                 {{QStringLiteral("width"), width}, {QStringLiteral("height"), height},
-                  {QStringLiteral("deviceScaleFactor"), 1}, {QStringLiteral("mobile"), false}},
+                 {{QStringLiteral("width"), width},
+                  {QStringLiteral("height"), height},
+                  {QStringLiteral("deviceScaleFactor"), 1},
+                  {QStringLiteral("mobile"), false}},
                  sessionId);
 }
 
@@ -47,7 +56,8 @@ DevToolsPage::~DevToolsPage()
 
 void DevToolsPage::navigate(const QUrl &url)
 {
-    browser.call(QStringLiteral("Page.navigate"), {{QStringLiteral("url"), url.toString(QUrl::FullyEncoded)}}, sessionId);
+    browser.call(QStringLiteral("Page.navigate"), {{QStringLiteral("url"), url.toString(QUrl::FullyEncoded)}},
+                 sessionId);
 }
 
 QJsonValue DevToolsPage::evaluate(const QString &expression)
@@ -60,8 +70,10 @@ QJsonValue DevToolsPage::evaluate(const QString &expression)
     if (result.contains(QLatin1String("exceptionDetails"))) {
         const QJsonObject details = result.value(QLatin1String("exceptionDetails")).toObject();
         return QStringLiteral("exception: ")
-            + details.value(QLatin1String("exception")).toObject().value(QLatin1String("description")).toString(
-                details.value(QLatin1String("text")).toString());
+               + details.value(QLatin1String("exception"))
+                     .toObject()
+                     .value(QLatin1String("description"))
+                     .toString(details.value(QLatin1String("text")).toString());
     }
     if (result.contains(QLatin1String("error")))
         return QStringLiteral("exception: ") + QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Compact));
@@ -85,15 +97,18 @@ void DevToolsPage::record(const QString &session, const QString &method, const Q
             errors << describeConsoleCall(params);
     } else if (method == QLatin1String("Runtime.exceptionThrown")) {
         const QJsonObject details = params.value(QLatin1String("exceptionDetails")).toObject();
-        errors << QStringLiteral("exception: %1 %2").arg(
-            details.value(QLatin1String("text")).toString(),
-            details.value(QLatin1String("exception")).toObject().value(QLatin1String("description")).toString());
+        errors << QStringLiteral("exception: %1 %2")
+                      .arg(details.value(QLatin1String("text")).toString(), details.value(QLatin1String("exception"))
+                                                                                .toObject()
+                                                                                .value(QLatin1String("description"))
+                                                                                .toString());
     } else if (method == QLatin1String("Log.entryAdded")) {
         const QJsonObject entry = params.value(QLatin1String("entry")).toObject();
         const QString level = entry.value(QLatin1String("level")).toString();
         if (level == QLatin1String("error") || level == QLatin1String("warning"))
-            errors << QStringLiteral("log %1: %2 %3").arg(level, entry.value(QLatin1String("text")).toString(),
-                                                          entry.value(QLatin1String("url")).toString());
+            errors << QStringLiteral("log %1: %2 %3")
+                          .arg(level, entry.value(QLatin1String("text")).toString(),
+                               entry.value(QLatin1String("url")).toString());
     } else if (method == QLatin1String("Network.requestWillBeSent")) {
         const QJsonObject request = params.value(QLatin1String("request")).toObject();
         requests << PageRequest{QUrl(request.value(QLatin1String("url")).toString()),

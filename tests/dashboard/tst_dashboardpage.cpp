@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // The dashboard page in a real headless Chromium against the real server: it must load
 // without console errors, chart exactly what the server stored, keep the admin token out
 // of every address, and put data into the page as text only.
@@ -36,9 +39,11 @@ QList<QByteArray> reports()
     const auto json = [](const QJsonObject &object) { return QJsonDocument(object).toJson(); };
     const auto value = [](const QJsonValue &v) { return QJsonObject{{QStringLiteral("value"), v}}; };
     const auto platform = [](const char *os, const char *version) {
-        return QJsonObject{{QStringLiteral("os"), QLatin1String(os)}, {QStringLiteral("version"), QLatin1String(version)}};
+        return QJsonObject{{QStringLiteral("os"), QLatin1String(os)},
+                           {QStringLiteral("version"), QLatin1String(version)}};
     };
-    const QJsonArray screens{QJsonObject{{QStringLiteral("width"), 1920}, {QStringLiteral("height"), 1080}, {QStringLiteral("dpi"), 96}}};
+    const QJsonArray screens{
+        QJsonObject{{QStringLiteral("width"), 1920}, {QStringLiteral("height"), 1080}, {QStringLiteral("dpi"), 96}}};
     return {
         json({{QStringLiteral("applicationVersion"), value(QStringLiteral("2.0"))},
               {QStringLiteral("platform"), platform("debian", "12")},
@@ -50,8 +55,7 @@ QList<QByteArray> reports()
               {QStringLiteral("qtVersion"), value(QStringLiteral("6.5.0"))}}),
         json({{QStringLiteral("applicationVersion"), value(QStringLiteral("1.9"))},
               {QStringLiteral("platform"), platform("debian", "12")}}),
-        json({{QStringLiteral("applicationVersion"), value(hostileVersion)},
-              {hostileSource, value(1)}}),
+        json({{QStringLiteral("applicationVersion"), value(hostileVersion)}, {hostileSource, value(1)}}),
     };
 }
 
@@ -70,8 +74,9 @@ QJsonArray distributionOf(const QJsonObject &stats)
 
 QString chartExpression(const char *canvasId)
 {
-    return QStringLiteral("(() => { const chart = Chart.getChart('%1');"
-                          " return chart ? { labels: chart.data.labels, values: chart.data.datasets[0].data } : null; })()")
+    return QStringLiteral(
+               "(() => { const chart = Chart.getChart('%1');"
+               " return chart ? { labels: chart.data.labels, values: chart.data.datasets[0].data } : null; })()")
         .arg(QLatin1String(canvasId));
 }
 
@@ -125,7 +130,7 @@ private:
 
     const QString database = QString::fromStdString(MireloTest::freshSqliteUrl());
     const QString token = QString::number(QRandomGenerator::global()->generate64(), 36)
-        + QString::number(QRandomGenerator::global()->generate64(), 36);
+                          + QString::number(QRandomGenerator::global()->generate64(), 36);
     std::unique_ptr<MireloTest::ServerProcess> server;
     DevToolsBrowser browser;
     std::unique_ptr<DevToolsPage> page;
@@ -138,7 +143,8 @@ void tst_DashboardPage::initTestCase()
 
     manage({QStringLiteral("product"), QStringLiteral("add"), product});
     manage({QStringLiteral("product"), QStringLiteral("add"), emptyProduct});
-    const QString tokenFile = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1String("/token");
+    const QString tokenFile =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1String("/token");
     QFile file(tokenFile);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -149,7 +155,8 @@ void tst_DashboardPage::initTestCase()
         QStringList{QStringLiteral("--database"), database, QStringLiteral("--token-file"), tokenFile});
     QVERIFY2(server->started(), qPrintable(server->log()));
     for (const QByteArray &report : reports()) {
-        const int status = MireloTest::request(server->port(), "POST", "/receiver/submit/" + product.toLatin1(), report).status;
+        const int status =
+            MireloTest::request(server->port(), "POST", "/receiver/submit/" + product.toLatin1(), report).status;
         QVERIFY2(status >= 200 && status < 300, qPrintable(QStringLiteral("report answered %1").arg(status)));
     }
     QString error;
@@ -169,7 +176,8 @@ void tst_DashboardPage::cleanup()
 
 void tst_DashboardPage::manage(const QStringList &arguments)
 {
-    const MireloTest::CommandResult result = MireloTest::runServerCommand(arguments + QStringList{QStringLiteral("--database"), database});
+    const MireloTest::CommandResult result =
+        MireloTest::runServerCommand(arguments + QStringList{QStringLiteral("--database"), database});
     QVERIFY2(result.exitCode == 0, result.err.constData());
 }
 
@@ -188,9 +196,9 @@ QUrl tst_DashboardPage::dashboardUrl(const QString &query, const QString &token)
 
 QJsonObject tst_DashboardPage::stats(const QString &source)
 {
-    const MireloTest::HttpAnswer answer
-        = MireloTest::request(server->port(), "GET", QStringLiteral("/api/products/%1/stats?source=%2").arg(product, source).toLatin1(),
-                              {}, "Authorization: Bearer " + token.toLatin1() + "\r\n");
+    const MireloTest::HttpAnswer answer = MireloTest::request(
+        server->port(), "GET", QStringLiteral("/api/products/%1/stats?source=%2").arg(product, source).toLatin1(), {},
+        "Authorization: Bearer " + token.toLatin1() + "\r\n");
     return answer.status == 200 ? QJsonDocument::fromJson(answer.body).object() : QJsonObject();
 }
 
@@ -233,8 +241,9 @@ void tst_DashboardPage::chartsTheStoredReports()
     // Data went into the page as text: the markup is shown, never parsed.
     QCOMPARE(page->evaluate(QStringLiteral("typeof window.pwned")).toString(), QStringLiteral("undefined"));
     QCOMPARE(page->evaluate(QStringLiteral("document.querySelectorAll('main img, main b').length")).toInt(), 0);
-    QVERIFY(page->evaluate(QStringLiteral("[...document.getElementById('source').options].some(o => o.textContent === '%1')")
-                               .arg(hostileSource))
+    QVERIFY(page->evaluate(
+                    QStringLiteral("[...document.getElementById('source').options].some(o => o.textContent === '%1')")
+                        .arg(hostileSource))
                 .toBool());
 
     // The token stays in this tab: off the address, out of every request's address, only
@@ -258,13 +267,15 @@ void tst_DashboardPage::switchesTheDistributionSource()
     QTRY_COMPARE_WITH_TIMEOUT(stateOf(), QStringLiteral("ready"), pageTimeoutMs);
 
     // Every stored source can be chosen, the usual ones first.
-    const QJsonArray choices = page->evaluate(QStringLiteral("[...document.getElementById('source').options].map(o => o.value)")).toArray();
+    const QJsonArray choices =
+        page->evaluate(QStringLiteral("[...document.getElementById('source').options].map(o => o.value)")).toArray();
     QCOMPARE(choices.first().toString(), QStringLiteral("applicationVersion"));
     for (const char *source : {"platform", "qtVersion", "screens", "startCount"})
         QVERIFY2(choices.contains(QLatin1String(source)), source);
 
-    page->evaluate(QStringLiteral("(() => { const select = document.getElementById('source'); select.value = 'platform';"
-                                  " select.dispatchEvent(new Event('change')); })()"));
+    page->evaluate(
+        QStringLiteral("(() => { const select = document.getElementById('source'); select.value = 'platform';"
+                       " select.dispatchEvent(new Event('change')); })()"));
     const Counts expected = countsOf(distributionOf(stats(QStringLiteral("platform"))), "value", "count");
     QCOMPARE(std::accumulate(expected.cbegin(), expected.cend(), 0), 3);
     QTRY_COMPARE_WITH_TIMEOUT(chartCounts(*page, "distribution"), expected, pageTimeoutMs);
@@ -288,7 +299,8 @@ void tst_DashboardPage::offersAProductChooser()
 {
     page->navigate(dashboardUrl(QString(), token));
     QTRY_COMPARE_WITH_TIMEOUT(stateOf(), QStringLiteral("choose"), pageTimeoutMs);
-    const QJsonArray products = page->evaluate(QStringLiteral("[...document.getElementById('product').options].map(o => o.value)")).toArray();
+    const QJsonArray products =
+        page->evaluate(QStringLiteral("[...document.getElementById('product').options].map(o => o.value)")).toArray();
     QVERIFY(products.contains(product));
     QVERIFY(products.contains(emptyProduct));
 
@@ -304,7 +316,9 @@ void tst_DashboardPage::asksForATokenTheServerAccepts()
 {
     page->navigate(dashboardUrl(QStringLiteral("?product=") + product, QStringLiteral("not-the-token")));
     QTRY_COMPARE_WITH_TIMEOUT(stateOf(), QStringLiteral("token"), pageTimeoutMs);
-    QVERIFY(page->evaluate(QStringLiteral("document.getElementById('status').textContent")).toString().contains(QLatin1String("refused")));
+    QVERIFY(page->evaluate(QStringLiteral("document.getElementById('status').textContent"))
+                .toString()
+                .contains(QLatin1String("refused")));
     QVERIFY(page->evaluate(QStringLiteral("sessionStorage.getItem('mirelo.adminToken') === null")).toBool());
     // The refused data request is the only thing the browser may complain about.
     for (const QString &error : std::as_const(page->errors))
@@ -326,7 +340,8 @@ void tst_DashboardPage::tellsWhenTheServerHasNoToken()
     page->navigate(tokenless.url().resolved(QUrl(QStringLiteral("dashboard/#token=") + token)));
     QTRY_COMPARE_WITH_TIMEOUT(stateOf(), QStringLiteral("error"), pageTimeoutMs);
     const QString status = page->evaluate(QStringLiteral("document.getElementById('status').textContent")).toString();
-    QVERIFY2(status.contains(QLatin1String("403")) && status.contains(QLatin1String("--token-file")), qPrintable(status));
+    QVERIFY2(status.contains(QLatin1String("403")) && status.contains(QLatin1String("--token-file")),
+             qPrintable(status));
     QVERIFY(page->evaluate(QStringLiteral("document.getElementById('token-form').hidden")).toBool());
 }
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // The report example's --submit mode, which the README's run command relies on: one
 // submission to the real server, the stored report, and the offer printed back.
 
@@ -56,7 +59,8 @@ private:
 
 QString tst_ReportSubmit::manage(const QStringList &arguments)
 {
-    const MireloTest::CommandResult result = MireloTest::runServerCommand(arguments + QStringList{QStringLiteral("--database"), database});
+    const MireloTest::CommandResult result =
+        MireloTest::runServerCommand(arguments + QStringList{QStringLiteral("--database"), database});
     if (result.exitCode != 0)
         qWarning("mirelo-server %s: %s", qPrintable(arguments.join(u' ')), result.err.constData());
     return QString::fromUtf8(result.out);
@@ -68,12 +72,12 @@ void tst_ReportSubmit::initTestCase()
     const QRegularExpression uuid(QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"));
     // The second survey asks for more than a hundred hours of use, which a fresh start lacks.
     heldBackUuid = uuid.match(manage({QStringLiteral("survey"), QStringLiteral("add"), product, QStringLiteral("--url"),
-                                      QStringLiteral("https://survey.example.org/power-users"), QStringLiteral("--target"),
-                                      QStringLiteral("usageTime.value > 360000")}))
+                                      QStringLiteral("https://survey.example.org/power-users"),
+                                      QStringLiteral("--target"), QStringLiteral("usageTime.value > 360000")}))
                        .captured();
     offeredUuid = uuid.match(manage({QStringLiteral("survey"), QStringLiteral("add"), product, QStringLiteral("--url"),
-                                     QStringLiteral("https://survey.example.org/first-steps"), QStringLiteral("--target"),
-                                     QStringLiteral("startCount.value >= 1")}))
+                                     QStringLiteral("https://survey.example.org/first-steps"),
+                                     QStringLiteral("--target"), QStringLiteral("startCount.value >= 1")}))
                       .captured();
     QVERIFY(!offeredUuid.isEmpty() && !heldBackUuid.isEmpty());
     server = std::make_unique<MireloTest::ServerProcess>(QStringList{QStringLiteral("--database"), database});
@@ -82,9 +86,11 @@ void tst_ReportSubmit::initTestCase()
 
 void tst_ReportSubmit::submitsAndPrintsTheMatchingSurvey()
 {
-    const Run run = runExample({QStringLiteral("--submit"), server->url().toString(), QStringLiteral("BasicUsageStatistics")});
+    const Run run =
+        runExample({QStringLiteral("--submit"), server->url().toString(), QStringLiteral("BasicUsageStatistics")});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-    QVERIFY2(run.out.contains(QLatin1String("Survey offered: https://survey.example.org/first-steps")), qPrintable(run.out));
+    QVERIFY2(run.out.contains(QLatin1String("Survey offered: https://survey.example.org/first-steps")),
+             qPrintable(run.out));
     QVERIFY(run.out.contains(offeredUuid));
     QVERIFY(!run.out.contains(heldBackUuid));
     QVERIFY(run.out.contains(QLatin1String("The server accepted the report.")));
@@ -92,7 +98,8 @@ void tst_ReportSubmit::submitsAndPrintsTheMatchingSurvey()
     // Exactly one report arrived, with the mode's sources.
     const QStringList lines = manage({QStringLiteral("export"), product}).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1);
-    const QJsonObject report = QJsonDocument::fromJson(lines.first().toUtf8()).object().value(QLatin1String("report")).toObject();
+    const QJsonObject report =
+        QJsonDocument::fromJson(lines.first().toUtf8()).object().value(QLatin1String("report")).toObject();
     QVERIFY(report.contains(QLatin1String("startCount")));
     QVERIFY(report.contains(QLatin1String("platform")));
     QVERIFY(!report.contains(QLatin1String("screens")));

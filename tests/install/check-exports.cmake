@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Mirelo developers
+# SPDX-License-Identifier: MIT
+
 cmake_policy(SET CMP0057 NEW)
 # Run with -DLIBRARY=<path to the shared library>. Every exported symbol of our namespace
 # must belong to one of the public classes. Another library than the core one names its

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Mirelo developers
+# SPDX-License-Identifier: MIT
+
 # Run with -DBUILD_DIR, -DWORK_DIR, -DCONSUMER_SOURCE, -DGENERATOR, -DSANITIZE and -DSERVER, and
 # with -DWIDGETS_CONSUMER_SOURCE when the widgets library is built.
 file(REMOVE_RECURSE ${WORK_DIR})

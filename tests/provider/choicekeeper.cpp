@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // A child process for tst_settingspersistence: makes one choice and then ends the way
 // its argument says, so the test can see what reached the disk.
 //   sync:    reports "synced" once the choice is written, then waits to be killed

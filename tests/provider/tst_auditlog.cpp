@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "fakeclock.h"
 #include "fixedsource.h"
 #include "providertest.h"
@@ -77,15 +80,12 @@ class tst_AuditLog : public QObject
 private Q_SLOTS:
     void init() { MireloTest::startFresh(); }
 
-    void initTestCase()
-    {
-        QLoggingCategory::setFilterRules(QStringLiteral("org.nordra.Mirelo.debug=true"));
-    }
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("org.nordra.Mirelo.debug=true")); }
 
     void directoryIsApplicationData()
     {
-        QCOMPARE(AuditLog::directory(),
-                 QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/vantora/audit"));
+        QCOMPARE(AuditLog::directory(), QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+                                            + QStringLiteral("/vantora/audit"));
         QVERIFY(AuditLog::directory().startsWith(QDir::cleanPath(qEnvironmentVariable("XDG_DATA_HOME"))));
     }
 
@@ -99,21 +99,24 @@ private Q_SLOTS:
         provider.setTelemetryMode(Provider::BasicUsageStatistics);
         clock.advance(3000);
 
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Audit log written: .*/20240305-140709.log\"$")));
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression(QStringLiteral("^Audit log written: .*/20240305-140709.log\"$")));
         writeAuditLog(provider, submissionTime);
 
         const QByteArray content = readLog(QStringLiteral("20240305-140709.log"));
         QVERIFY(content.contains("\n    \"startCount\": {\n        \"data\": {"));
         const QJsonObject log = QJsonDocument::fromJson(content).object();
         QCOMPARE(log, (QJsonObject{
-            {QStringLiteral("startCount"), QJsonObject{
-                {QStringLiteral("data"), QJsonObject{{QStringLiteral("value"), 5}}},
-                {QStringLiteral("description"), QStringLiteral("How often the application has been started.")},
-                {QStringLiteral("telemetryMode"), QStringLiteral("BasicUsageStatistics")}}},
-            {QStringLiteral("usageTime"), QJsonObject{
-                {QStringLiteral("data"), QJsonObject{{QStringLiteral("value"), 3}}},
-                {QStringLiteral("description"), QStringLiteral("The total amount of time the application has been used.")},
-                {QStringLiteral("telemetryMode"), QStringLiteral("BasicUsageStatistics")}}}}));
+                          {QStringLiteral("startCount"),
+                           QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("value"), 5}}},
+                                       {QStringLiteral("description"),
+                                        QStringLiteral("How often the application has been started.")},
+                                       {QStringLiteral("telemetryMode"), QStringLiteral("BasicUsageStatistics")}}},
+                          {QStringLiteral("usageTime"),
+                           QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("value"), 3}}},
+                                       {QStringLiteral("description"),
+                                        QStringLiteral("The total amount of time the application has been used.")},
+                                       {QStringLiteral("telemetryMode"), QStringLiteral("BasicUsageStatistics")}}}}));
     }
 
     void selectionMatchesTheReport()
@@ -125,9 +128,11 @@ private Q_SLOTS:
         auto inactive = new FixedSource(QStringLiteral("inactive"), Provider::BasicSystemInformation, QVariantMap());
         provider.addDataSource(inactive);
         inactive->setActive(false);
-        provider.addDataSource(new FixedSource(QStringLiteral("above"), Provider::DetailedUsageStatistics, QVariantMap()));
+        provider.addDataSource(
+            new FixedSource(QStringLiteral("above"), Provider::DetailedUsageStatistics, QVariantMap()));
         provider.addDataSource(new FixedSource(QStringLiteral("wrong"), Provider::BasicSystemInformation, 7));
-        provider.addDataSource(new FixedSource(QStringLiteral("undescribed"), Provider::BasicSystemInformation, QVariantMap(), QString()));
+        provider.addDataSource(
+            new FixedSource(QStringLiteral("undescribed"), Provider::BasicSystemInformation, QVariantMap(), QString()));
         auto twin = new FixedSource(QStringLiteral("list"), Provider::BasicSystemInformation, QVariantList());
         twin->text = QStringLiteral("The later twin.");
         provider.addDataSource(twin);
@@ -166,19 +171,26 @@ private Q_SLOTS:
         QFETCH(QString, secondName);
         Provider provider;
         provider.setTelemetryMode(Provider::BasicSystemInformation);
-        auto source = new FixedSource(QStringLiteral("fixed"), Provider::BasicSystemInformation, QVariantMap{{QStringLiteral("n"), 1}});
+        auto source = new FixedSource(QStringLiteral("fixed"), Provider::BasicSystemInformation,
+                                      QVariantMap{{QStringLiteral("n"), 1}});
         provider.addDataSource(source);
         writeAuditLog(provider, submissionTime);
         source->value = QVariantMap{{QStringLiteral("n"), 2}};
-        QCOMPARE(writeAuditLog(provider, submissionTime.addMSecs(secondMSecs)), AuditLog::directory() + QLatin1Char('/') + secondName);
+        QCOMPARE(writeAuditLog(provider, submissionTime.addMSecs(secondMSecs)),
+                 AuditLog::directory() + QLatin1Char('/') + secondName);
 
         QStringList names = QDir(AuditLog::directory()).entryList(QDir::Files);
         names.sort();
         std::swap(names[0], names[1]);
         QCOMPARE(names, (QStringList{QStringLiteral("20240305-140709.log"), secondName}));
         auto valueIn = [](const QString &name) {
-            return readLogObject(name).value(QStringLiteral("fixed")).toObject().value(QStringLiteral("data")).toObject()
-                .value(QStringLiteral("n")).toInt();
+            return readLogObject(name)
+                .value(QStringLiteral("fixed"))
+                .toObject()
+                .value(QStringLiteral("data"))
+                .toObject()
+                .value(QStringLiteral("n"))
+                .toInt();
         };
         QCOMPARE(valueIn(names.at(0)), 1);
         QCOMPARE(valueIn(names.at(1)), 2);
@@ -218,8 +230,9 @@ private Q_SLOTS:
                                                QVariantMap{{QStringLiteral("text"), QString(4000, QLatin1Char('x'))}}));
         QVERIFY(QDir().mkpath(AuditLog::directory()));
         const QString fileName = AuditLog::directory() + QStringLiteral("/20240305-140709.log");
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Unable to write audit log file: \"%1\" \".+\"$")
-                                                                   .arg(QRegularExpression::escape(fileName))));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^Unable to write audit log file: \"%1\" \".+\"$")
+                                                    .arg(QRegularExpression::escape(fileName))));
         {
             FileSizeLimit full(1024);
             QCOMPARE(writeAuditLog(provider, submissionTime), QString());
@@ -232,8 +245,9 @@ private Q_SLOTS:
         QVERIFY(MireloTest::blockAuditLogDirectory());
         Provider provider;
         const QString fileName = AuditLog::directory() + QStringLiteral("/20240305-140709.log");
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Unable to open audit log file: \"%1\" \".+\"$")
-                                                                   .arg(QRegularExpression::escape(fileName))));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^Unable to open audit log file: \"%1\" \".+\"$")
+                                                    .arg(QRegularExpression::escape(fileName))));
         writeAuditLog(provider, submissionTime);
         QVERIFY(!QFile::exists(fileName));
     }

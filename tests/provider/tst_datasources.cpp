@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "fakeclock.h"
 #include "fixedsource.h"
 #include "providertest.h"
@@ -17,8 +20,8 @@
 #include <QtTest/QSignalSpy>
 
 using namespace Vantora;
-using MireloTest::valueMap;
 using MireloTest::FixedSource;
+using MireloTest::valueMap;
 
 namespace {
 
@@ -26,7 +29,8 @@ QJsonObject report(Provider *provider, Provider::TelemetryMode mode)
 {
     QByteArray json;
     // The report is a private slot: reach it by name, as the widgets do.
-    if (!QMetaObject::invokeMethod(provider, "jsonData", Q_RETURN_ARG(QByteArray, json), Q_ARG(Vantora::Provider::TelemetryMode, mode)))
+    if (!QMetaObject::invokeMethod(provider, "jsonData", Q_RETURN_ARG(QByteArray, json),
+                                   Q_ARG(Vantora::Provider::TelemetryMode, mode)))
         return QJsonObject{{QStringLiteral("invokeMethod"), QStringLiteral("failed")}};
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
@@ -52,7 +56,8 @@ private Q_SLOTS:
         QCOMPARE(source.telemetryMode(), Provider::BasicSystemInformation);
         QVERIFY(source.isActive());
 
-        struct Unnamed : AbstractDataSource {
+        struct Unnamed : AbstractDataSource
+        {
             QString description() const override { return QStringLiteral("d"); }
             QVariant data() override { return QVariant(); }
         } unnamed;
@@ -74,12 +79,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("sourceMode");
         QTest::addColumn<int>("reportMode");
         QTest::addColumn<bool>("reported");
-        QTest::addRow("equal") << int(Provider::DetailedSystemInformation) << int(Provider::DetailedSystemInformation) << true;
-        QTest::addRow("higher report") << int(Provider::DetailedSystemInformation) << int(Provider::DetailedUsageStatistics) << true;
-        QTest::addRow("lower report") << int(Provider::DetailedSystemInformation) << int(Provider::BasicUsageStatistics) << false;
-        QTest::addRow("basic at basic") << int(Provider::BasicSystemInformation) << int(Provider::BasicSystemInformation) << true;
-        QTest::addRow("no-telemetry source at highest") << int(Provider::NoTelemetry) << int(Provider::DetailedUsageStatistics) << true;
-        QTest::addRow("no-telemetry source below highest") << int(Provider::NoTelemetry) << int(Provider::DetailedSystemInformation) << false;
+        QTest::addRow("equal") << int(Provider::DetailedSystemInformation) << int(Provider::DetailedSystemInformation)
+                               << true;
+        QTest::addRow("higher report") << int(Provider::DetailedSystemInformation)
+                                       << int(Provider::DetailedUsageStatistics) << true;
+        QTest::addRow("lower report") << int(Provider::DetailedSystemInformation) << int(Provider::BasicUsageStatistics)
+                                      << false;
+        QTest::addRow("basic at basic") << int(Provider::BasicSystemInformation)
+                                        << int(Provider::BasicSystemInformation) << true;
+        QTest::addRow("no-telemetry source at highest")
+            << int(Provider::NoTelemetry) << int(Provider::DetailedUsageStatistics) << true;
+        QTest::addRow("no-telemetry source below highest")
+            << int(Provider::NoTelemetry) << int(Provider::DetailedSystemInformation) << false;
     }
 
     void selectionByMode()
@@ -88,7 +99,8 @@ private Q_SLOTS:
         QFETCH(int, reportMode);
         QFETCH(bool, reported);
         Provider provider;
-        provider.addDataSource(new FixedSource(QStringLiteral("fixed"), Provider::TelemetryMode(sourceMode), valueMap(3)));
+        provider.addDataSource(
+            new FixedSource(QStringLiteral("fixed"), Provider::TelemetryMode(sourceMode), valueMap(3)));
         const QJsonObject json = report(&provider, Provider::TelemetryMode(reportMode));
         QCOMPARE(json.contains(QStringLiteral("fixed")), reported);
         if (reported)
@@ -108,19 +120,23 @@ private Q_SLOTS:
     void valueShapes()
     {
         Provider provider;
-        const QVariantList list{QVariantMap{{QStringLiteral("width"), 800}}, QVariantMap{{QStringLiteral("width"), 1024}}};
+        const QVariantList list{QVariantMap{{QStringLiteral("width"), 800}},
+                                QVariantMap{{QStringLiteral("width"), 1024}}};
         provider.addDataSource(new FixedSource(QStringLiteral("list"), Provider::BasicSystemInformation, list));
-        provider.addDataSource(new FixedSource(QStringLiteral("empty"), Provider::BasicSystemInformation, QVariantMap()));
+        provider.addDataSource(
+            new FixedSource(QStringLiteral("empty"), Provider::BasicSystemInformation, QVariantMap()));
         auto wrong = new FixedSource(QStringLiteral("wrong"), Provider::BasicSystemInformation, 42);
         provider.addDataSource(wrong);
-        provider.addDataSource(new FixedSource(QStringLiteral("invalid"), Provider::BasicSystemInformation, QVariant()));
+        provider.addDataSource(
+            new FixedSource(QStringLiteral("invalid"), Provider::BasicSystemInformation, QVariant()));
 
         QTest::ignoreMessage(QtWarningMsg, "wrong type for \"wrong\" QVariant(int, 42)");
         QTest::ignoreMessage(QtWarningMsg, "wrong type for \"invalid\" QVariant(Invalid)");
         const QJsonObject json = report(&provider, Provider::BasicSystemInformation);
         QCOMPARE(json.keys(), (QStringList{QStringLiteral("empty"), QStringLiteral("list")}));
         QCOMPARE(json.value(QStringLiteral("list")).toArray().size(), 2);
-        QCOMPARE(json.value(QStringLiteral("list")).toArray().at(1).toObject().value(QStringLiteral("width")).toInt(), 1024);
+        QCOMPARE(json.value(QStringLiteral("list")).toArray().at(1).toObject().value(QStringLiteral("width")).toInt(),
+                 1024);
         QCOMPARE(json.value(QStringLiteral("empty")), QJsonValue(QJsonObject()));
         QCOMPARE(wrong->dataCalls, 1);
     }
@@ -129,7 +145,8 @@ private Q_SLOTS:
     {
         Provider provider;
         auto unnamed = new FixedSource(QString(), Provider::BasicSystemInformation, valueMap(1));
-        auto undescribed = new FixedSource(QStringLiteral("quiet"), Provider::BasicSystemInformation, valueMap(1), QString());
+        auto undescribed =
+            new FixedSource(QStringLiteral("quiet"), Provider::BasicSystemInformation, valueMap(1), QString());
         provider.addDataSource(unnamed);
         provider.addDataSource(undescribed);
         provider.addDataSource(new FixedSource(QStringLiteral("good"), Provider::BasicSystemInformation, valueMap(1)));
@@ -151,7 +168,12 @@ private Q_SLOTS:
         QCOMPARE(provider.dataSources(), (QList<AbstractDataSource *>{first, second}));
         QCOMPARE(provider.dataSource(QStringLiteral("twin")), second);
         QCOMPARE(provider.dataSource(QStringLiteral("none")), nullptr);
-        QCOMPARE(report(&provider, Provider::BasicSystemInformation).value(QStringLiteral("twin")).toObject().value(QStringLiteral("value")).toInt(), 2);
+        QCOMPARE(report(&provider, Provider::BasicSystemInformation)
+                     .value(QStringLiteral("twin"))
+                     .toObject()
+                     .value(QStringLiteral("value"))
+                     .toInt(),
+                 2);
         QCOMPARE(provider.describeDataSources(),
                  QStringLiteral("BasicSystemInformation: Fixed twin\nBasicSystemInformation: Fixed twin\n"));
     }
@@ -188,7 +210,8 @@ private Q_SLOTS:
         auto d = ProviderPrivate::get(&provider);
         QCOMPARE(d->highestTelemetryMode(), Provider::NoTelemetry);
         provider.addDataSource(new FixedSource(QStringLiteral("a"), Provider::BasicSystemInformation, valueMap(1)));
-        auto inactive = new FixedSource(QStringLiteral("b"), Provider::DetailedSystemInformation, valueMap(1), QString());
+        auto inactive =
+            new FixedSource(QStringLiteral("b"), Provider::DetailedSystemInformation, valueMap(1), QString());
         inactive->setActive(false);
         provider.addDataSource(inactive);
         QCOMPARE(d->highestTelemetryMode(), Provider::DetailedSystemInformation);
@@ -239,12 +262,12 @@ private Q_SLOTS:
 
     void providerDeletesItsSources()
     {
-        struct Counted : FixedSource {
+        struct Counted : FixedSource
+        {
             explicit Counted(int *deletions)
                 : FixedSource(QStringLiteral("counted"), Provider::BasicSystemInformation, valueMap(1))
                 , deletions(deletions)
-            {
-            }
+            {}
             ~Counted() override { ++*deletions; }
             int *deletions;
         };

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "fakeclock.h"
 #include "fixedsource.h"
 #include "providertest.h"
@@ -15,9 +18,9 @@ using namespace Vantora;
 
 namespace {
 
+using MireloTest::noTimer;
 using MireloTest::setProductValue;
 using MireloTest::testProductId;
-using MireloTest::noTimer;
 constexpr qint64 second = 1000;
 constexpr qint64 day = 24 * 3600 * second;
 
@@ -37,9 +40,9 @@ private Q_SLOTS:
 
     void schedule_data()
     {
-        QTest::addColumn<int>("starts");          // counted starts including this one
-        QTest::addColumn<int>("recordedUsage");   // stored "ApplicationTime"
-        QTest::addColumn<int>("shownDaysAgo");    // -1: never shown
+        QTest::addColumn<int>("starts"); // counted starts including this one
+        QTest::addColumn<int>("recordedUsage"); // stored "ApplicationTime"
+        QTest::addColumn<int>("shownDaysAgo"); // -1: never shown
         QTest::addColumn<int>("startsUntil");
         QTest::addColumn<int>("usageUntil");
         QTest::addColumn<int>("delay");
@@ -53,19 +56,25 @@ private Q_SLOTS:
         QTest::addRow("not configured") << 50 << 90000 << -1 << -1 << -1 << 300 << -1 << none << -1 << noTimer;
         QTest::addRow("fourth of five starts") << 4 << 0 << -1 << 5 << -1 << 300 << -1 << none << -1 << noTimer;
         QTest::addRow("fifth of five starts") << 5 << 0 << -1 << 5 << -1 << 300 << -1 << none << -1 << 300 * second;
-        QTest::addRow("usage left beyond the delay") << 1 << 3000 << -1 << -1 << 3600 << 300 << -1 << none << -1 << 600 * second;
-        QTest::addRow("usage left within the delay") << 1 << 3500 << -1 << -1 << 3600 << 300 << -1 << none << -1 << 300 * second;
+        QTest::addRow("usage left beyond the delay")
+            << 1 << 3000 << -1 << -1 << 3600 << 300 << -1 << none << -1 << 600 * second;
+        QTest::addRow("usage left within the delay")
+            << 1 << 3500 << -1 << -1 << 3600 << 300 << -1 << none << -1 << 300 * second;
         QTest::addRow("usage threshold zero") << 1 << 0 << -1 << -1 << 0 << 300 << -1 << none << -1 << 300 * second;
         QTest::addRow("negative delay") << 5 << 0 << -1 << 5 << -1 << -10 << -1 << none << -1 << qint64(0);
         QTest::addRow("shown once, no repeat") << 9 << 0 << 100 << 5 << -1 << 300 << -1 << none << -1 << noTimer;
         QTest::addRow("shown once, zero interval") << 9 << 0 << 100 << 5 << -1 << 300 << 0 << none << -1 << noTimer;
         QTest::addRow("repeat after interval") << 9 << 0 << 10 << 5 << -1 << 300 << 30 << none << -1 << 20 * day;
         QTest::addRow("repeat overdue") << 9 << 0 << 40 << 5 << -1 << 300 << 30 << none << -1 << 300 * second;
-        QTest::addRow("repeat not for a sharing user") << 9 << 0 << 10 << 5 << -1 << 300 << 30 << basic << -1 << noTimer;
+        QTest::addRow("repeat not for a sharing user")
+            << 9 << 0 << 10 << 5 << -1 << 300 << 30 << basic << -1 << noTimer;
         QTest::addRow("repeat not for a survey taker") << 9 << 0 << 10 << 5 << -1 << 300 << 30 << none << 90 << noTimer;
-        QTest::addRow("shares everything and takes every survey") << 5 << 0 << -1 << 5 << -1 << 300 << -1 << basic << 0 << noTimer;
-        QTest::addRow("shares everything, some surveys") << 5 << 0 << -1 << 5 << -1 << 300 << -1 << basic << 30 << 300 * second;
-        QTest::addRow("every survey, shares less") << 5 << 0 << -1 << 5 << -1 << 300 << -1 << int(Provider::BasicSystemInformation) << 0 << 300 * second;
+        QTest::addRow("shares everything and takes every survey")
+            << 5 << 0 << -1 << 5 << -1 << 300 << -1 << basic << 0 << noTimer;
+        QTest::addRow("shares everything, some surveys")
+            << 5 << 0 << -1 << 5 << -1 << 300 << -1 << basic << 30 << 300 * second;
+        QTest::addRow("every survey, shares less")
+            << 5 << 0 << -1 << 5 << -1 << 300 << -1 << int(Provider::BasicSystemInformation) << 0 << 300 * second;
     }
 
     void schedule()
@@ -90,7 +99,8 @@ private Q_SLOTS:
             setProductValue(QStringLiteral("LastEncouragement"), clock.now().addDays(-shownDaysAgo));
 
         Provider provider;
-        provider.addDataSource(new MireloTest::FixedSource(QStringLiteral("usage"), Provider::BasicUsageStatistics, QVariantMap()));
+        provider.addDataSource(
+            new MireloTest::FixedSource(QStringLiteral("usage"), Provider::BasicUsageStatistics, QVariantMap()));
         provider.setEncouragementDelay(delay);
         provider.setEncouragementInterval(interval);
         provider.setApplicationUsageTimeUntilEncouragement(usageUntil);
@@ -141,7 +151,8 @@ private Q_SLOTS:
         QVERIFY(shown.wait(1000));
         QCOMPARE(shown.count(), 1);
         QCOMPARE(ProviderPrivate::get(&provider)->encouragement->lastTime, clock.now());
-        QCOMPARE(Settings::product(testProductId)->value(QStringLiteral("Mirelo/LastEncouragement")).toDateTime(), clock.now());
+        QCOMPARE(Settings::product(testProductId)->value(QStringLiteral("Mirelo/LastEncouragement")).toDateTime(),
+                 clock.now());
         QCOMPARE(Settings::global()->value(QStringLiteral("Mirelo/LastEncouragement")).toDateTime(), clock.now());
         QVERIFY(!ProviderPrivate::get(&provider)->encouragement->timer()->isActive());
 
@@ -159,7 +170,8 @@ private Q_SLOTS:
         provider.setTelemetryMode(Provider::BasicUsageStatistics);
         provider.setSurveyInterval(0);
         QCOMPARE(scheduledDelay(&provider), noTimer);
-        provider.addDataSource(new MireloTest::FixedSource(QStringLiteral("more"), Provider::DetailedUsageStatistics, QVariantMap()));
+        provider.addDataSource(
+            new MireloTest::FixedSource(QStringLiteral("more"), Provider::DetailedUsageStatistics, QVariantMap()));
         QCOMPARE(scheduledDelay(&provider), noTimer);
         provider.setEncouragementDelay(10);
         QCOMPARE(scheduledDelay(&provider), 10 * second);

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // The provider against servers that answer slowly, endlessly, hugely or deceptively.
 
 #include "fakeclock.h"
@@ -57,7 +60,9 @@ struct Client
 //! Answers the probe with \a probe and the report with \a report.
 ScriptedServer::Script answer(const ScriptedResponse &probe, const ScriptedResponse &report)
 {
-    return [probe, report](const RecordedRequest &request, int) { return request.method == Method::Post ? report : probe; };
+    return [probe, report](const RecordedRequest &request, int) {
+        return request.method == Method::Post ? report : probe;
+    };
 }
 
 QString methods(const QList<RecordedRequest> &requests)
@@ -75,7 +80,7 @@ QByteArray surveysAnswer(const QStringList &urls)
         if (i)
             offers += ',';
         offers += "{\"uuid\": \"6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d5" + QByteArray::number(i) + "\", \"url\": \""
-            + urls.at(i).toUtf8() + "\"}";
+                  + urls.at(i).toUtf8() + "\"}";
     }
     return "{\"surveys\": [" + offers + "]}";
 }
@@ -95,8 +100,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("atReport");
         QTest::addColumn<QString>("warning");
-        QTest::addRow("probe") << false
-                               << "^failed to probe user feedback submission interface: \"no complete answer within 400 ms\" \"x+\"$";
+        QTest::addRow("probe")
+            << false
+            << "^failed to probe user feedback submission interface: \"no complete answer within 400 ms\" \"x+\"$";
         QTest::addRow("report") << true
                                 << "^failed to submit user feedback: \"no complete answer within 400 ms\" \"x+\" . "
                                    "Calling scheduleNextSubmission with minTime 2 minutes$";
@@ -115,7 +121,8 @@ private Q_SLOTS:
         submitter.setDeadline(400);
         QSignalSpy failed(&submitter, &Submitter::failed);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
-        QVERIFY(submitter.start(server.url(QStringLiteral("/receiver/submit/app")), 7, [] { return QByteArray("{}"); }));
+        QVERIFY(
+            submitter.start(server.url(QStringLiteral("/receiver/submit/app")), 7, [] { return QByteArray("{}"); }));
         QVERIFY(failed.wait());
         QCOMPARE(failed.at(0).at(0).toInt(), 2);
         QCOMPARE(server.requests().size(), atReport ? 2 : 1);
@@ -131,8 +138,9 @@ private Q_SLOTS:
         submitter.setDeadline(1000);
         QSignalSpy failed(&submitter, &Submitter::failed);
         QNetworkReply *probe = nullptr;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^failed to probe user feedback submission interface: "
-                                                                             "\"no complete answer within 1000 ms\" \"y+\\.\\.\\.\"$")));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("^failed to probe user feedback submission interface: "
+                                                            "\"no complete answer within 1000 ms\" \"y+\\.\\.\\.\"$")));
         submitter.start(server.url(), 7, [] { return QByteArray(); });
         probe = submitter.networkAccessManager()->findChild<QNetworkReply *>();
         QVERIFY(probe);
@@ -145,7 +153,8 @@ private Q_SLOTS:
         QVERIFY(failed.wait(5000));
         QVERIFY2(received > 8 * 1024 * 1024, qPrintable(QStringLiteral("only %1 bytes came").arg(received)));
         // What arrived was never held beyond one read.
-        QVERIFY2(mostHeld <= 1024 * 1024, qPrintable(QStringLiteral("%1 bytes held of %2").arg(mostHeld).arg(received)));
+        QVERIFY2(mostHeld <= 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 bytes held of %2").arg(mostHeld).arg(received)));
     }
 
     void hugeAnswerToTheReport_data()
@@ -164,13 +173,16 @@ private Q_SLOTS:
         QByteArray body = surveysAnswer({QStringLiteral("https://survey.example.com/s")});
         body.chop(1);
         body += ", \"padding\": \"" + QByteArray(2 * 1024 * 1024, 'y') + "\"}";
-        server.setScript(answer(ScriptedResponse::ok(), status == 200 ? ScriptedResponse::json(body) : ScriptedResponse::error(status, body)));
+        server.setScript(answer(ScriptedResponse::ok(),
+                                status == 200 ? ScriptedResponse::json(body) : ScriptedResponse::error(status, body)));
         if (status == 200) {
-            QTest::ignoreMessage(QtWarningMsg, "The answer to the report is larger than 1048576 bytes; its survey offers are ignored");
+            QTest::ignoreMessage(
+                QtWarningMsg, "The answer to the report is larger than 1048576 bytes; its survey offers are ignored");
         } else {
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
-                "^failed to submit user feedback: \"[^\"]+Internal Server Error\" \"\\{\\\\\"surveys.{190,300}\\.\\.\\.\" . Calling "
-                "scheduleNextSubmission with minTime 2 minutes$")));
+                                                   "^failed to submit user feedback: \"[^\"]+Internal Server Error\" "
+                                                   "\"\\{\\\\\"surveys.{190,300}\\.\\.\\.\" . Calling "
+                                                   "scheduleNextSubmission with minTime 2 minutes$")));
         }
         Client client(server.url(), 0);
         QSignalSpy surveys(client.provider.data(), &Provider::surveyAvailable);
@@ -194,7 +206,8 @@ private Q_SLOTS:
         server.setScript(atReport ? answer(ScriptedResponse::ok(), ScriptedResponse::error(302))
                                   : answer(ScriptedResponse::error(302), ScriptedResponse::ok()));
         const QString from = server.url(QStringLiteral("/receiver/submit/org.example.app")).toString();
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Redirect 302 from \"%1\" names no Location").arg(from)));
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("Redirect 302 from \"%1\" names no Location").arg(from)));
         Client client(server.url());
         QTRY_COMPARE(client.scheduled(), 2 * minute);
         QCOMPARE(methods(server.requests()), atReport ? QStringLiteral("GET POST") : QStringLiteral("GET"));
@@ -220,8 +233,10 @@ private Q_SLOTS:
         ScriptedServer server;
         server.setScript(answer(ScriptedResponse::redirect(302, location), ScriptedResponse::ok()));
         const QString from = server.url(QStringLiteral("/receiver/submit/org.example.app")).toString();
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Refusing redirect from \"%1\" to \"%2\" which is not http or https")
-                                                          .arg(from, QUrl::fromEncoded(location).toString())));
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            qPrintable(QStringLiteral("Refusing redirect from \"%1\" to \"%2\" which is not http or https")
+                           .arg(from, QUrl::fromEncoded(location).toString())));
         Client client(server.url());
         QTRY_COMPARE(client.scheduled(), 2 * minute);
         QCOMPARE(methods(server.requests()), QStringLiteral("GET"));
@@ -265,9 +280,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("scheme");
-        QTest::addRow("file") << "file:///tmp/survey.html" << "file";
-        QTest::addRow("javascript") << "javascript:alert(1)" << "javascript";
-        QTest::addRow("data") << "data:text/html,<b>hi</b>" << "data";
+        QTest::addRow("file") << "file:///tmp/survey.html"
+                              << "file";
+        QTest::addRow("javascript") << "javascript:alert(1)"
+                                    << "javascript";
+        QTest::addRow("data") << "data:text/html,<b>hi</b>"
+                              << "data";
     }
 
     void onlyWebSurveysAreOffered()
@@ -276,10 +294,12 @@ private Q_SLOTS:
         QFETCH(QString, scheme);
         MireloTest::FakeClock clock;
         ScriptedServer server;
-        server.setScript(answer(ScriptedResponse::ok(),
-                                ScriptedResponse::json(surveysAnswer({url, QStringLiteral("https://survey.example.com/s")}))));
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Ignoring survey \"6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d50\" with URL "
-                                                                     "scheme \"%1\"").arg(scheme)));
+        server.setScript(answer(ScriptedResponse::ok(), ScriptedResponse::json(surveysAnswer(
+                                                            {url, QStringLiteral("https://survey.example.com/s")}))));
+        QTest::ignoreMessage(
+            QtWarningMsg, qPrintable(QStringLiteral("Ignoring survey \"6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d50\" with URL "
+                                                    "scheme \"%1\"")
+                                         .arg(scheme)));
         Client client(server.url(), 0);
         QSignalSpy surveys(client.provider.data(), &Provider::surveyAvailable);
         QTRY_COMPARE(client.scheduled(), 7 * day);
@@ -300,7 +320,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, later);
         ScriptedServer server;
-        server.setScript(answer(ScriptedResponse::ok(), ScriptedResponse::json(surveysAnswer({QStringLiteral("https://s.example.com/")}))));
+        server.setScript(answer(ScriptedResponse::ok(),
+                                ScriptedResponse::json(surveysAnswer({QStringLiteral("https://s.example.com/")}))));
         Client client(server.url(), 0);
         QSignalSpy surveys(client.provider.data(), &Provider::surveyAvailable);
         connect(client.provider, &Provider::surveyAvailable, this, [&] {

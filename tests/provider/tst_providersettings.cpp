@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "fakeclock.h"
 #include "fixedsource.h"
 #include "providertest.h"
@@ -54,8 +57,8 @@ private Q_SLOTS:
         QStringList properties;
         for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
             properties << QString::fromLatin1(meta.property(i).name());
-        QCOMPARE(properties, QStringList({"enabled", "surveyInterval", "telemetryMode", "productIdentifier", "feedbackServer",
-                                          "submissionInterval", "applicationStartsUntilEncouragement",
+        QCOMPARE(properties, QStringList({"enabled", "surveyInterval", "telemetryMode", "productIdentifier",
+                                          "feedbackServer", "submissionInterval", "applicationStartsUntilEncouragement",
                                           "applicationUsageTimeUntilEncouragement", "encouragementDelay",
                                           "encouragementInterval", "describeDataSources"}));
         QVERIFY(!meta.property(meta.indexOfProperty("describeDataSources")).isWritable());
@@ -85,9 +88,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("domain");
         QTest::addColumn<QString>("application");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("reversed domain") << "a.b.c" << "app" << "c.b.a.app";
-        QTest::addRow("no domain") << "" << "app" << "app";
-        QTest::addRow("empty parts kept") << "a..b" << "app" << "b..a.app";
+        QTest::addRow("reversed domain") << "a.b.c"
+                                         << "app"
+                                         << "c.b.a.app";
+        QTest::addRow("no domain") << ""
+                                   << "app"
+                                   << "app";
+        QTest::addRow("empty parts kept") << "a..b"
+                                          << "app"
+                                          << "b..a.app";
     }
 
     void defaultProductIdentifier()
@@ -106,9 +115,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("domain");
         QTest::addColumn<QString>("organization");
-        QTest::addRow("name") << "Example Inc" << "example.org" << "Example Inc";
-        QTest::addRow("domain without name") << "" << "example.org" << "example.org";
-        QTest::addRow("neither") << "" << "" << "Unknown Organization";
+        QTest::addRow("name") << "Example Inc"
+                              << "example.org"
+                              << "Example Inc";
+        QTest::addRow("domain without name") << ""
+                                             << "example.org"
+                                             << "example.org";
+        QTest::addRow("neither") << ""
+                                 << ""
+                                 << "Unknown Organization";
     }
 
     void productSettingsOrganization()
@@ -132,7 +147,8 @@ private Q_SLOTS:
         provider.setTelemetryMode(Provider::BasicUsageStatistics);
         provider.setTelemetryMode(Provider::BasicUsageStatistics);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(productValue(QStringLiteral("StatisticsCollectionMode")).toString(), QStringLiteral("BasicUsageStatistics"));
+        QCOMPARE(productValue(QStringLiteral("StatisticsCollectionMode")).toString(),
+                 QStringLiteral("BasicUsageStatistics"));
 
         provider.setTelemetryMode(Provider::TelemetryMode(5));
         QCOMPARE(productValue(QStringLiteral("StatisticsCollectionMode")).toString(), QString());
@@ -160,10 +176,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("property");
         QTest::addColumn<QVariant>("value");
-        QTest::addRow("feedbackServer") << QByteArray("feedbackServer") << QVariant(QUrl(QStringLiteral("https://feedback.example.org/")));
+        QTest::addRow("feedbackServer") << QByteArray("feedbackServer")
+                                        << QVariant(QUrl(QStringLiteral("https://feedback.example.org/")));
         QTest::addRow("submissionInterval") << QByteArray("submissionInterval") << QVariant(7);
-        QTest::addRow("applicationStartsUntilEncouragement") << QByteArray("applicationStartsUntilEncouragement") << QVariant(5);
-        QTest::addRow("applicationUsageTimeUntilEncouragement") << QByteArray("applicationUsageTimeUntilEncouragement") << QVariant(3600);
+        QTest::addRow("applicationStartsUntilEncouragement")
+            << QByteArray("applicationStartsUntilEncouragement") << QVariant(5);
+        QTest::addRow("applicationUsageTimeUntilEncouragement")
+            << QByteArray("applicationUsageTimeUntilEncouragement") << QVariant(3600);
         QTest::addRow("encouragementDelay") << QByteArray("encouragementDelay") << QVariant(10);
         QTest::addRow("encouragementInterval") << QByteArray("encouragementInterval") << QVariant(30);
         QTest::addRow("productIdentifier") << QByteArray("productIdentifier") << QVariant(QStringLiteral("other.app"));
@@ -254,22 +273,43 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("field");
         QTest::addColumn<QVariant>("expected");
 
-        QTest::addRow("mode key") << "StatisticsCollectionMode" << QVariant(QStringLiteral("BasicUsageStatistics")) << QByteArray("telemetryMode") << QVariant(int(Provider::BasicUsageStatistics));
-        QTest::addRow("mode unknown text") << "StatisticsCollectionMode" << QVariant(QStringLiteral("Everything")) << QByteArray("telemetryMode") << QVariant(0);
-        QTest::addRow("mode empty text") << "StatisticsCollectionMode" << QVariant(QString()) << QByteArray("telemetryMode") << QVariant(0);
-        QTest::addRow("mode number") << "StatisticsCollectionMode" << QVariant(64) << QByteArray("telemetryMode") << QVariant(0);
-        QTest::addRow("mode scoped name") << "StatisticsCollectionMode" << QVariant(QStringLiteral("Vantora::Provider::BasicUsageStatistics")) << QByteArray("telemetryMode") << QVariant(0);
-        QTest::addRow("mode lower case") << "StatisticsCollectionMode" << QVariant(QStringLiteral("basicusagestatistics")) << QByteArray("telemetryMode") << QVariant(0);
-        QTest::addRow("survey interval text") << "SurveyInterval" << QVariant(QStringLiteral("often")) << QByteArray("surveyInterval") << QVariant(-1);
-        QTest::addRow("survey interval number text") << "SurveyInterval" << QVariant(QStringLiteral("30")) << QByteArray("surveyInterval") << QVariant(30);
-        QTest::addRow("negative usage time") << "ApplicationTime" << QVariant(-5) << QByteArray("usageTime") << QVariant(0);
-        QTest::addRow("usage time text") << "ApplicationTime" << QVariant(QStringLiteral("long")) << QByteArray("usageTime") << QVariant(0);
-        QTest::addRow("negative start count") << "ApplicationStartCount" << QVariant(-3) << QByteArray("startCount") << QVariant(1);
-        QTest::addRow("start count at the int limit") << "ApplicationStartCount" << QVariant(std::numeric_limits<int>::max()) << QByteArray("startCount") << QVariant(std::numeric_limits<int>::max());
-        QTest::addRow("start count list") << "ApplicationStartCount" << QVariant(QStringList{QStringLiteral("1"), QStringLiteral("2")}) << QByteArray("startCount") << QVariant(1);
-        QTest::addRow("completed surveys text") << "CompletedSurveys" << QVariant(QStringLiteral("{a}")) << QByteArray("completedSurveys") << QVariant(QStringList{QStringLiteral("{a}")});
-        QTest::addRow("last submission not a date") << "LastSubmission" << QVariant(QStringLiteral("yesterday")) << QByteArray("lastSubmitTime") << QVariant(QDateTime());
-        QTest::addRow("last submission number") << "LastSubmission" << QVariant(12) << QByteArray("lastSubmitTime") << QVariant(QDateTime());
+        QTest::addRow("mode key") << "StatisticsCollectionMode" << QVariant(QStringLiteral("BasicUsageStatistics"))
+                                  << QByteArray("telemetryMode") << QVariant(int(Provider::BasicUsageStatistics));
+        QTest::addRow("mode unknown text") << "StatisticsCollectionMode" << QVariant(QStringLiteral("Everything"))
+                                           << QByteArray("telemetryMode") << QVariant(0);
+        QTest::addRow("mode empty text") << "StatisticsCollectionMode" << QVariant(QString())
+                                         << QByteArray("telemetryMode") << QVariant(0);
+        QTest::addRow("mode number") << "StatisticsCollectionMode" << QVariant(64) << QByteArray("telemetryMode")
+                                     << QVariant(0);
+        QTest::addRow("mode scoped name")
+            << "StatisticsCollectionMode" << QVariant(QStringLiteral("Vantora::Provider::BasicUsageStatistics"))
+            << QByteArray("telemetryMode") << QVariant(0);
+        QTest::addRow("mode lower case") << "StatisticsCollectionMode"
+                                         << QVariant(QStringLiteral("basicusagestatistics"))
+                                         << QByteArray("telemetryMode") << QVariant(0);
+        QTest::addRow("survey interval text")
+            << "SurveyInterval" << QVariant(QStringLiteral("often")) << QByteArray("surveyInterval") << QVariant(-1);
+        QTest::addRow("survey interval number text")
+            << "SurveyInterval" << QVariant(QStringLiteral("30")) << QByteArray("surveyInterval") << QVariant(30);
+        QTest::addRow("negative usage time")
+            << "ApplicationTime" << QVariant(-5) << QByteArray("usageTime") << QVariant(0);
+        QTest::addRow("usage time text") << "ApplicationTime" << QVariant(QStringLiteral("long"))
+                                         << QByteArray("usageTime") << QVariant(0);
+        QTest::addRow("negative start count")
+            << "ApplicationStartCount" << QVariant(-3) << QByteArray("startCount") << QVariant(1);
+        QTest::addRow("start count at the int limit")
+            << "ApplicationStartCount" << QVariant(std::numeric_limits<int>::max()) << QByteArray("startCount")
+            << QVariant(std::numeric_limits<int>::max());
+        QTest::addRow("start count list")
+            << "ApplicationStartCount" << QVariant(QStringList{QStringLiteral("1"), QStringLiteral("2")})
+            << QByteArray("startCount") << QVariant(1);
+        QTest::addRow("completed surveys text")
+            << "CompletedSurveys" << QVariant(QStringLiteral("{a}")) << QByteArray("completedSurveys")
+            << QVariant(QStringList{QStringLiteral("{a}")});
+        QTest::addRow("last submission not a date") << "LastSubmission" << QVariant(QStringLiteral("yesterday"))
+                                                    << QByteArray("lastSubmitTime") << QVariant(QDateTime());
+        QTest::addRow("last submission number")
+            << "LastSubmission" << QVariant(12) << QByteArray("lastSubmitTime") << QVariant(QDateTime());
     }
 
     void loadToleratesBadValues()
@@ -434,7 +474,8 @@ private Q_SLOTS:
         QVERIFY(!productValue(QStringLiteral("ApplicationTime")).isValid());
 
         Provider provider;
-        auto source = new MireloTest::FixedSource(QStringLiteral("fixed"), Provider::BasicUsageStatistics, QVariantMap());
+        auto source =
+            new MireloTest::FixedSource(QStringLiteral("fixed"), Provider::BasicUsageStatistics, QVariantMap());
         provider.addDataSource(source);
         source->setActive(false);
         clock.advance(12000);

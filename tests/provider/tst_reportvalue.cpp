@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "testenvironment.h"
 
 #include "provider/report_p.h"
@@ -69,9 +72,10 @@ private Q_SLOTS:
         QTest::addRow("control characters") << QVariant(controls + QChar(0x7f) + QStringLiteral("/'<>&"));
         QTest::addRow("two-, three- and four-byte UTF-8")
             << QVariant(QStringLiteral("\u0080\u07ff\u0800\uffff\ufffe\U00010000\U0010FFFF"));
-        QTest::addRow("lone surrogates") << QVariant(QString(QChar(0xd800)) + QChar(u'x') + QChar(0xdc00) + QChar(0xdbff));
-        QTest::addRow("text longer than the writer's first buffer")
-            << QVariant(QString(3000, QChar(0x4e2d)) + QString(3000, QLatin1Char('"')) + QString(3000, QLatin1Char('a')));
+        QTest::addRow("lone surrogates") << QVariant(QString(QChar(0xd800)) + QChar(u'x') + QChar(0xdc00)
+                                                     + QChar(0xdbff));
+        QTest::addRow("text longer than the writer's first buffer") << QVariant(
+            QString(3000, QChar(0x4e2d)) + QString(3000, QLatin1Char('"')) + QString(3000, QLatin1Char('a')));
         QTest::addRow("surrogates reversed") << QVariant(QString(QChar(0xdc00)) + QChar(0xd800));
         QTest::addRow("non-ASCII keys") << QVariant(QVariantMap{{QStringLiteral("\ue000"), 1},
                                                                 {QStringLiteral("\U0001F600"), 2},
@@ -86,11 +90,13 @@ private Q_SLOTS:
         QTest::addRow("uuid") << QVariant(QUuid::fromString(QStringLiteral("{67c8770b-44f1-410a-ab9a-f9b5446f13ee}")));
         QTest::addRow("hash") << QVariant(QVariantHash{{QStringLiteral("k"), 1}});
         QTest::addRow("json object") << QVariant(QJsonObject{{QStringLiteral("k"), 1.5}});
-        QTest::addRow("nested") << QVariant(QVariantMap{
-            {QStringLiteral("list"), QVariantList{1, 2.5, QStringLiteral("x"), QVariantMap{{QStringLiteral("deep"), nan}}}},
-            {QStringLiteral("map"), QVariantMap{{QStringLiteral("bytes"), QByteArray("b")}, {QStringLiteral("on"), false}}},
-            {QStringLiteral("empty map"), QVariantMap()},
-            {QStringLiteral("empty list"), QVariantList()}});
+        QTest::addRow("nested") << QVariant(
+            QVariantMap{{QStringLiteral("list"),
+                         QVariantList{1, 2.5, QStringLiteral("x"), QVariantMap{{QStringLiteral("deep"), nan}}}},
+                        {QStringLiteral("map"),
+                         QVariantMap{{QStringLiteral("bytes"), QByteArray("b")}, {QStringLiteral("on"), false}}},
+                        {QStringLiteral("empty map"), QVariantMap()},
+                        {QStringLiteral("empty list"), QVariantList()}});
     }
 
     void matchesQtsConversion()
@@ -111,8 +117,10 @@ private Q_SLOTS:
         // The body sent, written without building Qt's value first, has Qt's bytes.
         Report report;
         report.entries.push_back({QStringLiteral("map"), Report::sentValue(map), Provider::BasicSystemInformation, {}});
-        report.entries.push_back({QStringLiteral("list"), Report::sentValue(list), Provider::BasicSystemInformation, {}});
-        const QJsonObject expectedReport{{QStringLiteral("map"), expectedObject}, {QStringLiteral("list"), expectedArray}};
+        report.entries.push_back(
+            {QStringLiteral("list"), Report::sentValue(list), Provider::BasicSystemInformation, {}});
+        const QJsonObject expectedReport{{QStringLiteral("map"), expectedObject},
+                                         {QStringLiteral("list"), expectedArray}};
         QCOMPARE(report.toJson(), QJsonDocument(expectedReport).toJson());
     }
 
@@ -126,8 +134,8 @@ private Q_SLOTS:
         QTest::addRow("unsorted") << QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")};
         QTest::addRow("repeated") << QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("b"),
                                                  QStringLiteral("a"), QStringLiteral("b")};
-        QTest::addRow("non-ASCII and escapes")
-            << QStringList{QStringLiteral("\ue000"), QStringLiteral("\U0001F600"), QStringLiteral("a\"b"), QStringLiteral("A")};
+        QTest::addRow("non-ASCII and escapes") << QStringList{QStringLiteral("\ue000"), QStringLiteral("\U0001F600"),
+                                                              QStringLiteral("a\"b"), QStringLiteral("A")};
     }
 
     void reportMembers()

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "providertest.h"
 #include "testenvironment.h"
 
@@ -41,7 +44,8 @@ private Q_SLOTS:
         QVERIFY(child.waitForFinished());
         if (how != QLatin1String("sync"))
             QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(productValue(QStringLiteral("StatisticsCollectionMode")).toString(), QStringLiteral("DetailedUsageStatistics"));
+        QCOMPARE(productValue(QStringLiteral("StatisticsCollectionMode")).toString(),
+                 QStringLiteral("DetailedUsageStatistics"));
     }
 };
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "testenvironment.h"
 
 #include "provider/backgroundwriter_p.h"
@@ -77,7 +80,8 @@ private Q_SLOTS:
         QVERIFY(!store.isReadable());
         QSignalSpy synced(&store, &SettingsStore::synced);
         const QString warning = QStringLiteral("^Could not write the settings file \"%1\" - the changes are kept and "
-                                               "written again at the next sync$").arg(QRegularExpression::escape(path));
+                                               "written again at the next sync$")
+                                    .arg(QRegularExpression::escape(path));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
         store.setValue(QStringLiteral("A"), 1);
         QVERIFY(synced.wait());

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // The provider on settings it cannot read or write, and the audit log of quick submissions.
 
 #include "fakeclock.h"
@@ -27,7 +30,10 @@ using MireloTest::ScriptedServer;
 
 namespace {
 
-enum class Damage { DirectoryInPlace, NoPermission };
+enum class Damage {
+    DirectoryInPlace,
+    NoPermission
+};
 
 //! Damages the settings file at \a path; false when this cannot be shown here.
 bool damage(const QString &path, Damage how)
@@ -67,8 +73,8 @@ void addDamageRows()
 } // namespace
 
 // Permissions do not stop root; a directory in place of the file shows the fault to anyone.
-#define SKIP_PERMISSIONS_AS_ROOT(how)                                                                              \
-    if (Damage(how) == Damage::NoPermission && ::geteuid() == 0)                                                  \
+#define SKIP_PERMISSIONS_AS_ROOT(how) \
+    if (Damage(how) == Damage::NoPermission && ::geteuid() == 0) \
     QSKIP("file permissions do not stop root; run the suite as another user to see this case")
 
 class tst_StorageFaults : public QObject
@@ -89,8 +95,10 @@ private Q_SLOTS:
         QVERIFY(damage(path, Damage(how)));
 
         ScriptedServer server;
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("The global settings \"%1\" cannot be read; nothing is sent, "
-                                                                     "offered or encouraged until they can").arg(path)));
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("The global settings \"%1\" cannot be read; nothing is sent, "
+                                                       "offered or encouraged until they can")
+                                            .arg(path)));
         Provider provider;
         provider.setFeedbackServer(server.url());
         provider.setTelemetryMode(Provider::BasicSystemInformation);
@@ -104,9 +112,9 @@ private Q_SLOTS:
         QVERIFY(!d->encouragement->timer()->isActive());
         QTest::ignoreMessage(QtWarningMsg, "Global kill switch is enabled");
         provider.submit();
-        QVERIFY(!d->selectSurvey(SurveyInfo::fromJson(QJsonObject{
-            {QStringLiteral("uuid"), QStringLiteral("6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d5e")},
-            {QStringLiteral("url"), QStringLiteral("https://survey.example.com/s")}})));
+        QVERIFY(!d->selectSurvey(SurveyInfo::fromJson(
+            QJsonObject{{QStringLiteral("uuid"), QStringLiteral("6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d5e")},
+                        {QStringLiteral("url"), QStringLiteral("https://survey.example.com/s")}})));
         QCoreApplication::processEvents();
         QVERIFY(server.requests().isEmpty());
         QCOMPARE(d->submitter->networkAccessManager(), nullptr);
@@ -152,8 +160,10 @@ private Q_SLOTS:
         auto d = ProviderPrivate::get(&provider);
         provider.setTelemetryMode(Provider::DetailedUsageStatistics);
         QSignalSpy synced(d->productStore.get(), &SettingsStore::synced);
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Could not write the settings file \"%1\" - the changes are kept "
-                                                                     "and written again at the next sync").arg(path)));
+        QTest::ignoreMessage(
+            QtWarningMsg, qPrintable(QStringLiteral("Could not write the settings file \"%1\" - the changes are kept "
+                                                    "and written again at the next sync")
+                                         .arg(path)));
         QVERIFY(synced.wait());
         QCOMPARE(synced.at(0).at(0).toBool(), false);
         QCOMPARE(provider.telemetryMode(), Provider::DetailedUsageStatistics);
@@ -175,7 +185,8 @@ private Q_SLOTS:
         MireloTest::FakeClock clock;
         ScriptedServer server;
         Provider provider;
-        auto source = new MireloTest::FixedSource(QStringLiteral("fixed"), Provider::BasicSystemInformation, MireloTest::valueMap(1));
+        auto source = new MireloTest::FixedSource(QStringLiteral("fixed"), Provider::BasicSystemInformation,
+                                                  MireloTest::valueMap(1));
         provider.addDataSource(source);
         provider.setFeedbackServer(server.url());
         provider.setTelemetryMode(Provider::BasicSystemInformation);
@@ -189,7 +200,8 @@ private Q_SLOTS:
 
         QStringList names = QDir(AuditLog::directory()).entryList(QDir::Files);
         names.sort();
-        QCOMPARE(names, (QStringList{QStringLiteral("20260305-140709-400.log"), QStringLiteral("20260305-140709.log")}));
+        QCOMPARE(names,
+                 (QStringList{QStringLiteral("20260305-140709-400.log"), QStringLiteral("20260305-140709.log")}));
         for (const QString &name : names) {
             QFile file(AuditLog::directory() + QLatin1Char('/') + name);
             QVERIFY(file.open(QFile::ReadOnly));

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "fakeclock.h"
 #include "fixedsource.h"
 #include "providertest.h"
@@ -43,8 +46,7 @@ class SampleSource : public MireloTest::FixedSource
 public:
     SampleSource()
         : FixedSource(QStringLiteral("sample"), Provider::BasicSystemInformation, QVariant())
-    {
-    }
+    {}
 
     QVariant data() override { return QVariantMap{{QStringLiteral("sample"), ++dataCalls}}; }
 
@@ -124,7 +126,8 @@ QString methods(const QList<RecordedRequest> &requests)
     QStringList names;
     for (const RecordedRequest &request : requests) {
         const bool known = request.method == Method::Get || request.method == Method::Post;
-        names.append(known ? (request.method == Method::Get ? QStringLiteral("GET") : QStringLiteral("POST")) : QStringLiteral("?"));
+        names.append(known ? (request.method == Method::Get ? QStringLiteral("GET") : QStringLiteral("POST"))
+                           : QStringLiteral("?"));
     }
     return names.join(QLatin1Char(' '));
 }
@@ -187,7 +190,8 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(report.body).object(), expected);
         QVERIFY(report.body.contains("\n    ")); // indented
 
-        QCOMPARE(Settings::product(productId)->value(QStringLiteral("Mirelo/LastSubmission")).toDateTime(), clock.now());
+        QCOMPARE(Settings::product(productId)->value(QStringLiteral("Mirelo/LastSubmission")).toDateTime(),
+                 clock.now());
         client.settle();
         QCOMPARE(auditLogFiles(), QStringList{QStringLiteral("20260305-140709.log")});
         QCOMPARE(client.scheduled(), 7 * day);
@@ -216,7 +220,9 @@ private Q_SLOTS:
         Client client(server.url(), Provider::BasicSystemInformation, 0);
         QStringList steps;
         client.sample->onReset = [&] {
-            const bool written = Settings::product(productId)->value(QStringLiteral("Mirelo/LastSubmission")).toDateTime() == clock.now();
+            const bool written =
+                Settings::product(productId)->value(QStringLiteral("Mirelo/LastSubmission")).toDateTime()
+                == clock.now();
             steps.append(QStringLiteral("reset after LastSubmission=%1 other source reset=%2")
                              .arg(int(written))
                              .arg(client.fixed->resetCalls));
@@ -267,7 +273,8 @@ private Q_SLOTS:
 
         QTRY_COMPARE(client.scheduled(), 7 * day);
         client.settle();
-        QCOMPARE(Settings::product(productId)->value(QStringLiteral("Mirelo/LastSubmission")).toDateTime(), clock.now());
+        QCOMPARE(Settings::product(productId)->value(QStringLiteral("Mirelo/LastSubmission")).toDateTime(),
+                 clock.now());
         QCOMPARE(client.sample->resetCalls, 1);
         QCOMPARE(client.fixed->resetCalls, 1);
         QCOMPARE(surveys.count(), 1);
@@ -290,10 +297,10 @@ private Q_SLOTS:
         QTest::addRow("offers ignored at -1") << surveysAnswer({a}) << -1 << QUuid();
         QTest::addRow("offer taken at 0") << surveysAnswer({a}) << 0 << surveyA;
         QTest::addRow("offer taken at 90") << surveysAnswer({a}) << 90 << surveyA;
-        QTest::addRow("first selectable offer only")
-            << surveysAnswer({offer(QUuid()), QByteArray("{\"uuid\": \"not a uuid\", \"url\": \"https://x.example.com\"}"),
-                              offer(surveyB, QString()), offer(completedSurvey), QByteArray("17"), a, b})
-            << 0 << surveyA;
+        QTest::addRow("first selectable offer only") << surveysAnswer(
+            {offer(QUuid()), QByteArray("{\"uuid\": \"not a uuid\", \"url\": \"https://x.example.com\"}"),
+             offer(surveyB, QString()), offer(completedSurvey), QByteArray("17"), a, b})
+                                                     << 0 << surveyA;
     }
 
     void answers()
@@ -317,7 +324,8 @@ private Q_SLOTS:
         QCOMPARE(client.successes(), 1);
         QCOMPARE(client.fixed->resetCalls, 1);
         QCOMPARE(client.d->lastSubmitTime, clock.now());
-        QCOMPARE(Settings::product(productId)->value(QStringLiteral("Mirelo/LastSubmission")).toDateTime(), clock.now());
+        QCOMPARE(Settings::product(productId)->value(QStringLiteral("Mirelo/LastSubmission")).toDateTime(),
+                 clock.now());
         client.settle();
         QCOMPARE(auditLogFiles().size(), 1);
     }
@@ -347,9 +355,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("warning");
-        QTest::addRow("kill switch") << "kill switch" << "Global kill switch is enabled";
-        QTest::addRow("no product identifier") << "product" << "No productId specified!";
-        QTest::addRow("invalid server URL") << "server" << "No feedback server URL specified!";
+        QTest::addRow("kill switch") << "kill switch"
+                                     << "Global kill switch is enabled";
+        QTest::addRow("no product identifier") << "product"
+                                               << "No productId specified!";
+        QTest::addRow("invalid server URL") << "server"
+                                            << "No feedback server URL specified!";
     }
 
     void refusedBeforeSending()
@@ -433,7 +444,8 @@ private Q_SLOTS:
 
         const QList<RecordedRequest> requests = server.requests();
         QCOMPARE(methods(requests), QStringLiteral("GET GET GET POST POST"));
-        QCOMPARE(paths(requests), endpoint + QStringLiteral(" /receiver/submit/hop/one /hop/two /hop/two /report/final"));
+        QCOMPARE(paths(requests),
+                 endpoint + QStringLiteral(" /receiver/submit/hop/one /hop/two /hop/two /report/final"));
         for (const RecordedRequest &request : requests)
             QCOMPARE(request.header("User-Agent"), QByteArray("Vantora/6.3.0"));
         // The redirected report is sent again in full: the very same report.
@@ -466,8 +478,8 @@ private Q_SLOTS:
             return ScriptedResponse::redirect(307, "/loop/" + QByteArray::number(index + 1));
         });
         Client client(server.url());
-        QTest::ignoreMessage(QtWarningMsg,
-                             qPrintable(QStringLiteral("Redirect loop on \"%1\"").arg(server.url(lastTarget).toString())));
+        QTest::ignoreMessage(
+            QtWarningMsg, qPrintable(QStringLiteral("Redirect loop on \"%1\"").arg(server.url(lastTarget).toString())));
         QTRY_COMPARE(client.d->submitter->redirects(), 20);
         QCOMPARE(methods(server.requests()), expectedMethods.trimmed());
         QCOMPARE(client.successes(), 0);
@@ -491,14 +503,17 @@ private Q_SLOTS:
         const QUrl target = plain.url(QStringLiteral("/collect"));
         secure.setScript([&](const RecordedRequest &request, int) {
             if (request.path() == QLatin1String("/secure/here"))
-                return request.method == Method::Get || !fromReport ? ScriptedResponse::ok()
-                                                                    : ScriptedResponse::redirect(307, target.toEncoded());
-            return fromReport ? ScriptedResponse::redirect(302, "/secure/here") : ScriptedResponse::redirect(302, target.toEncoded());
+                return request.method == Method::Get || !fromReport
+                           ? ScriptedResponse::ok()
+                           : ScriptedResponse::redirect(307, target.toEncoded());
+            return fromReport ? ScriptedResponse::redirect(302, "/secure/here")
+                              : ScriptedResponse::redirect(302, target.toEncoded());
         });
         Client client(secure.url());
         const QUrl from = fromReport ? secure.url(QStringLiteral("/secure/here")) : secure.url(endpoint);
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Refusing redirect from \"%1\" to \"%2\" which would leave https")
-                                                          .arg(from.toString(), target.toString())));
+        QTest::ignoreMessage(
+            QtWarningMsg, qPrintable(QStringLiteral("Refusing redirect from \"%1\" to \"%2\" which would leave https")
+                                         .arg(from.toString(), target.toString())));
         QTRY_COMPARE(client.scheduled(), 2 * minute);
         QCOMPARE(client.d->submitter->backoffMinutes(), 2);
         QCOMPARE(methods(secure.requests()), fromReport ? QStringLiteral("GET GET POST") : QStringLiteral("GET"));
@@ -512,10 +527,11 @@ private Q_SLOTS:
         ScriptedServer server;
         server.setScript(answerReport(ScriptedResponse::error(500, "server down")));
         Client client(server.url());
-        const QString failure = QStringLiteral("failed to submit user feedback: \"Error transferring %1 - server replied: "
-                                               "Internal Server Error\" \"server down\" . Calling scheduleNextSubmission "
-                                               "with minTime %2 minutes")
-                                    .arg(server.url(endpoint).toString());
+        const QString failure =
+            QStringLiteral("failed to submit user feedback: \"Error transferring %1 - server replied: "
+                           "Internal Server Error\" \"server down\" . Calling scheduleNextSubmission "
+                           "with minTime %2 minutes")
+                .arg(server.url(endpoint).toString());
 
         for (int minutes : {2, 4, 8}) {
             QTest::ignoreMessage(QtWarningMsg, qPrintable(failure.arg(minutes)));
@@ -601,11 +617,13 @@ private Q_SLOTS:
             url.setPort(MireloTest::closedPort());
             warning = QStringLiteral("failed to probe user feedback submission interface: \"Connection refused\" \"\"");
         } else {
-            warning = QStringLiteral("failed to probe user feedback submission interface: \"Error transferring %1 - server "
-                                     "replied: %2\" \"%3\"")
-                          .arg(server.url(endpoint).toString(),
-                               fault == QLatin1String("not found") ? QStringLiteral("Not Found") : QStringLiteral("Internal Server Error"),
-                               fault == QLatin1String("not found") ? QStringLiteral("no such product") : QString());
+            warning =
+                QStringLiteral("failed to probe user feedback submission interface: \"Error transferring %1 - server "
+                               "replied: %2\" \"%3\"")
+                    .arg(server.url(endpoint).toString(),
+                         fault == QLatin1String("not found") ? QStringLiteral("Not Found")
+                                                             : QStringLiteral("Internal Server Error"),
+                         fault == QLatin1String("not found") ? QStringLiteral("no such product") : QString());
         }
         Client client(url);
 
@@ -616,7 +634,8 @@ private Q_SLOTS:
         client.provider.submit();
         QTRY_COMPARE(client.scheduled(), 4 * minute);
         QCOMPARE(client.successes(), 0);
-        QCOMPARE(methods(server.requests()), fault == QLatin1String("closed port") ? QString() : QStringLiteral("GET GET"));
+        QCOMPARE(methods(server.requests()),
+                 fault == QLatin1String("closed port") ? QString() : QStringLiteral("GET GET"));
     }
 
     void silentServerTimesOut_data()
@@ -624,9 +643,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("atReport");
         QTest::addColumn<QString>("warning");
         QTest::addRow("probe") << false << "^failed to probe user feedback submission interface: \"[^\"]+\" \"\"$";
-        QTest::addRow("report") << true
-                                << "^failed to submit user feedback: \"[^\"]+\" \"\" . Calling scheduleNextSubmission with "
-                                   "minTime 2 minutes$";
+        QTest::addRow("report")
+            << true
+            << "^failed to submit user feedback: \"[^\"]+\" \"\" . Calling scheduleNextSubmission with "
+               "minTime 2 minutes$";
     }
 
     void silentServerTimesOut()

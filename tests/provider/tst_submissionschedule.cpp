@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "fakeclock.h"
 #include "providertest.h"
 #include "testenvironment.h"
@@ -12,9 +15,9 @@ using namespace Vantora;
 
 namespace {
 
+using MireloTest::noTimer;
 using MireloTest::setProductValue;
 using MireloTest::testProductId;
-using MireloTest::noTimer;
 constexpr qint64 day = qint64(24) * 3600 * 1000;
 
 qint64 scheduledDelay(Provider *provider)
@@ -61,7 +64,8 @@ private Q_SLOTS:
         auto settings = Settings::product(testProductId);
         if (submittedDaysAgo >= 0)
             settings->setValue(QStringLiteral("Mirelo/LastSubmission"), clock.now().addDays(-submittedDaysAgo));
-        settings->setValue(QStringLiteral("Mirelo/StatisticsCollectionMode"), telemetryModeKey(Provider::TelemetryMode(mode)));
+        settings->setValue(QStringLiteral("Mirelo/StatisticsCollectionMode"),
+                           telemetryModeKey(Provider::TelemetryMode(mode)));
         settings->setValue(QStringLiteral("Mirelo/SurveyInterval"), surveyInterval);
         settings.reset();
 
@@ -114,7 +118,8 @@ private Q_SLOTS:
         QTest::addRow("kill switch") << false << testProductId << server << "Global kill switch is enabled";
         QTest::addRow("no product") << true << QString() << server << "No productId specified!";
         QTest::addRow("no server") << true << testProductId << QUrl() << "No feedback server URL specified!";
-        QTest::addRow("invalid server") << true << testProductId << QUrl(QStringLiteral("http://exa mple.org/"), QUrl::StrictMode)
+        QTest::addRow("invalid server") << true << testProductId
+                                        << QUrl(QStringLiteral("http://exa mple.org/"), QUrl::StrictMode)
                                         << "No feedback server URL specified!";
     }
 

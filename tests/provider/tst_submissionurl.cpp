@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "testenvironment.h"
 
 #include "provider/provider_p.h"
@@ -20,8 +23,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
 
         const QString id = QStringLiteral("c.b.a.app");
-        QTest::addRow("path without slash") << "http://example.com/fb" << id
-                                            << "http://example.com/fb/receiver/submit/c.b.a.app";
+        QTest::addRow("path without slash")
+            << "http://example.com/fb" << id << "http://example.com/fb/receiver/submit/c.b.a.app";
         QTest::addRow("path with slash") << "http://example.com/fb/" << id
                                          << "http://example.com/fb/receiver/submit/c.b.a.app";
         QTest::addRow("empty path") << "http://example.com" << id << "http://example.com/receiver/submit/c.b.a.app";
@@ -35,9 +38,10 @@ private Q_SLOTS:
                                       << "http://example.com/feed%20back/receiver/submit/c.b.a.app";
         QTest::addRow("non-ASCII path") << QStringLiteral("http://example.com/r\u00fcckmeldung") << id
                                         << "http://example.com/r%C3%BCckmeldung/receiver/submit/c.b.a.app";
-        QTest::addRow("encoded slash decoded") << "http://example.com/a%2Fb" << id
-                                               << "http://example.com/a/b/receiver/submit/c.b.a.app";
-        QTest::addRow("identifier needing encoding") << "http://example.com/fb" << "my app#1?"
+        QTest::addRow("encoded slash decoded")
+            << "http://example.com/a%2Fb" << id << "http://example.com/a/b/receiver/submit/c.b.a.app";
+        QTest::addRow("identifier needing encoding") << "http://example.com/fb"
+                                                     << "my app#1?"
                                                      << "http://example.com/fb/receiver/submit/my%20app%231%3F";
     }
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "providertest.h"
 #include "testenvironment.h"
 
@@ -67,7 +70,8 @@ private Q_SLOTS:
 
     void copiesShareUntilChanged()
     {
-        const SurveyInfo original = survey(someUuid, QUrl(QStringLiteral("https://a.example.com")), QStringLiteral("a.b == 1"));
+        const SurveyInfo original =
+            survey(someUuid, QUrl(QStringLiteral("https://a.example.com")), QStringLiteral("a.b == 1"));
         SurveyInfo copy = original;
         SurveyInfo assigned;
         assigned = original;
@@ -94,8 +98,10 @@ private Q_SLOTS:
             {"uuid", QMetaType::fromType<QUuid>()},
         };
         QCOMPARE(meta.propertyCount() - meta.propertyOffset(), expected.size());
-        const SurveyInfo info = survey(someUuid, QUrl(QStringLiteral("https://a.example.com")), QStringLiteral("a.b == 1"));
-        const QVariantList values = {true, QUrl(QStringLiteral("https://a.example.com")), QStringLiteral("a.b == 1"), QVariant::fromValue(someUuid)};
+        const SurveyInfo info =
+            survey(someUuid, QUrl(QStringLiteral("https://a.example.com")), QStringLiteral("a.b == 1"));
+        const QVariantList values = {true, QUrl(QStringLiteral("https://a.example.com")), QStringLiteral("a.b == 1"),
+                                     QVariant::fromValue(someUuid)};
         for (int i = 0; i < expected.size(); ++i) {
             const QMetaProperty property = meta.property(meta.propertyOffset() + i);
             QCOMPARE(QByteArray(property.name()), expected.at(i).first);
@@ -113,7 +119,8 @@ private Q_SLOTS:
         QVERIFY(type.isValid());
         QCOMPARE(type, QMetaType::fromType<SurveyInfo>());
 
-        const QVariant variant = QVariant::fromValue(survey(someUuid, QUrl(QStringLiteral("https://a.example.com")), QStringLiteral("t")));
+        const QVariant variant =
+            QVariant::fromValue(survey(someUuid, QUrl(QStringLiteral("https://a.example.com")), QStringLiteral("t")));
         QCOMPARE(variant.metaType(), type);
         QCOMPARE(variant.value<SurveyInfo>().uuid(), someUuid);
         QCOMPARE(variant.value<SurveyInfo>().target(), QStringLiteral("t"));
@@ -130,28 +137,33 @@ private Q_SLOTS:
         const QByteArray url = "\"url\": \"https://survey.example.com/s\"";
         const auto offer = [&](const QByteArray &members) { return "{" + members + "}"; };
 
-        QTest::addRow("complete offer") << offer("\"uuid\": \"{6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d5e}\", " + url + ", \"target\": \"a.b == 1\"")
+        QTest::addRow("complete offer") << offer("\"uuid\": \"{6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d5e}\", " + url
+                                                 + ", \"target\": \"a.b == 1\"")
                                         << someUuid << address << QStringLiteral("a.b == 1");
-        QTest::addRow("uuid without braces") << offer("\"uuid\": \"6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d5e\", " + url) << someUuid << address
-                                             << QString();
-        QTest::addRow("uuid in capitals") << offer("\"uuid\": \"{6A5B7D1E-58B2-4C1F-9E57-0F3A2B1C4D5E}\", " + url) << someUuid << address
-                                          << QString();
-        QTest::addRow("uuid that is no UUID") << offer("\"uuid\": \"survey-17\", " + url) << QUuid() << address << QString();
-        QTest::addRow("uuid with one brace") << offer("\"uuid\": \"{6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d5e\", " + url) << QUuid() << address
-                                             << QString();
-        QTest::addRow("uuid with a closing brace only") << offer("\"uuid\": \"6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d5e}\", " + url) << QUuid()
-                                                        << address << QString();
-        QTest::addRow("uuid with text after it") << offer("\"uuid\": \"6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d5e-1\", " + url) << QUuid()
-                                                 << address << QString();
-        QTest::addRow("uuid with a bad digit") << offer("\"uuid\": \"{6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d5g}\", " + url) << QUuid()
-                                               << address << QString();
+        QTest::addRow("uuid without braces")
+            << offer("\"uuid\": \"6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d5e\", " + url) << someUuid << address << QString();
+        QTest::addRow("uuid in capitals") << offer("\"uuid\": \"{6A5B7D1E-58B2-4C1F-9E57-0F3A2B1C4D5E}\", " + url)
+                                          << someUuid << address << QString();
+        QTest::addRow("uuid that is no UUID")
+            << offer("\"uuid\": \"survey-17\", " + url) << QUuid() << address << QString();
+        QTest::addRow("uuid with one brace")
+            << offer("\"uuid\": \"{6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d5e\", " + url) << QUuid() << address << QString();
+        QTest::addRow("uuid with a closing brace only")
+            << offer("\"uuid\": \"6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d5e}\", " + url) << QUuid() << address << QString();
+        QTest::addRow("uuid with text after it")
+            << offer("\"uuid\": \"6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d5e-1\", " + url) << QUuid() << address << QString();
+        QTest::addRow("uuid with a bad digit")
+            << offer("\"uuid\": \"{6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d5g}\", " + url) << QUuid() << address << QString();
         QTest::addRow("uuid of the wrong type") << offer("\"uuid\": 17, " + url) << QUuid() << address << QString();
-        QTest::addRow("url parsed leniently") << offer("\"url\": \"https://survey.example.com/s?q=a b&p=%zz\"") << QUuid()
-                                              << QUrl(QStringLiteral("https://survey.example.com/s?q=a%20b&p=%25zz"), QUrl::StrictMode)
-                                              << QString();
-        QTest::addRow("url of the wrong type") << offer("\"url\": [\"https://survey.example.com/s\"]") << QUuid() << QUrl() << QString();
-        QTest::addRow("target of the wrong type") << offer(url + ", \"target\": {\"a\": 1}") << QUuid() << address << QString();
-        QTest::addRow("null members") << offer("\"uuid\": null, \"url\": null, \"target\": null") << QUuid() << QUrl() << QString();
+        QTest::addRow("url parsed leniently")
+            << offer("\"url\": \"https://survey.example.com/s?q=a b&p=%zz\"") << QUuid()
+            << QUrl(QStringLiteral("https://survey.example.com/s?q=a%20b&p=%25zz"), QUrl::StrictMode) << QString();
+        QTest::addRow("url of the wrong type")
+            << offer("\"url\": [\"https://survey.example.com/s\"]") << QUuid() << QUrl() << QString();
+        QTest::addRow("target of the wrong type")
+            << offer(url + ", \"target\": {\"a\": 1}") << QUuid() << address << QString();
+        QTest::addRow("null members") << offer("\"uuid\": null, \"url\": null, \"target\": null") << QUuid() << QUrl()
+                                      << QString();
         QTest::addRow("empty offer") << offer("") << QUuid() << QUrl() << QString();
     }
 

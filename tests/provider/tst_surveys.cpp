@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "fakeclock.h"
 #include "fixedsource.h"
 #include "providertest.h"
@@ -16,9 +19,9 @@
 #include <QtTest/QSignalSpy>
 
 using namespace Vantora;
-using MireloTest::valueMap;
 using MireloTest::FakeClock;
 using MireloTest::FixedSource;
+using MireloTest::valueMap;
 
 namespace {
 
@@ -29,12 +32,15 @@ const QString surveyUrl = QStringLiteral("https://survey.example.com/s");
 
 SurveyInfo offer(const QString &target, const QString &uuid = surveyA)
 {
-    return SurveyInfo::fromJson(QJsonObject{{QStringLiteral("uuid"), uuid}, {QStringLiteral("url"), surveyUrl}, {QStringLiteral("target"), target}});
+    return SurveyInfo::fromJson(QJsonObject{
+        {QStringLiteral("uuid"), uuid}, {QStringLiteral("url"), surveyUrl}, {QStringLiteral("target"), target}});
 }
 
 QByteArray offerJson(const QString &uuid, const QString &target)
 {
-    return QJsonDocument(QJsonObject{{QStringLiteral("uuid"), uuid}, {QStringLiteral("url"), surveyUrl}, {QStringLiteral("target"), target}})
+    return QJsonDocument(QJsonObject{{QStringLiteral("uuid"), uuid},
+                                     {QStringLiteral("url"), surveyUrl},
+                                     {QStringLiteral("target"), target}})
         .toJson(QJsonDocument::Compact);
 }
 
@@ -53,7 +59,8 @@ bool select(Provider *provider, const SurveyInfo &survey)
 //! The product settings as the provider opens them: organization domain and "Mirelo." + product.
 QVariant productSetting(const QString &key, const QString &product = MireloTest::testProductId)
 {
-    return QSettings(QStringLiteral("example.org"), QStringLiteral("Mirelo.") + product).value(QStringLiteral("Mirelo/") + key);
+    return QSettings(QStringLiteral("example.org"), QStringLiteral("Mirelo.") + product)
+        .value(QStringLiteral("Mirelo/") + key);
 }
 
 QVariant globalSetting(const QString &key)
@@ -93,26 +100,35 @@ private Q_SLOTS:
 
         row("no target", untargeted, true, 0, none, nothing, true, false);
         row("matching target", matching, true, 0, none, nothing, true, true);
-        row("target not met", offerJson(surveyA, QStringLiteral("usageTime.value > 9000")), true, 0, none, nothing, false, true);
-        row("target naming no source", offerJson(surveyA, QStringLiteral("nosuch.value != 1")), true, 0, none, nothing, false, false);
-        row("target that does not parse", offerJson(surveyA, QStringLiteral("usageTime.value >")), true, 0, none, nothing, false, false,
-            "syntax error");
-        row("target nested too deep", offerJson(surveyA, QString(12000, QLatin1Char('(')) + QStringLiteral("usageTime.value > 3600")),
-            true, 0, none, nothing, false, false, "memory exhausted");
-        row("target at the length limit", offerJson(surveyA, QStringLiteral("usageTime.value > 3600 && ").repeated(629) + QStringLiteral("1 == 1")),
+        row("target not met", offerJson(surveyA, QStringLiteral("usageTime.value > 9000")), true, 0, none, nothing,
+            false, true);
+        row("target naming no source", offerJson(surveyA, QStringLiteral("nosuch.value != 1")), true, 0, none, nothing,
+            false, false);
+        row("target that does not parse", offerJson(surveyA, QStringLiteral("usageTime.value >")), true, 0, none,
+            nothing, false, false, "syntax error");
+        row("target nested too deep",
+            offerJson(surveyA, QString(12000, QLatin1Char('(')) + QStringLiteral("usageTime.value > 3600")), true, 0,
+            none, nothing, false, false, "memory exhausted");
+        row("target at the length limit",
+            offerJson(surveyA, QStringLiteral("usageTime.value > 3600 && ").repeated(629) + QStringLiteral("1 == 1")),
             true, 0, none, nothing, true, true);
-        row("target over the length limit", offerJson(surveyA, QStringLiteral("usageTime.value > 3600 && ").repeated(631) + QStringLiteral("1 == 1")),
+        row("target over the length limit",
+            offerJson(surveyA, QStringLiteral("usageTime.value > 3600 && ").repeated(631) + QStringLiteral("1 == 1")),
             true, 0, none, nothing, false, false, "longer than 16384 bytes");
-        row("target of the wrong type means none", "{\"uuid\": \"" + surveyA.toLatin1() + "\", \"url\": \"" + surveyUrl.toLatin1() + "\", \"target\": 17}",
+        row("target of the wrong type means none",
+            "{\"uuid\": \"" + surveyA.toLatin1() + "\", \"url\": \"" + surveyUrl.toLatin1() + "\", \"target\": 17}",
             true, 0, none, nothing, true, false);
 
         row("kill switch", matching, false, 0, none, nothing, false, false);
         row("no uuid", "{\"url\": \"" + surveyUrl.toLatin1() + "\"}", true, 0, none, nothing, false, false);
-        row("uuid that is no UUID", offerJson(QStringLiteral("survey-1"), QString()), true, 0, none, nothing, false, false);
-        row("uuid without braces", offerJson(QStringLiteral("6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d5e"), QString()), true, 0, none, nothing,
-            true, false);
-        row("no url", "{\"uuid\": \"" + surveyA.toLatin1() + "\", \"target\": \"1 == 1\"}", true, 0, none, nothing, false, false);
-        row("uuid of the wrong type", "{\"uuid\": 5, \"url\": \"" + surveyUrl.toLatin1() + "\"}", true, 0, none, nothing, false, false);
+        row("uuid that is no UUID", offerJson(QStringLiteral("survey-1"), QString()), true, 0, none, nothing, false,
+            false);
+        row("uuid without braces", offerJson(QStringLiteral("6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d5e"), QString()), true,
+            0, none, nothing, true, false);
+        row("no url", "{\"uuid\": \"" + surveyA.toLatin1() + "\", \"target\": \"1 == 1\"}", true, 0, none, nothing,
+            false, false);
+        row("uuid of the wrong type", "{\"uuid\": 5, \"url\": \"" + surveyUrl.toLatin1() + "\"}", true, 0, none,
+            nothing, false, false);
 
         row("completed", matching, true, 0, none, {surveyB, surveyA}, false, false);
         row("completed in other letter case", matching, true, 0, none, {surveyA.toUpper()}, true, true);
@@ -143,7 +159,8 @@ private Q_SLOTS:
         if (!completed.isEmpty())
             MireloTest::setProductValue(QStringLiteral("CompletedSurveys"), completed);
         Provider provider;
-        auto usageTime = new FixedSource(QStringLiteral("usageTime"), Provider::DetailedUsageStatistics, valueMap(7200));
+        auto usageTime =
+            new FixedSource(QStringLiteral("usageTime"), Provider::DetailedUsageStatistics, valueMap(7200));
         provider.addDataSource(usageTime);
         provider.setSurveyInterval(interval);
         provider.setEnabled(enabled);
@@ -167,11 +184,14 @@ private Q_SLOTS:
 
         const QString got = QStringLiteral("got survey: QUrl(\"https://survey.example.com/s\") \"%1\"");
         const QString picked = QStringLiteral("picked survey: QUrl(\"https://survey.example.com/s\")");
-        QTest::addRow("picked") << QStringLiteral("usageTime.value > 1") << QStringList{got.arg(QLatin1String("usageTime.value > 1")), picked};
+        QTest::addRow("picked") << QStringLiteral("usageTime.value > 1")
+                                << QStringList{got.arg(QLatin1String("usageTime.value > 1")), picked};
         QTest::addRow("untargeted") << QString() << QStringList{got.arg(QString()), picked};
         QTest::addRow("parse failure") << QStringLiteral("usageTime.value")
-                                       << QStringList{got.arg(QLatin1String("usageTime.value")), QStringLiteral("failed to parse target expression")};
-        QTest::addRow("target not met") << QStringLiteral("usageTime.value < 1") << QStringList{got.arg(QLatin1String("usageTime.value < 1"))};
+                                       << QStringList{got.arg(QLatin1String("usageTime.value")),
+                                                      QStringLiteral("failed to parse target expression")};
+        QTest::addRow("target not met") << QStringLiteral("usageTime.value < 1")
+                                        << QStringList{got.arg(QLatin1String("usageTime.value < 1"))};
     }
 
     void selectionLog()
@@ -180,7 +200,8 @@ private Q_SLOTS:
         QFETCH(QStringList, messages);
 
         Provider provider;
-        provider.addDataSource(new FixedSource(QStringLiteral("usageTime"), Provider::BasicUsageStatistics, valueMap(7200)));
+        provider.addDataSource(
+            new FixedSource(QStringLiteral("usageTime"), Provider::BasicUsageStatistics, valueMap(7200)));
         provider.setSurveyInterval(0);
         QLoggingCategory::setFilterRules(QStringLiteral("org.nordra.Mirelo.debug=true"));
         for (const QString &message : messages)
@@ -249,7 +270,8 @@ private Q_SLOTS:
                                        QVariantList{QVariantMap{{QStringLiteral("dpi"), 320}}});
         provider.addDataSource(usageTime);
         provider.addDataSource(screens);
-        const SurveyInfo survey = offer(QStringLiteral("usageTime.value > 3600 && screens[0].dpi >= 300 && usageTime.value < 9000 && screens.size == 1"));
+        const SurveyInfo survey = offer(QStringLiteral(
+            "usageTime.value > 3600 && screens[0].dpi >= 300 && usageTime.value < 9000 && screens.size == 1"));
 
         QVERIFY(select(&provider, survey));
         QCOMPARE(usageTime->dataCalls, 1);
@@ -331,13 +353,15 @@ private Q_SLOTS:
     {
         MireloTest::ScriptedServer server;
         const QByteArray answer = "{\"surveys\": [" + offerJson(surveyA, QStringLiteral("usageTime.value >")) + ','
-            + offerJson(surveyB, QStringLiteral("usageTime.value > 3600")) + ',' + offerJson(surveyC, QStringLiteral("1 == 1")) + "]}";
+                                  + offerJson(surveyB, QStringLiteral("usageTime.value > 3600")) + ','
+                                  + offerJson(surveyC, QStringLiteral("1 == 1")) + "]}";
         server.setScript([answer](const MireloTest::RecordedRequest &request, int) {
             return request.method == QHttpServerRequest::Method::Post ? MireloTest::ScriptedResponse::json(answer)
-                                                                       : MireloTest::ScriptedResponse::ok();
+                                                                      : MireloTest::ScriptedResponse::ok();
         });
         Provider provider;
-        provider.addDataSource(new FixedSource(QStringLiteral("usageTime"), Provider::DetailedUsageStatistics, valueMap(7200)));
+        provider.addDataSource(
+            new FixedSource(QStringLiteral("usageTime"), Provider::DetailedUsageStatistics, valueMap(7200)));
         QSignalSpy announced(&provider, &Provider::surveyAvailable);
         QTest::ignoreMessage(QtWarningMsg, "Target expression rejected: syntax error");
         provider.setFeedbackServer(server.url());

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // The module as the engine sees it: its qmldir, the plugin's metadata and registrations.
 
 #include "qmldocument.h"
@@ -87,9 +90,9 @@ private Q_SLOTS:
     void everySourceIsAnAbstractDataSource()
     {
         QmlDocument document;
-        const auto object = document.create(
-            "QtObject { property list<AbstractDataSource> all: [CpuInfoSource {}, PropertySource {}, "
-            "PropertyRatioSource {}, UsageTimeSource {}] }");
+        const auto object =
+            document.create("QtObject { property list<AbstractDataSource> all: [CpuInfoSource {}, PropertySource {}, "
+                            "PropertyRatioSource {}, UsageTimeSource {}] }");
         QVERIFY2(object, qPrintable(document.errors));
         QCOMPARE(QQmlListReference(object.get(), "all").count(), 4);
     }
@@ -132,7 +135,8 @@ private Q_SLOTS:
     void pluginMetaData()
     {
         const QJsonObject metaData = QPluginLoader(QStringLiteral(MIRELO_QML_PLUGIN)).metaData();
-        QCOMPARE(metaData.value(QLatin1String("IID")).toString(), QStringLiteral("org.qt-project.Qt.QQmlExtensionInterface"));
+        QCOMPARE(metaData.value(QLatin1String("IID")).toString(),
+                 QStringLiteral("org.qt-project.Qt.QQmlExtensionInterface"));
         QCOMPARE(metaData.value(QLatin1String("className")).toString(), QStringLiteral("QmlPlugin"));
         QCOMPARE(metaData.value(QLatin1String("URI")).toString(), QStringLiteral("org.nordra.mirelo"));
     }

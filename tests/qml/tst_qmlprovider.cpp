@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // A Provider declared in QML: its sources list, its settings whatever their order in the
 // document, the controllers bound to it and its signals reaching QML.
 
@@ -23,7 +26,8 @@ private Q_SLOTS:
     void sourcesInDocumentOrder_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::addRow("declared inside") << QByteArray("Provider { CpuInfoSource {} QtVersionSource {} StartCountSource {} }");
+        QTest::addRow("declared inside") << QByteArray(
+            "Provider { CpuInfoSource {} QtVersionSource {} StartCountSource {} }");
         QTest::addRow("assigned as a list")
             << QByteArray("Provider { sources: [CpuInfoSource {}, QtVersionSource {}, StartCountSource {}] }");
     }
@@ -45,9 +49,9 @@ private Q_SLOTS:
     void sourceIdentifierFromABinding()
     {
         QmlDocument document;
-        const auto object = document.create(
-            "Provider { id: p; property string sid: \"bound\"\n"
-            "PropertySource { sourceId: p.sid; description: \"d\"; data: ({ a: 1 }) } }");
+        const auto object =
+            document.create("Provider { id: p; property string sid: \"bound\"\n"
+                            "PropertySource { sourceId: p.sid; description: \"d\"; data: ({ a: 1 }) } }");
         QVERIFY2(object, qPrintable(document.errors));
         const auto provider = qobject_cast<Provider *>(object.get());
         QVERIFY(provider->dataSource(QStringLiteral("bound")));
@@ -86,11 +90,12 @@ private Q_SLOTS:
         QFETCH(int, listed);
         QFETCH(QStringList, registered);
         QmlDocument document;
-        const auto object = document.create(
-            "QtObject { property Provider p: Provider { sources: [cpu, qt] }\n"
-            "  property var cpu: CpuInfoSource {}\n property var qt: QtVersionSource {}\n"
-            "  property var locale: LocaleInfoSource {}\n"
-            "  function change() { " + change + " } }");
+        const auto object =
+            document.create("QtObject { property Provider p: Provider { sources: [cpu, qt] }\n"
+                            "  property var cpu: CpuInfoSource {}\n property var qt: QtVersionSource {}\n"
+                            "  property var locale: LocaleInfoSource {}\n"
+                            "  function change() { "
+                            + change + " } }");
         QVERIFY2(object, qPrintable(document.errors));
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         QMetaObject::invokeMethod(object.get(), "change");
@@ -116,10 +121,9 @@ private Q_SLOTS:
     {
         QmlDocument document;
         QTest::ignoreMessage(QtWarningMsg, "Ignoring a data source that another provider took over");
-        const auto object = document.create(
-            "QtObject { property var cpu: CpuInfoSource {}\n"
-            "  property Provider first: Provider { sources: [cpu] }\n"
-            "  property Provider second: Provider { sources: [cpu] } }");
+        const auto object = document.create("QtObject { property var cpu: CpuInfoSource {}\n"
+                                            "  property Provider first: Provider { sources: [cpu] }\n"
+                                            "  property Provider second: Provider { sources: [cpu] } }");
         QVERIFY2(object, qPrintable(document.errors));
         QCOMPARE(sourceIds(object->property("first").value<Provider *>()), QStringList{"cpu"});
         QCOMPARE(sourceIds(object->property("second").value<Provider *>()), QStringList());
@@ -128,10 +132,10 @@ private Q_SLOTS:
     void elementOfTheListIsTheWrapper()
     {
         QmlDocument document;
-        const auto object = document.create(
-            "Provider { id: p\n CpuInfoSource { id: cpu }\n"
-            "  function same() { return p.sources[0] === cpu }\n"
-            "  function lower() { p.sources[0].mode = Provider.BasicSystemInformation } }");
+        const auto object =
+            document.create("Provider { id: p\n CpuInfoSource { id: cpu }\n"
+                            "  function same() { return p.sources[0] === cpu }\n"
+                            "  function lower() { p.sources[0].mode = Provider.BasicSystemInformation } }");
         QVERIFY2(object, qPrintable(document.errors));
         QVariant same;
         QMetaObject::invokeMethod(object.get(), "same", Q_RETURN_ARG(QVariant, same));
@@ -161,12 +165,13 @@ private Q_SLOTS:
         QTest::addRow("identifier first")
             << QByteArray("Provider { productIdentifier: \"org.example.order\"\n"
                           "  telemetryMode: Provider.DetailedUsageStatistics\n  surveyInterval: 30 }");
-        QTest::addRow("identifier last")
-            << QByteArray("Provider { telemetryMode: Provider.DetailedUsageStatistics\n  surveyInterval: 30\n"
-                          "  productIdentifier: \"org.example.order\" }");
-        QTest::addRow("bound") << QByteArray("Provider { property int days: 30\n"
-                                             "  telemetryMode: Provider.DetailedUsageStatistics\n"
-                                             "  surveyInterval: days\n  productIdentifier: \"org.example.\" + \"order\" }");
+        QTest::addRow("identifier last") << QByteArray(
+            "Provider { telemetryMode: Provider.DetailedUsageStatistics\n  surveyInterval: 30\n"
+            "  productIdentifier: \"org.example.order\" }");
+        QTest::addRow("bound") << QByteArray(
+            "Provider { property int days: 30\n"
+            "  telemetryMode: Provider.DetailedUsageStatistics\n"
+            "  surveyInterval: days\n  productIdentifier: \"org.example.\" + \"order\" }");
     }
 
     void choicesApplyWhateverTheirOrder()
@@ -230,7 +235,8 @@ private Q_SLOTS:
             "  property FeedbackConfigUiController config: FeedbackConfigUiController { feedbackProvider: provider }\n"
             "  property AuditLogUiController log: AuditLogUiController {}\n"
             "  property int modes: config.telemetryModeCount\n"
-            "  property string detailed: config.telemetryModeDetails(config.telemetryModeToIndex(Provider.DetailedSystemInformation))\n"
+            "  property string detailed: "
+            "config.telemetryModeDetails(config.telemetryModeToIndex(Provider.DetailedSystemInformation))\n"
             "  property bool hasEntries: log.hasLogEntries\n"
             "  property int rows: log.logEntryModel.rowCount() }");
         QVERIFY2(object, qPrintable(document.errors));
@@ -265,10 +271,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error");
-        QTest::addRow("unknown source") << QByteArray("Provider { NoSuchSource {} }") << QStringLiteral("NoSuchSource is not a type");
-        QTest::addRow("text for a number") << QByteArray("Provider { submissionInterval: \"weekly\" }") << QStringLiteral("int expected");
-        QTest::addRow("number for an identifier") << QByteArray("PropertySource { sourceId: 12 }") << QStringLiteral("string expected");
-        QTest::addRow("non-source in sources") << QByteArray("Provider { QtObject {} }") << QStringLiteral("Cannot assign object");
+        QTest::addRow("unknown source") << QByteArray("Provider { NoSuchSource {} }")
+                                        << QStringLiteral("NoSuchSource is not a type");
+        QTest::addRow("text for a number")
+            << QByteArray("Provider { submissionInterval: \"weekly\" }") << QStringLiteral("int expected");
+        QTest::addRow("number for an identifier")
+            << QByteArray("PropertySource { sourceId: 12 }") << QStringLiteral("string expected");
+        QTest::addRow("non-source in sources")
+            << QByteArray("Provider { QtObject {} }") << QStringLiteral("Cannot assign object");
     }
 
     void mistakesAreQmlErrors()

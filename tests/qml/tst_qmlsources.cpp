@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // The source elements: the wrappers' mode, and the sources whose values come from QML.
 
 #include "qmldocument.h"
@@ -47,8 +50,9 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("reported");
         QTest::addRow("object") << QByteArray("({ colour: \"blue\", size: 3 })")
                                 << QJsonValue(QJsonObject{{"colour", "blue"}, {"size", 3}});
-        QTest::addRow("array of objects") << QByteArray("[{ name: \"a\" }, { name: \"b\" }]")
-                                          << QJsonValue(QJsonArray{QJsonObject{{"name", "a"}}, QJsonObject{{"name", "b"}}});
+        QTest::addRow("array of objects")
+            << QByteArray("[{ name: \"a\" }, { name: \"b\" }]")
+            << QJsonValue(QJsonArray{QJsonObject{{"name", "a"}}, QJsonObject{{"name", "b"}}});
         QTest::addRow("nested") << QByteArray("({ tools: [{ id: 1 }], view: { zoom: 2 } })")
                                 << QJsonValue(QJsonObject{{"tools", QJsonArray{QJsonObject{{"id", 1}}}},
                                                           {"view", QJsonObject{{"zoom", 2}}}});
@@ -59,14 +63,16 @@ private Q_SLOTS:
         QFETCH(QByteArray, data);
         QFETCH(QJsonValue, reported);
         QmlDocument document;
-        const auto object = document.create(
-            "Provider { PropertySource { sourceId: \"custom\"; name: \"Custom\"; description: \"What the user picked.\"\n"
-            "  data: " + data + " } }");
+        const auto object = document.create("Provider { PropertySource { sourceId: \"custom\"; name: \"Custom\"; "
+                                            "description: \"What the user picked.\"\n"
+                                            "  data: "
+                                            + data + " } }");
         QVERIFY2(object, qPrintable(document.errors));
         const auto provider = qobject_cast<Provider *>(object.get());
         QCOMPARE(report(provider).value(QLatin1String("custom")), reported);
         QCOMPARE(provider->dataSource(QStringLiteral("custom"))->name(), QStringLiteral("Custom"));
-        QCOMPARE(provider->dataSource(QStringLiteral("custom"))->description(), QStringLiteral("What the user picked."));
+        QCOMPARE(provider->dataSource(QStringLiteral("custom"))->description(),
+                 QStringLiteral("What the user picked."));
     }
 
     void propertySourceFollowsBindings()
@@ -110,9 +116,9 @@ private Q_SLOTS:
     void propertySourceWithoutIdOrDescriptionIsNeverReported()
     {
         QmlDocument document;
-        const auto object = document.create(
-            "Provider { PropertySource { description: \"No identifier.\"; data: ({ a: 1 }) }\n"
-            "  PropertySource { sourceId: \"undescribed\"; data: ({ a: 1 }) } }");
+        const auto object =
+            document.create("Provider { PropertySource { description: \"No identifier.\"; data: ({ a: 1 }) }\n"
+                            "  PropertySource { sourceId: \"undescribed\"; data: ({ a: 1 }) } }");
         QVERIFY2(object, qPrintable(document.errors));
         QTest::ignoreMessage(QtWarningMsg, "Skipping data source with empty name!");
         QTest::ignoreMessage(QtWarningMsg, "Source \"undescribed\" has no description, ignoring!");
@@ -177,9 +183,9 @@ private Q_SLOTS:
         // The provider deletes its sources first; the wrappers, its children, go after it
         // and must not reach their deleted sources.
         QmlDocument document;
-        const auto object = document.create(
-            "QtObject { property var source: PropertySource { sourceId: \"late\"; data: ({ a: 1 }) }\n"
-            "  property Provider provider: Provider { sources: [source] } }");
+        const auto object =
+            document.create("QtObject { property var source: PropertySource { sourceId: \"late\"; data: ({ a: 1 }) }\n"
+                            "  property Provider provider: Provider { sources: [source] } }");
         QVERIFY2(object, qPrintable(document.errors));
         QObject *source = object->property("source").value<QObject *>();
         delete object->property("provider").value<Provider *>();

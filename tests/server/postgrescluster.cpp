@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "postgrescluster.h"
 
 #include "store/postgresdatabase.h"
@@ -60,8 +63,8 @@ PostgresCluster::PostgresCluster()
     }
     const QString data = dir + QLatin1String("/data");
     if (!run(binDir + QLatin1String("/initdb"),
-             {QStringLiteral("-D"), data, QStringLiteral("-U"), QStringLiteral("mirelo"), QStringLiteral("--auth=trust"),
-              QStringLiteral("--no-sync")})) {
+             {QStringLiteral("-D"), data, QStringLiteral("-U"), QStringLiteral("mirelo"),
+              QStringLiteral("--auth=trust"), QStringLiteral("--no-sync")})) {
         reason = QStringLiteral("initdb failed: ") + reason;
         return;
     }
@@ -75,10 +78,11 @@ PostgresCluster::PostgresCluster()
 
 bool PostgresCluster::start()
 {
-    const QString settings = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(port).arg(dir);
+    const QString settings =
+        QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(port).arg(dir);
     return run(binDir + QLatin1String("/pg_ctl"),
-               {QStringLiteral("-D"), dir + QLatin1String("/data"), QStringLiteral("-o"), settings, QStringLiteral("-l"),
-                dir + QLatin1String("/log"), QStringLiteral("-w"), QStringLiteral("start")});
+               {QStringLiteral("-D"), dir + QLatin1String("/data"), QStringLiteral("-o"), settings,
+                QStringLiteral("-l"), dir + QLatin1String("/log"), QStringLiteral("-w"), QStringLiteral("start")});
 }
 
 bool PostgresCluster::restart()
@@ -86,7 +90,7 @@ bool PostgresCluster::restart()
     return run(binDir + QLatin1String("/pg_ctl"),
                {QStringLiteral("-D"), dir + QLatin1String("/data"), QStringLiteral("-m"), QStringLiteral("fast"),
                 QStringLiteral("-w"), QStringLiteral("stop")})
-        && start();
+           && start();
 }
 
 PostgresCluster::~PostgresCluster()
@@ -104,7 +108,9 @@ bool PostgresCluster::run(const QString &program, const QStringList &arguments, 
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     if (asPostgresUser)
-        process.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} + arguments);
+        process.start(QStringLiteral("runuser"),
+                      QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program}
+                          + arguments);
     else
         process.start(program, arguments);
     if (!process.waitForFinished(msecs)) {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "serverfixtures.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -14,7 +17,8 @@ using namespace mirelo::server;
 std::string MireloTest::freshSqliteUrl()
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return "sqlite://" + data.toStdString() + "/server-" + QUuid::createUuid().toString(QUuid::Id128).toStdString() + ".db";
+    return "sqlite://" + data.toStdString() + "/server-" + QUuid::createUuid().toString(QUuid::Id128).toStdString()
+           + ".db";
 }
 
 InProcessServer::InProcessServer(ServerOptions options)
@@ -49,7 +53,8 @@ ServerProcess::ServerProcess(const QStringList &arguments)
     // A test that crashes takes its server along instead of leaving it listening.
     process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     process.start(QStringLiteral(MIRELO_SERVER_BINARY),
-                  QStringList{QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")} + arguments);
+                  QStringList{QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")}
+                      + arguments);
     static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/"));
     const QDeadlineTimer deadline(20000);
     while (!deadline.hasExpired() && process.state() != QProcess::NotRunning) {

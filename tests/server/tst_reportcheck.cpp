@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "reportcheck.h"
 #include "testenvironment.h"
 
@@ -15,18 +18,21 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("stored");
         QTest::addRow("empty object") << QByteArray(" {\n} \n") << QByteArray("{}");
-        QTest::addRow("indented, order kept")
-            << QByteArray("{\n    \"z\": {\n        \"value\": 1\n    },\n    \"a\": [ {\"x\": true}, {\"y\": null} ]\n}\n")
-            << QByteArray(R"({"z":{"value":1},"a":[{"x":true},{"y":null}]})");
-        QTest::addRow("spaces in strings kept") << QByteArray(R"({"a b" : " c  d "})") << QByteArray(R"({"a b":" c  d "})");
+        QTest::addRow("indented, order kept") << QByteArray(
+            "{\n    \"z\": {\n        \"value\": 1\n    },\n    \"a\": [ {\"x\": true}, {\"y\": null} ]\n}\n")
+                                              << QByteArray(R"({"z":{"value":1},"a":[{"x":true},{"y":null}]})");
+        QTest::addRow("spaces in strings kept")
+            << QByteArray(R"({"a b" : " c  d "})") << QByteArray(R"({"a b":" c  d "})");
         QTest::addRow("numbers as sent") << QByteArray(R"({"n":[0,-0,12.50,1e3,-2.5E-7,123456789012345678901]})")
                                          << QByteArray(R"({"n":[0,-0,12.50,1e3,-2.5E-7,123456789012345678901]})");
         const QByteArray escapes = "{\"s\":\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\uD83D\\uDE00\"}";
         QTest::addRow("escapes") << escapes << escapes;
         QTest::addRow("UTF-8") << QByteArray("{\"s\":\"\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80\"}")
                                << QByteArray("{\"s\":\"\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80\"}");
-        QTest::addRow("deepest allowed") << QByteArray("{\"a\":" + QByteArray(maximumReportDepth - 1, '[') + QByteArray(maximumReportDepth - 1, ']') + "}")
-                                         << QByteArray("{\"a\":" + QByteArray(maximumReportDepth - 1, '[') + QByteArray(maximumReportDepth - 1, ']') + "}");
+        QTest::addRow("deepest allowed") << QByteArray("{\"a\":" + QByteArray(maximumReportDepth - 1, '[')
+                                                       + QByteArray(maximumReportDepth - 1, ']') + "}")
+                                         << QByteArray("{\"a\":" + QByteArray(maximumReportDepth - 1, '[')
+                                                       + QByteArray(maximumReportDepth - 1, ']') + "}");
     }
     void accepted()
     {
@@ -71,7 +77,8 @@ private Q_SLOTS:
         row("cut-off sequence", "{\"a\":\"\xe6\x97\"}", "invalid UTF-8");
         row("beyond U+10FFFF", "{\"a\":\"\xf4\x90\x80\x80\"}", "invalid UTF-8");
         row("Latin-1", "{\"a\":\"caf\xe9\"}", "invalid UTF-8");
-        row("one level too deep", "{\"a\":" + QByteArray(maximumReportDepth, '[') + QByteArray(maximumReportDepth, ']') + "}",
+        row("one level too deep",
+            "{\"a\":" + QByteArray(maximumReportDepth, '[') + QByteArray(maximumReportDepth, ']') + "}",
             "nests deeper than 32 levels");
         row("far too deep", "{\"a\":" + QByteArray(100000, '['), "nests deeper than 32 levels");
     }

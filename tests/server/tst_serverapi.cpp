@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "httpclient.h"
 #include "serverfixtures.h"
 #include "testenvironment.h"
@@ -64,7 +67,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, header);
         QFETCH(int, status);
-        for (const QByteArray &path : {QByteArray("/api/products"), QByteArray("/api/products/org.example.app/stats")}) {
+        for (const QByteArray &path :
+             {QByteArray("/api/products"), QByteArray("/api/products/org.example.app/stats")}) {
             const HttpAnswer answer = request(server->port(), "GET", path, {}, header);
             QCOMPARE(answer.status, status);
             if (status == 401)
@@ -88,14 +92,17 @@ private Q_SLOTS:
         QTest::addRow("no source") << QByteArray() << QByteArray(R"({"source":"","values":[]})");
         QTest::addRow("map values joined in key order")
             << QByteArray("?source=platform")
-            << QByteArray(R"({"source":"platform","values":[{"value":"linux 12","count":2},{"value":"windows 11","count":1}]})");
+            << QByteArray(
+                   R"({"source":"platform","values":[{"value":"linux 12","count":2},{"value":"windows 11","count":1}]})");
         QTest::addRow("one label per list element")
             << QByteArray("?source=screens")
-            << QByteArray(R"({"source":"screens","values":[{"value":"96 1920","count":2},{"value":"192 3840","count":1}]})");
+            << QByteArray(
+                   R"({"source":"screens","values":[{"value":"96 1920","count":2},{"value":"192 3840","count":1}]})");
         QTest::addRow("encoded source name")
             << QByteArray("?source=qt%56ersion")
             << QByteArray(R"({"source":"qtVersion","values":[{"value":"6.4.2","count":1}]})");
-        QTest::addRow("source nobody sends") << QByteArray("?source=none") << QByteArray(R"({"source":"none","values":[]})");
+        QTest::addRow("source nobody sends")
+            << QByteArray("?source=none") << QByteArray(R"({"source":"none","values":[]})");
     }
     void stats()
     {
@@ -112,12 +119,14 @@ private Q_SLOTS:
             },
             true);
 
-        const HttpAnswer answer = request(server->port(), "GET", "/api/products/org.example.app/stats" + query, {}, authorization);
+        const HttpAnswer answer =
+            request(server->port(), "GET", "/api/products/org.example.app/stats" + query, {}, authorization);
         QCOMPARE(answer.status, 200);
         const QJsonObject expected = json(R"({"product":"org.example.app",
             "reportsPerDay":[{"day":"2026-03-01","count":1},{"day":"2026-03-02","count":2}],
             "sources":[{"source":"platform","reports":3},{"source":"screens","reports":2},{"source":"qtVersion","reports":1}],
-            "distribution":)" + distribution + "}");
+            "distribution":)" + distribution
+                                          + "}");
         QCOMPARE(json(answer.body), expected);
     }
 
@@ -133,22 +142,32 @@ private Q_SLOTS:
             },
             false);
         const auto stats = [&](const QByteArray &source) {
-            return json(request(server->port(), "GET", "/api/products/org.example.app/stats?source=" + source, {}, authorization).body);
+            return json(request(server->port(), "GET", "/api/products/org.example.app/stats?source=" + source, {},
+                                authorization)
+                            .body);
         };
         const QJsonObject qt = stats("qt");
         QCOMPARE(qt.value(QLatin1String("reportsPerDay")).toArray(),
-                 json(R"({"a":[{"day":"1969-12-31","count":1},{"day":"2026-03-01","count":2}]})").value(QLatin1String("a")).toArray());
+                 json(R"({"a":[{"day":"1969-12-31","count":1},{"day":"2026-03-01","count":2}]})")
+                     .value(QLatin1String("a"))
+                     .toArray());
         QCOMPARE(qt.value(QLatin1String("sources")).toArray(),
-                 json(R"({"a":[{"source":"qt","reports":2},{"source":"a","reports":1},{"source":"b","reports":1}]})").value(QLatin1String("a")).toArray());
+                 json(R"({"a":[{"source":"qt","reports":2},{"source":"a","reports":1},{"source":"b","reports":1}]})")
+                     .value(QLatin1String("a"))
+                     .toArray());
         QCOMPARE(qt.value(QLatin1String("distribution")).toObject().value(QLatin1String("values")).toArray(),
-                 json("{\"a\":[{\"value\":\"7\",\"count\":1},{\"value\":\"[1,2]\",\"count\":1},{\"value\":\"{\\\"n\\\":[1,2]}\",\"count\":1}]}").value(QLatin1String("a")).toArray());
+                 json("{\"a\":[{\"value\":\"7\",\"count\":1},{\"value\":\"[1,2]\",\"count\":1},{\"value\":\"{\\\"n\\\":"
+                      "[1,2]}\",\"count\":1}]}")
+                     .value(QLatin1String("a"))
+                     .toArray());
         QCOMPARE(stats("a").value(QLatin1String("distribution")).toObject().value(QLatin1String("values")).toArray(),
                  json(R"({"a":[{"value":"last","count":1}]})").value(QLatin1String("a")).toArray());
     }
 
     void statsOfUnknownProduct()
     {
-        const HttpAnswer answer = request(server->port(), "GET", "/api/products/org.example.none/stats", {}, authorization);
+        const HttpAnswer answer =
+            request(server->port(), "GET", "/api/products/org.example.none/stats", {}, authorization);
         QCOMPARE(answer.status, 404);
         QVERIFY(!json(answer.body).value(QLatin1String("error")).toString().isEmpty());
     }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "httpclient.h"
 #include "serverfixtures.h"
 #include "testenvironment.h"
@@ -44,12 +47,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("usage");
-        QTest::addRow("program") << QStringList{QStringLiteral("--help")} << QStringLiteral("Usage: mirelo-server COMMAND");
+        QTest::addRow("program") << QStringList{QStringLiteral("--help")}
+                                 << QStringLiteral("Usage: mirelo-server COMMAND");
         for (const char *command : {"serve", "product", "survey", "export", "purge"}) {
             const QString name = QLatin1String(command);
-            QTest::addRow("%s", command) << QStringList{name, QStringLiteral("--help")} << QStringLiteral("Usage: mirelo-server ") + name;
+            QTest::addRow("%s", command) << QStringList{name, QStringLiteral("--help")}
+                                         << QStringLiteral("Usage: mirelo-server ") + name;
         }
-        QTest::addRow("product add") << QStringList{QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("--help")}
+        QTest::addRow("product add") << QStringList{QStringLiteral("product"), QStringLiteral("add"),
+                                                    QStringLiteral("--help")}
                                      << QStringLiteral("Usage: mirelo-server product add");
     }
     void help()
@@ -71,41 +77,61 @@ private Q_SLOTS:
         };
         row("no command", {}, "the command comes first");
         row("unknown command", {QStringLiteral("launch")}, "unknown command \"launch\"");
-        row("unknown option", {QStringLiteral("product"), QStringLiteral("list"), QStringLiteral("--force")}, "unknown option --force");
-        row("product add without id", {QStringLiteral("product"), QStringLiteral("add")}, "missing the product identifier");
-        row("product id with a slash", {QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("a/b")}, "is not 1 to 255 characters");
-        row("product id with a tab", {QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("a\tb")}, "is not 1 to 255 characters");
-        row("product id too long", {QStringLiteral("product"), QStringLiteral("add"), QString(256, QLatin1Char('a'))}, "is not 1 to 255 characters");
-        row("product exists", {QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("org.example.app")}, "exists already");
-        row("remove unknown product", {QStringLiteral("product"), QStringLiteral("remove"), QStringLiteral("org.x")}, "there is no product org.x");
-        row("survey of unknown product",
-            {QStringLiteral("survey"), QStringLiteral("add"), QStringLiteral("org.x"), QStringLiteral("--url"), QStringLiteral("https://s.example/")},
+        row("unknown option", {QStringLiteral("product"), QStringLiteral("list"), QStringLiteral("--force")},
+            "unknown option --force");
+        row("product add without id", {QStringLiteral("product"), QStringLiteral("add")},
+            "missing the product identifier");
+        row("product id with a slash", {QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("a/b")},
+            "is not 1 to 255 characters");
+        row("product id with a tab", {QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("a\tb")},
+            "is not 1 to 255 characters");
+        row("product id too long", {QStringLiteral("product"), QStringLiteral("add"), QString(256, QLatin1Char('a'))},
+            "is not 1 to 255 characters");
+        row("product exists", {QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("org.example.app")},
+            "exists already");
+        row("remove unknown product", {QStringLiteral("product"), QStringLiteral("remove"), QStringLiteral("org.x")},
             "there is no product org.x");
-        row("survey without url", {QStringLiteral("survey"), QStringLiteral("add"), QStringLiteral("org.example.app")}, "missing --url");
+        row("survey of unknown product",
+            {QStringLiteral("survey"), QStringLiteral("add"), QStringLiteral("org.x"), QStringLiteral("--url"),
+             QStringLiteral("https://s.example/")},
+            "there is no product org.x");
+        row("survey without url", {QStringLiteral("survey"), QStringLiteral("add"), QStringLiteral("org.example.app")},
+            "missing --url");
         for (const char *bad : {"ftp://s.example/", "javascript:alert(1)", "/relative", "https://", "not a url"})
-            QTest::addRow("survey url %s", bad) << QStringList{QStringLiteral("survey"), QStringLiteral("add"), QStringLiteral("org.example.app"),
-                                                               QStringLiteral("--url"), QLatin1String(bad)}
-                                                << QStringLiteral("is not an http or https address");
+            QTest::addRow("survey url %s", bad)
+                << QStringList{QStringLiteral("survey"), QStringLiteral("add"), QStringLiteral("org.example.app"),
+                               QStringLiteral("--url"), QLatin1String(bad)}
+                << QStringLiteral("is not an http or https address");
         row("survey target that does not parse",
-            {QStringLiteral("survey"), QStringLiteral("add"), QStringLiteral("org.example.app"), QStringLiteral("--url"),
-             QStringLiteral("https://s.example/"), QStringLiteral("--target"), QStringLiteral("usageTime.value >")},
+            {QStringLiteral("survey"), QStringLiteral("add"), QStringLiteral("org.example.app"),
+             QStringLiteral("--url"), QStringLiteral("https://s.example/"), QStringLiteral("--target"),
+             QStringLiteral("usageTime.value >")},
             "is not a valid target expression");
         row("survey uuid malformed",
-            {QStringLiteral("survey"), QStringLiteral("add"), QStringLiteral("org.example.app"), QStringLiteral("--url"),
-             QStringLiteral("https://s.example/"), QStringLiteral("--uuid"), QStringLiteral("{6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d5e")},
+            {QStringLiteral("survey"), QStringLiteral("add"), QStringLiteral("org.example.app"),
+             QStringLiteral("--url"), QStringLiteral("https://s.example/"), QStringLiteral("--uuid"),
+             QStringLiteral("{6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d5e")},
             "is not a uuid");
-        row("deactivate unknown survey", {QStringLiteral("survey"), QStringLiteral("deactivate"), surveyUuid}, "there is no survey");
+        row("deactivate unknown survey", {QStringLiteral("survey"), QStringLiteral("deactivate"), surveyUuid},
+            "there is no survey");
         row("export unknown product", {QStringLiteral("export"), QStringLiteral("org.x")}, "there is no product org.x");
-        row("export format", {QStringLiteral("export"), QStringLiteral("org.example.app"), QStringLiteral("--format"), QStringLiteral("xml")},
+        row("export format",
+            {QStringLiteral("export"), QStringLiteral("org.example.app"), QStringLiteral("--format"),
+             QStringLiteral("xml")},
             "unknown format \"xml\"");
         row("purge without age", {QStringLiteral("purge")}, "missing --older-than");
-        row("purge negative age", {QStringLiteral("purge"), QStringLiteral("--older-than"), QStringLiteral("-1")}, "at least 0");
-        row("serve listen address", {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("8080")}, "ADDRESS:PORT");
-        row("serve token file missing", {QStringLiteral("serve"), QStringLiteral("--token-file"), QStringLiteral("/nonexistent")},
+        row("purge negative age", {QStringLiteral("purge"), QStringLiteral("--older-than"), QStringLiteral("-1")},
+            "at least 0");
+        row("serve listen address", {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("8080")},
+            "ADDRESS:PORT");
+        row("serve token file missing",
+            {QStringLiteral("serve"), QStringLiteral("--token-file"), QStringLiteral("/nonexistent")},
             "cannot read the token file");
         row("serve address of no interface",
-            {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("192.0.2.1:0")}, "cannot listen on http://192.0.2.1:0/");
-        row("serve address not IP", {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("localhost:0")},
+            {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("192.0.2.1:0")},
+            "cannot listen on http://192.0.2.1:0/");
+        row("serve address not IP",
+            {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("localhost:0")},
             "no valid IP address");
     }
     void refused()
@@ -123,8 +149,9 @@ private Q_SLOTS:
 
     void databaseRefused()
     {
-        const CommandResult result = runServerCommand({QStringLiteral("product"), QStringLiteral("list"), QStringLiteral("--database"),
-                                                       QStringLiteral("mysql://localhost/x")});
+        const CommandResult result =
+            runServerCommand({QStringLiteral("product"), QStringLiteral("list"), QStringLiteral("--database"),
+                              QStringLiteral("mysql://localhost/x")});
         QCOMPARE(result.exitCode, 1);
         QVERIFY(result.err.contains("unknown database URL"));
     }
@@ -132,36 +159,47 @@ private Q_SLOTS:
     void defaultDatabaseUnderDataLocation()
     {
         const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-            + QLatin1String("/mirelo-server/reports.db");
+                             + QLatin1String("/mirelo-server/reports.db");
         QFile::remove(file);
-        QCOMPARE(runServerCommand({QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("org.example.default")}).exitCode, 0);
+        QCOMPARE(
+            runServerCommand({QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("org.example.default")})
+                .exitCode,
+            0);
         QVERIFY(QFile::exists(file));
-        QCOMPARE(runServerCommand({QStringLiteral("product"), QStringLiteral("list")}).out, QByteArray("org.example.default\n"));
+        QCOMPARE(runServerCommand({QStringLiteral("product"), QStringLiteral("list")}).out,
+                 QByteArray("org.example.default\n"));
     }
 
     void products()
     {
         QCOMPARE(run({QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("org.example.b")}).exitCode, 0);
-        QCOMPARE(run({QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("org.example.My App")}).exitCode, 0);
-        QCOMPARE(run({QStringLiteral("product"), QStringLiteral("list")}).out, QByteArray("org.example.My App\norg.example.app\norg.example.b\n"));
-        QCOMPARE(run({QStringLiteral("product"), QStringLiteral("remove"), QStringLiteral("org.example.My App")}).exitCode, 0);
+        QCOMPARE(run({QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("org.example.My App")}).exitCode,
+                 0);
+        QCOMPARE(run({QStringLiteral("product"), QStringLiteral("list")}).out,
+                 QByteArray("org.example.My App\norg.example.app\norg.example.b\n"));
+        QCOMPARE(
+            run({QStringLiteral("product"), QStringLiteral("remove"), QStringLiteral("org.example.My App")}).exitCode,
+            0);
         Store::open(url)->insertReports({{"org.example.app", 1, "{}"}}, false);
-        QCOMPARE(run({QStringLiteral("product"), QStringLiteral("remove"), QStringLiteral("org.example.app")}).exitCode, 0);
+        QCOMPARE(run({QStringLiteral("product"), QStringLiteral("remove"), QStringLiteral("org.example.app")}).exitCode,
+                 0);
         QCOMPARE(run({QStringLiteral("product"), QStringLiteral("list")}).out, QByteArray("org.example.b\n"));
         QCOMPARE(Store::open(url)->reportCount("org.example.app"), 0);
     }
 
     void surveys()
     {
-        const CommandResult added = run({QStringLiteral("survey"), QStringLiteral("add"), QStringLiteral("org.example.app"),
-                                         QStringLiteral("--url"), QStringLiteral("https://survey.example.com/s?x=1"),
-                                         QStringLiteral("--uuid"), QLatin1Char('{') + surveyUuid.toUpper() + QLatin1Char('}'),
-                                         QStringLiteral("--target"), QStringLiteral("usageTime.value > 3600")});
+        const CommandResult added =
+            run({QStringLiteral("survey"), QStringLiteral("add"), QStringLiteral("org.example.app"),
+                 QStringLiteral("--url"), QStringLiteral("https://survey.example.com/s?x=1"), QStringLiteral("--uuid"),
+                 QLatin1Char('{') + surveyUuid.toUpper() + QLatin1Char('}'), QStringLiteral("--target"),
+                 QStringLiteral("usageTime.value > 3600")});
         QCOMPARE(added.exitCode, 0);
         QCOMPARE(added.out, surveyUuid.toUtf8() + '\n');
         QVERIFY(added.err.isEmpty());
-        const CommandResult generated = run({QStringLiteral("survey"), QStringLiteral("add"), QStringLiteral("org.example.app"),
-                                             QStringLiteral("--url=http://survey.example.com/t")});
+        const CommandResult generated =
+            run({QStringLiteral("survey"), QStringLiteral("add"), QStringLiteral("org.example.app"),
+                 QStringLiteral("--url=http://survey.example.com/t")});
         QCOMPARE(generated.exitCode, 0);
         const QByteArray other = generated.out.trimmed();
         QVERIFY(!QUuid::fromString(QString::fromUtf8(other)).isNull());
@@ -176,9 +214,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("format");
         QTest::addColumn<QByteArray>("expected");
-        QTest::addRow("jsonl by default") << QStringList()
-                                          << QByteArray("{\"receivedAt\":\"2026-03-01T10:00:00.000Z\",\"report\":{\"a\":1}}\n"
-                                                        "{\"receivedAt\":\"2026-03-02T11:30:00.250Z\",\"report\":{\"b\":\"x,\\\"y\\\"\"}}\n");
+        QTest::addRow("jsonl by default")
+            << QStringList()
+            << QByteArray("{\"receivedAt\":\"2026-03-01T10:00:00.000Z\",\"report\":{\"a\":1}}\n"
+                          "{\"receivedAt\":\"2026-03-02T11:30:00.250Z\",\"report\":{\"b\":\"x,\\\"y\\\"\"}}\n");
         QTest::addRow("csv") << QStringList{QStringLiteral("--format"), QStringLiteral("csv")}
                              << QByteArray("received_at,report\n"
                                            "2026-03-01T10:00:00.000Z,\"{\"\"a\"\":1}\"\n"
@@ -192,7 +231,8 @@ private Q_SLOTS:
                                          {"org.example.app", at("2026-03-01T10:00:00Z"), "{\"a\":1}"},
                                          {"org.example.other", at("2026-03-01T10:00:00Z"), "{\"c\":1}"}},
                                         true);
-        const CommandResult result = run(QStringList{QStringLiteral("export"), QStringLiteral("org.example.app")} + format);
+        const CommandResult result =
+            run(QStringList{QStringLiteral("export"), QStringLiteral("org.example.app")} + format);
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(result.out, expected);
     }
@@ -201,8 +241,10 @@ private Q_SLOTS:
     {
         const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
         const std::int64_t day = 24 * 60 * 60 * 1000;
-        Store::open(url)->insertReports({{"org.example.app", now - 31 * day, "{}"}, {"org.example.app", now - 29 * day, "{}"}}, false);
-        const CommandResult result = run({QStringLiteral("purge"), QStringLiteral("--older-than"), QStringLiteral("30")});
+        Store::open(url)->insertReports(
+            {{"org.example.app", now - 31 * day, "{}"}, {"org.example.app", now - 29 * day, "{}"}}, false);
+        const CommandResult result =
+            run({QStringLiteral("purge"), QStringLiteral("--older-than"), QStringLiteral("30")});
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(result.out, QByteArray("1 reports deleted\n"));
         QCOMPARE(Store::open(url)->reportCount("org.example.app"), 1);
@@ -215,13 +257,15 @@ private Q_SLOTS:
         tokenFile.write("  from-the-file \n");
         tokenFile.close();
         const std::int64_t day = 24 * 60 * 60 * 1000;
-        Store::open(url)->insertReports({{"org.example.app", QDateTime::currentMSecsSinceEpoch() - 8 * day, "{}"}}, false);
+        Store::open(url)->insertReports({{"org.example.app", QDateTime::currentMSecsSinceEpoch() - 8 * day, "{}"}},
+                                        false);
 
-        ServerProcess server(QStringList{QStringLiteral("--token-file"), tokenFile.fileName(), QStringLiteral("--retention-days"),
-                                         QStringLiteral("7")}
+        ServerProcess server(QStringList{QStringLiteral("--token-file"), tokenFile.fileName(),
+                                         QStringLiteral("--retention-days"), QStringLiteral("7")}
                              + onDatabase);
         QVERIFY2(server.started(), qPrintable(server.log()));
-        QCOMPARE(request(server.port(), "GET", "/api/products", {}, "Authorization: Bearer from-the-file\r\n").status, 200);
+        QCOMPARE(request(server.port(), "GET", "/api/products", {}, "Authorization: Bearer from-the-file\r\n").status,
+                 200);
         QCOMPARE(request(server.port(), "GET", "/api/products", {}, "Authorization: Bearer from-the\r\n").status, 401);
         QTRY_COMPARE(Store::open(url)->reportCount("org.example.app"), 0);
         QCOMPARE(server.terminate(), 0);

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "postgrescluster.h"
 #include "serverfixtures.h"
 #include "testenvironment.h"
@@ -62,7 +65,8 @@ private Q_SLOTS:
         std::function<void()> submit = [&] {
             const int number = sent++;
             ++pending;
-            QNetworkReply *reply = network.post(request, QJsonDocument(QJsonObject{{QStringLiteral("n"), number}}).toJson());
+            QNetworkReply *reply =
+                network.post(request, QJsonDocument(QJsonObject{{QStringLiteral("n"), number}}).toJson());
             connect(reply, &QNetworkReply::finished, &loop, [&, reply, number] {
                 reply->deleteLater();
                 --pending;
@@ -88,14 +92,18 @@ private Q_SLOTS:
 
         QSet<int> stored;
         Store::open(url)->forEachReport("org.example.app", [&](std::int64_t, std::string_view json) {
-            stored.insert(QJsonDocument::fromJson(QByteArray(json.data(), qsizetype(json.size()))).object().value(QLatin1String("n")).toInt());
+            stored.insert(QJsonDocument::fromJson(QByteArray(json.data(), qsizetype(json.size())))
+                              .object()
+                              .value(QLatin1String("n"))
+                              .toInt());
         });
         QVERIFY(acknowledged.size() >= acknowledgedBeforeKill);
         const QSet<int> lost = acknowledged - stored;
         QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("%1 acknowledged reports lost").arg(lost.size())));
         if (!killed) {
             const QSet<int> unanswered = stored - acknowledged;
-            QVERIFY2(unanswered.isEmpty(), qPrintable(QStringLiteral("%1 stored reports unanswered").arg(unanswered.size())));
+            QVERIFY2(unanswered.isEmpty(),
+                     qPrintable(QStringLiteral("%1 stored reports unanswered").arg(unanswered.size())));
         }
     }
 };

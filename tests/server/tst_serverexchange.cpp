@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "fixedsource.h"
 #include "providertest.h"
 #include "serverfixtures.h"
@@ -104,10 +107,15 @@ private Q_SLOTS:
     {
         const QString database = QString::fromStdString(freshSqliteUrl());
         const QStringList onDatabase{QStringLiteral("--database"), database};
-        QCOMPARE(runServerCommand(QStringList{QStringLiteral("product"), QStringLiteral("add"), QString::fromStdString(product)} + onDatabase).exitCode, 0);
+        QCOMPARE(runServerCommand(
+                     QStringList{QStringLiteral("product"), QStringLiteral("add"), QString::fromStdString(product)}
+                     + onDatabase)
+                     .exitCode,
+                 0);
         const CommandResult added = runServerCommand(
-            QStringList{QStringLiteral("survey"), QStringLiteral("add"), QString::fromStdString(product), QStringLiteral("--url"),
-                        QStringLiteral("https://survey.example.com/s"), QStringLiteral("--target"), QStringLiteral("fixed.value == 5")}
+            QStringList{QStringLiteral("survey"), QStringLiteral("add"), QString::fromStdString(product),
+                        QStringLiteral("--url"), QStringLiteral("https://survey.example.com/s"),
+                        QStringLiteral("--target"), QStringLiteral("fixed.value == 5")}
             + onDatabase);
         QCOMPARE(added.exitCode, 0);
         const QUuid uuid = QUuid::fromString(QString::fromUtf8(added.out.trimmed()));
@@ -118,10 +126,17 @@ private Q_SLOTS:
         auto provider = providerFor(server.url());
         QCOMPARE(submitAndWaitForOffer(*provider).uuid(), uuid);
 
-        const CommandResult exported = runServerCommand(QStringList{QStringLiteral("export"), QString::fromStdString(product)} + onDatabase);
+        const CommandResult exported =
+            runServerCommand(QStringList{QStringLiteral("export"), QString::fromStdString(product)} + onDatabase);
         QCOMPARE(exported.exitCode, 0);
         const QJsonObject line = QJsonDocument::fromJson(exported.out.trimmed()).object();
-        QCOMPARE(line.value(QLatin1String("report")).toObject().value(QLatin1String("fixed")).toObject().value(QLatin1String("value")).toInt(), 5);
+        QCOMPARE(line.value(QLatin1String("report"))
+                     .toObject()
+                     .value(QLatin1String("fixed"))
+                     .toObject()
+                     .value(QLatin1String("value"))
+                     .toInt(),
+                 5);
         QVERIFY(!line.value(QLatin1String("receivedAt")).toString().isEmpty());
     }
 };

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "httpclient.h"
 #include "postgrescluster.h"
 #include "serverfixtures.h"
@@ -21,7 +24,8 @@ QStringList offeredBy(const ServerProcess &server)
     if (answer.status != 200)
         return {QString::number(answer.status)};
     QStringList uuids;
-    for (const QJsonValue &offer : QJsonDocument::fromJson(answer.body).object().value(QLatin1String("surveys")).toArray())
+    for (const QJsonValue &offer :
+         QJsonDocument::fromJson(answer.body).object().value(QLatin1String("surveys")).toArray())
         uuids.append(offer.toObject().value(QLatin1String("uuid")).toString());
     return uuids;
 }
@@ -47,19 +51,25 @@ private Q_SLOTS:
         QVERIFY2(second.started(), qPrintable(second.log()));
         QCOMPARE(offeredBy(first), QStringList{QStringLiteral("404")});
 
-        QCOMPARE(runServerCommand(QStringList{QStringLiteral("product"), QStringLiteral("add"), product} + onDatabase).exitCode, 0);
+        QCOMPARE(runServerCommand(QStringList{QStringLiteral("product"), QStringLiteral("add"), product} + onDatabase)
+                     .exitCode,
+                 0);
         QTRY_COMPARE_WITH_TIMEOUT(offeredBy(first), QStringList(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(offeredBy(second), QStringList(), 5000);
 
-        const CommandResult added = runServerCommand(QStringList{QStringLiteral("survey"), QStringLiteral("add"), product,
-                                                                 QStringLiteral("--url"), QStringLiteral("https://survey.example.com/s")}
-                                                     + onDatabase);
+        const CommandResult added =
+            runServerCommand(QStringList{QStringLiteral("survey"), QStringLiteral("add"), product,
+                                         QStringLiteral("--url"), QStringLiteral("https://survey.example.com/s")}
+                             + onDatabase);
         QCOMPARE(added.exitCode, 0);
         const QStringList survey{QString::fromUtf8(added.out.trimmed())};
         QTRY_COMPARE_WITH_TIMEOUT(offeredBy(first), survey, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(offeredBy(second), survey, 5000);
 
-        QCOMPARE(runServerCommand(QStringList{QStringLiteral("survey"), QStringLiteral("deactivate"), survey.first()} + onDatabase).exitCode, 0);
+        QCOMPARE(runServerCommand(QStringList{QStringLiteral("survey"), QStringLiteral("deactivate"), survey.first()}
+                                  + onDatabase)
+                     .exitCode,
+                 0);
         QTRY_COMPARE_WITH_TIMEOUT(offeredBy(first), QStringList(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(offeredBy(second), QStringList(), 5000);
     }

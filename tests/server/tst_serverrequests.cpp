@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "httpclient.h"
 #include "reportcheck.h"
 #include "serverfixtures.h"
@@ -18,7 +21,7 @@ const QByteArray submitPath = "/receiver/submit/org.example.app";
 QByteArray post(const QByteArray &path, const QByteArray &body)
 {
     return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: "
-        + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+           + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
 QByteArray nested(int depth)
@@ -35,7 +38,7 @@ QByteArray reportOfSize(qsizetype size)
 bool isJsonError(const HttpAnswer &answer)
 {
     return answer.headers.value("content-type") == "application/json"
-        && !QJsonDocument::fromJson(answer.body).object().value(QLatin1String("error")).toString().isEmpty();
+           && !QJsonDocument::fromJson(answer.body).object().value(QLatin1String("error")).toString().isEmpty();
 }
 
 } // namespace
@@ -68,11 +71,14 @@ private Q_SLOTS:
         QTest::addRow("no product") << post("/receiver/submit/", "{}") << 404;
         QTest::addRow("product with a slash") << post("/receiver/submit/org.example.app/x", "{}") << 404;
         QTest::addRow("product with a control character") << post("/receiver/submit/org.example.app%0A", "{}") << 404;
-        QTest::addRow("wrong method") << QByteArray("PUT " + submitPath + " HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}") << 405;
+        QTest::addRow("wrong method") << QByteArray("PUT " + submitPath + " HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}")
+                                      << 405;
         QTest::addRow("not HTTP") << QByteArray("HELLO THERE\r\n\r\n") << 400;
-        QTest::addRow("bad content length") << QByteArray("POST " + submitPath + " HTTP/1.1\r\nContent-Length: x\r\n\r\n{}") << 400;
+        QTest::addRow("bad content length")
+            << QByteArray("POST " + submitPath + " HTTP/1.1\r\nContent-Length: x\r\n\r\n{}") << 400;
         QTest::addRow("header section over 16 KiB")
-            << QByteArray("POST " + submitPath + " HTTP/1.1\r\nX-Padding: " + QByteArray(16 * 1024, 'p') + "\r\nContent-Length: 2\r\n\r\n{}")
+            << QByteArray("POST " + submitPath + " HTTP/1.1\r\nX-Padding: " + QByteArray(16 * 1024, 'p')
+                          + "\r\nContent-Length: 2\r\n\r\n{}")
             << 431;
         const QByteArray chunked = "POST " + submitPath + " HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
         QTest::addRow("chunk extension over 16 KiB") << chunked + "1;a=" + QByteArray(17 * 1024, 'e') << 431;
@@ -80,7 +86,8 @@ private Q_SLOTS:
         QTest::addRow("transfer coding not ending in chunked")
             << QByteArray("POST " + submitPath + " HTTP/1.1\r\nTransfer-Encoding: chunked, identity\r\n\r\n{}") << 400;
         QTest::addRow("transfer coding beside a length")
-            << QByteArray("POST " + submitPath + " HTTP/1.1\r\nTransfer-Encoding: gzip\r\nContent-Length: 2\r\n\r\n{}") << 400;
+            << QByteArray("POST " + submitPath + " HTTP/1.1\r\nTransfer-Encoding: gzip\r\nContent-Length: 2\r\n\r\n{}")
+            << 400;
     }
     void refused()
     {
@@ -108,7 +115,8 @@ private Q_SLOTS:
     void oversizedBodyRefusedBeforeItIsSent()
     {
         RawHttpClient client(server->port());
-        client.send("POST " + submitPath + " HTTP/1.1\r\nContent-Length: " + QByteArray::number(1024 * 1024 + 1) + "\r\n\r\n");
+        client.send("POST " + submitPath + " HTTP/1.1\r\nContent-Length: " + QByteArray::number(1024 * 1024 + 1)
+                    + "\r\n\r\n");
         const HttpAnswer answer = client.read();
         QCOMPARE(answer.status, 413);
         QVERIFY(isJsonError(answer));
@@ -130,7 +138,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("partial");
         QTest::addRow("in the header") << QByteArray("POST " + submitPath + " HTTP/1.1\r\nContent-Len");
-        QTest::addRow("in the body") << QByteArray("POST " + submitPath + " HTTP/1.1\r\nContent-Length: 10\r\n\r\n{\"a\"");
+        QTest::addRow("in the body") << QByteArray("POST " + submitPath
+                                                   + " HTTP/1.1\r\nContent-Length: 10\r\n\r\n{\"a\"");
         QTest::addRow("idle between requests") << QByteArray();
     }
     void slowClientCutOff()
@@ -175,7 +184,8 @@ private Q_SLOTS:
         client.send(post(submitPath, "{\"a\":2}"));
         const HttpAnswer third = client.read();
         QCOMPARE(third.status, 200);
-        QCOMPARE(QJsonDocument::fromJson(third.body).object(), QJsonObject({{QStringLiteral("surveys"), QJsonArray()}}));
+        QCOMPARE(QJsonDocument::fromJson(third.body).object(),
+                 QJsonObject({{QStringLiteral("surveys"), QJsonArray()}}));
         QCOMPARE(server->store().reportCount("org.example.app"), 2);
     }
 

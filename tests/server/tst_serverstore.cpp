@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "postgrescluster.h"
 #include "serverfixtures.h"
 #include "testenvironment.h"
@@ -29,8 +32,8 @@ std::unique_ptr<Database> rawDatabase(const std::string &url)
 
 } // namespace
 
-#define SKIP_UNLESS_ENGINE_RUNS(engine)                                                                               \
-    if (engine == QLatin1String("postgresql") && !postgres->isRunning())                                              \
+#define SKIP_UNLESS_ENGINE_RUNS(engine) \
+    if (engine == QLatin1String("postgresql") && !postgres->isRunning()) \
         QSKIP(qPrintable(QStringLiteral("no PostgreSQL server could be started: ") + postgres->whyNot()));
 
 // Every case runs on both engines, so that the one schema and the one set of statements
@@ -83,11 +86,13 @@ private Q_SLOTS:
         QCOMPARE(store->products(), (std::vector<std::string>{"org.example.a", "org.example.b"}));
 
         QVERIFY(store->addSurvey({"11111111-2222-4333-8444-555555555555", "org.example.a", "https://s/1", "", true}));
-        QVERIFY(store->addSurvey({"22222222-2222-4333-8444-555555555555", "org.example.a", "https://s/2", "a.b == 1", true}));
+        QVERIFY(store->addSurvey(
+            {"22222222-2222-4333-8444-555555555555", "org.example.a", "https://s/2", "a.b == 1", true}));
         QVERIFY(store->addSurvey({"33333333-2222-4333-8444-555555555555", "org.example.b", "https://s/3", "", true}));
         QVERIFY(changed());
         QVERIFY(!store->addSurvey({"11111111-2222-4333-8444-555555555555", "org.example.b", "https://s/x", "", true}));
-        QVERIFY(!store->addSurvey({"44444444-2222-4333-8444-555555555555", "org.example.none", "https://s/4", "", true}));
+        QVERIFY(
+            !store->addSurvey({"44444444-2222-4333-8444-555555555555", "org.example.none", "https://s/4", "", true}));
         QVERIFY(!changed());
 
         QVERIFY(store->deactivateSurvey("11111111-2222-4333-8444-555555555555"));

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELO_TESTS_FIXEDSOURCE_H
 #define MIRELO_TESTS_FIXEDSOURCE_H
 
@@ -17,8 +20,7 @@ public:
         : AbstractDataSource(id, mode)
         , value(value)
         , text(description)
-    {
-    }
+    {}
 
     QString name() const override { return QStringLiteral("Fixed ") + id(); }
     QString description() const override { return text; }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "providertest.h"
 
 #include "testenvironment.h"
@@ -48,7 +51,8 @@ qint64 MireloTest::scheduledDelay(const LongTimer *timer)
 
 bool MireloTest::blockAuditLogDirectory()
 {
-    const QString parent = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/vantora");
+    const QString parent =
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/vantora");
     QFile blocker(parent);
     return QDir().mkpath(QFileInfo(parent).path()) && blocker.open(QFile::WriteOnly);
 }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELO_TESTS_SCRIPTEDSERVER_H
 #define MIRELO_TESTS_SCRIPTEDSERVER_H
 
@@ -37,7 +40,11 @@ struct ScriptedResponse
     //! Leaves the request without any answer, keeping the connection open.
     bool silent = false;
     //! How the body goes out: all at once, one byte per dripInterval, or in chunks without end.
-    enum class Stream { Whole, Drip, Endless };
+    enum class Stream {
+        Whole,
+        Drip,
+        Endless
+    };
     Stream stream = Stream::Whole;
     int dripInterval = 0;
 
@@ -60,7 +67,10 @@ class ScriptedServer : public QAbstractHttpServer
 {
     Q_OBJECT
 public:
-    enum class Transport { Http, Https };
+    enum class Transport {
+        Http,
+        Https
+    };
     //! \a request is the request just received; \a index its position among all requests.
     using Script = std::function<ScriptedResponse(const RecordedRequest &request, int index)>;
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELO_TESTS_TESTENVIRONMENT_H
 #define MIRELO_TESTS_TESTENVIRONMENT_H
 
@@ -31,14 +34,14 @@ private:
 } // namespace MireloTest
 
 //! QTEST_MAIN with an isolated environment and the given application class.
-#define MIRELO_TEST_MAIN_WITH(ApplicationClass, TestObject)                                                  \
-    int main(int argc, char **argv)                                                                       \
-    {                                                                                                     \
-        MireloTest::TestEnvironment environment;                                                          \
-        ApplicationClass app(argc, argv);                                                                 \
-        TestObject tc;                                                                                    \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                        \
-        return QTest::qExec(&tc, argc, argv);                                                             \
+#define MIRELO_TEST_MAIN_WITH(ApplicationClass, TestObject) \
+    int main(int argc, char **argv) \
+    { \
+        MireloTest::TestEnvironment environment; \
+        ApplicationClass app(argc, argv); \
+        TestObject tc; \
+        QTEST_SET_MAIN_SOURCE_PATH \
+        return QTest::qExec(&tc, argc, argv); \
     }
 
 #define MIRELO_TEST_MAIN(TestObject) MIRELO_TEST_MAIN_WITH(QCoreApplication, TestObject)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "testenvironment.h"
 
 #include <MireloCore/openglinfosource.h>
@@ -68,7 +71,7 @@ private Q_SLOTS:
         const QVariantMap info = source.data().toMap();
         QVERIFY(!QOpenGLContext::currentContext());
 
-        const QStringList allowed{u"type"_s, u"vendor"_s, u"renderer"_s, u"version"_s,
+        const QStringList allowed{u"type"_s,          u"vendor"_s,      u"renderer"_s, u"version"_s,
                                   u"vendorVersion"_s, u"glslVersion"_s, u"profile"_s};
         for (const QString &key : info.keys())
             QVERIFY2(allowed.contains(key), qPrintable(key));

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "testenvironment.h"
 
 #include "sources/openglstrings_p.h"
@@ -104,7 +107,8 @@ private Q_SLOTS:
         QTest::addRow("NVIDIA") << u"4.6.0 NVIDIA 535.54.03"_s << versions(u"4.6.0"_s, u"NVIDIA 535.54.03"_s);
         QTest::addRow("Mesa compatibility")
             << u"4.6 (Compatibility Profile) Mesa 23.1.0"_s << versions(u"4.6"_s, u"Mesa 23.1.0"_s);
-        QTest::addRow("Intel build") << u"4.5.0 - Build 26.20.100.7262"_s << versions(u"4.5.0"_s, u"Build 26.20.100.7262"_s);
+        QTest::addRow("Intel build") << u"4.5.0 - Build 26.20.100.7262"_s
+                                     << versions(u"4.5.0"_s, u"Build 26.20.100.7262"_s);
         QTest::addRow("bracketed") << u"2.1 (3.3 Core)"_s << versions(u"2.1"_s, u"3.3 Core"_s);
         QTest::addRow("number only") << u"4.1"_s << versionOnly(u"4.1"_s);
         QTest::addRow("trailing space") << u"4.1 "_s << versionOnly(u"4.1"_s);

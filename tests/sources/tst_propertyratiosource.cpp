@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "fakeclock.h"
 #include "testenvironment.h"
 
@@ -69,7 +72,10 @@ class Values : public QObject
     Q_PROPERTY(QVariant any MEMBER m_any NOTIFY changed)
 
 public:
-    enum Kind { Small, Large };
+    enum Kind {
+        Small,
+        Large
+    };
     Q_ENUM(Kind)
 
 Q_SIGNALS:
@@ -254,9 +260,9 @@ private Q_SLOTS:
         clock.advance(10000);
         object.setMode(3);
         clock.advance(40000);
-        QCOMPARE(shares(source), expectedShares({{QStringLiteral("grid"), 10},
-                                                 {QStringLiteral("icons"), 20},
-                                                 {QStringLiteral("2"), 10}}));
+        QCOMPARE(
+            shares(source),
+            expectedShares({{QStringLiteral("grid"), 10}, {QStringLiteral("icons"), 20}, {QStringLiteral("2"), 10}}));
     }
 
     // Plain values (ints, enums, doubles, bools) are read without a QVariant and their
@@ -272,20 +278,26 @@ private Q_SLOTS:
         const auto large = QVariant::fromValue(Values::Large);
         QTest::addRow("int") << QByteArray("count") << QVariantList{0, QStringLiteral("zero")} << QVariantList{0, 1, 0}
                              << QStringList{QStringLiteral("zero"), QStringLiteral("1"), QStringLiteral("zero")};
-        QTest::addRow("int mapped by a double") << QByteArray("count") << QVariantList{1.0, QStringLiteral("one")}
-                                                << QVariantList{1, 2} << QStringList{QStringLiteral("one"), QStringLiteral("2")};
-        QTest::addRow("int mapped by its text") << QByteArray("count") << QVariantList{QStringLiteral("1"), QStringLiteral("one")}
-                                                << QVariantList{1, 2} << QStringList{QStringLiteral("one"), QStringLiteral("2")};
-        QTest::addRow("enum") << QByteArray("kind") << QVariantList{large, QStringLiteral("big")} << QVariantList{small, large}
+        QTest::addRow("int mapped by a double")
+            << QByteArray("count") << QVariantList{1.0, QStringLiteral("one")} << QVariantList{1, 2}
+            << QStringList{QStringLiteral("one"), QStringLiteral("2")};
+        QTest::addRow("int mapped by its text")
+            << QByteArray("count") << QVariantList{QStringLiteral("1"), QStringLiteral("one")} << QVariantList{1, 2}
+            << QStringList{QStringLiteral("one"), QStringLiteral("2")};
+        QTest::addRow("enum") << QByteArray("kind") << QVariantList{large, QStringLiteral("big")}
+                              << QVariantList{small, large}
                               << QStringList{QStringLiteral("Small"), QStringLiteral("big")};
-        QTest::addRow("zero of either sign") << QByteArray("ratio") << QVariantList{0.0, QStringLiteral("none")}
-                                             << QVariantList{0.0, 1.5, -0.0}
-                                             << QStringList{QStringLiteral("none"), QStringLiteral("1.5"), QStringLiteral("none")};
-        QTest::addRow("bool") << QByteArray("on") << QVariantList{true, QStringLiteral("on")} << QVariantList{true, false}
+        QTest::addRow("zero of either sign")
+            << QByteArray("ratio") << QVariantList{0.0, QStringLiteral("none")} << QVariantList{0.0, 1.5, -0.0}
+            << QStringList{QStringLiteral("none"), QStringLiteral("1.5"), QStringLiteral("none")};
+        QTest::addRow("bool") << QByteArray("on") << QVariantList{true, QStringLiteral("on")}
+                              << QVariantList{true, false}
                               << QStringList{QStringLiteral("on"), QStringLiteral("false")};
         QTest::addRow("string") << QByteArray("text") << QVariantList{QStringLiteral("a"), QStringLiteral("A")}
-                                << QVariantList{QStringLiteral("a"), QStringLiteral("b")} << QStringList{QStringLiteral("A"), QStringLiteral("b")};
-        QTest::addRow("variant") << QByteArray("any") << QVariantList{2, QStringLiteral("two")} << QVariantList{2, QStringLiteral("x")}
+                                << QVariantList{QStringLiteral("a"), QStringLiteral("b")}
+                                << QStringList{QStringLiteral("A"), QStringLiteral("b")};
+        QTest::addRow("variant") << QByteArray("any") << QVariantList{2, QStringLiteral("two")}
+                                 << QVariantList{2, QStringLiteral("x")}
                                  << QStringList{QStringLiteral("two"), QStringLiteral("x")};
         QVariantList many;
         QStringList manyTexts;
@@ -338,7 +350,8 @@ private Q_SLOTS:
         source.addValueMapping(1, QStringLiteral("one"));
         object.setMode(1);
         clock.advance(30000);
-        QCOMPARE(shares(source), expectedShares({{QStringLiteral("1"), 10}, {QStringLiteral("2"), 10}, {QStringLiteral("one"), 30}}));
+        QCOMPARE(shares(source),
+                 expectedShares({{QStringLiteral("1"), 10}, {QStringLiteral("2"), 10}, {QStringLiteral("one"), 30}}));
     }
 
     void attachmentWarnings()
@@ -347,8 +360,8 @@ private Q_SLOTS:
         Switch object;
         object.setObjectName(QStringLiteral("switch"));
 
-        QTest::ignoreMessage(QtWarningMsg,
-                             qPrintable(QStringLiteral("Property \"nope\" not found in ") + debugText(&object) + QStringLiteral(" !")));
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Property \"nope\" not found in ")
+                                                      + debugText(&object) + QStringLiteral(" !")));
         PropertyRatioSource missing(&object, "nope", sourceId);
         QCoreApplication::processEvents();
         clock.advance(5000);
@@ -444,8 +457,8 @@ private Q_SLOTS:
 
         // An object without the property is not read, not even through the property resolved
         // on the earlier object.
-        QTest::ignoreMessage(QtWarningMsg,
-                             qPrintable(QStringLiteral("Property \"mode\" not found in ") + debugText(this) + QStringLiteral(" !")));
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Property \"mode\" not found in ")
+                                                      + debugText(this) + QStringLiteral(" !")));
         source.setObject(this);
         QCOMPARE(shares(source), expected);
         clock.advance(7000);
@@ -548,7 +561,7 @@ private Q_SLOTS:
         clock.advance(10000);
         // A value with no seconds at all is still listed.
         QCOMPARE(shares(source), (Shares{{QStringLiteral("old"), seconds / (10.0 + seconds)},
-                                                        {QStringLiteral("new"), 10.0 / (10.0 + seconds)}}));
+                                         {QStringLiteral("new"), 10.0 / (10.0 + seconds)}}));
     }
 
     void resetClearsTheGroup()

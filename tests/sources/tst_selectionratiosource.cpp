@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "fakeclock.h"
 #include "testenvironment.h"
 
@@ -39,7 +42,11 @@ struct Folders
     std::unique_ptr<QItemSelectionModel> selection = std::make_unique<QItemSelectionModel>(&model);
 };
 
-enum Folder { Inbox, Drafts, Sent };
+enum Folder {
+    Inbox,
+    Drafts,
+    Sent
+};
 
 Shares shares(AbstractDataSource &source)
 {

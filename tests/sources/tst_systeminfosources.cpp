@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "testenvironment.h"
 
 #include "provider/provider_p.h"
@@ -32,8 +35,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList systemSourceIds{u"applicationVersion"_s, u"compiler"_s, u"cpu"_s, u"locale"_s,
-                                  u"platform"_s, u"qpa"_s, u"qtVersion"_s, u"screens"_s};
+const QStringList systemSourceIds{u"applicationVersion"_s, u"compiler"_s, u"cpu"_s,       u"locale"_s,
+                                  u"platform"_s,           u"qpa"_s,      u"qtVersion"_s, u"screens"_s};
 
 std::unique_ptr<AbstractDataSource> makeSource(const QString &id)
 {
@@ -85,8 +88,8 @@ bool isJsonInteger(const QJsonValue &value)
 
 QVariantMap screenValues(int width, int height, int dpi, double devicePixelRatio)
 {
-    return QVariantMap{{u"width"_s, width}, {u"height"_s, height}, {u"dpi"_s, dpi},
-                       {u"devicePixelRatio"_s, devicePixelRatio}};
+    return QVariantMap{
+        {u"width"_s, width}, {u"height"_s, height}, {u"dpi"_s, dpi}, {u"devicePixelRatio"_s, devicePixelRatio}};
 }
 
 //! The offscreen platform's configuration file in use, empty for its default single screen.
@@ -125,33 +128,27 @@ private Q_SLOTS:
             << u"compiler"_s << Provider::BasicSystemInformation
             << u"[Vantora::CompilerInfoSource] Compiler information"_s
             << u"[Vantora::CompilerInfoSource] The compiler used to build this application."_s;
-        QTest::addRow("CpuInfoSource")
-            << u"cpu"_s << Provider::DetailedSystemInformation
-            << u"[Vantora::CpuInfoSource] CPU information"_s
-            << u"[Vantora::CpuInfoSource] The amount and type of CPUs in the system."_s;
+        QTest::addRow("CpuInfoSource") << u"cpu"_s << Provider::DetailedSystemInformation
+                                       << u"[Vantora::CpuInfoSource] CPU information"_s
+                                       << u"[Vantora::CpuInfoSource] The amount and type of CPUs in the system."_s;
         QTest::addRow("LocaleInfoSource")
-            << u"locale"_s << Provider::DetailedUsageStatistics
-            << u"[Vantora::LocaleInfoSource] Locale information"_s
+            << u"locale"_s << Provider::DetailedUsageStatistics << u"[Vantora::LocaleInfoSource] Locale information"_s
             << u"[Vantora::LocaleInfoSource] The current region and language settings."_s;
         QTest::addRow("OpenGLInfoSource")
-            << u"opengl"_s << Provider::DetailedSystemInformation
-            << u"[Vantora::OpenGLInfoSource] OpenGL information"_s
+            << u"opengl"_s << Provider::DetailedSystemInformation << u"[Vantora::OpenGLInfoSource] OpenGL information"_s
             << u"[Vantora::OpenGLInfoSource] Information about type, version and vendor of the OpenGL stack."_s;
         QTest::addRow("PlatformInfoSource")
             << u"platform"_s << Provider::BasicSystemInformation
             << u"[Vantora::PlatformInfoSource] Platform information"_s
             << u"[Vantora::PlatformInfoSource] Type and version of the operating system."_s;
-        QTest::addRow("QPAInfoSource")
-            << u"qpa"_s << Provider::BasicSystemInformation
-            << u"[Vantora::QPAInfoSource] QPA information"_s
-            << u"[Vantora::QPAInfoSource] The Qt platform abstraction plugin."_s;
-        QTest::addRow("QtVersionSource")
-            << u"qtVersion"_s << Provider::BasicSystemInformation
-            << u"[Vantora::QtVersionSource] Qt version information"_s
-            << u"[Vantora::QtVersionSource] The Qt version used by this application."_s;
+        QTest::addRow("QPAInfoSource") << u"qpa"_s << Provider::BasicSystemInformation
+                                       << u"[Vantora::QPAInfoSource] QPA information"_s
+                                       << u"[Vantora::QPAInfoSource] The Qt platform abstraction plugin."_s;
+        QTest::addRow("QtVersionSource") << u"qtVersion"_s << Provider::BasicSystemInformation
+                                         << u"[Vantora::QtVersionSource] Qt version information"_s
+                                         << u"[Vantora::QtVersionSource] The Qt version used by this application."_s;
         QTest::addRow("ScreenInfoSource")
-            << u"screens"_s << Provider::DetailedSystemInformation
-            << u"[Vantora::ScreenInfoSource] Screen parameters"_s
+            << u"screens"_s << Provider::DetailedSystemInformation << u"[Vantora::ScreenInfoSource] Screen parameters"_s
             << u"[Vantora::ScreenInfoSource] Size and resolution of all connected screens."_s;
     }
 
@@ -189,10 +186,12 @@ private Q_SLOTS:
         // Fixed by the compiler that built the library, which also builds this test.
 #if defined(__clang__)
         const QVariantMap compiler{{u"type"_s, u"Clang"_s},
-                                   {u"version"_s, QString::number(__clang_major__) + u'.' + QString::number(__clang_minor__)}};
+                                   { u"version"_s,
+                                     QString::number(__clang_major__) + u'.' + QString::number(__clang_minor__) }};
 #elif defined(__GNUC__)
         const QVariantMap compiler{{u"type"_s, u"GCC"_s},
-                                   {u"version"_s, QString::number(__GNUC__) + u'.' + QString::number(__GNUC_MINOR__)}};
+                                   { u"version"_s,
+                                     QString::number(__GNUC__) + u'.' + QString::number(__GNUC_MINOR__) }};
 #else
         const QVariantMap compiler{{u"type"_s, u"unknown"_s}};
 #endif
@@ -229,7 +228,8 @@ private Q_SLOTS:
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("region");
         QTest::addColumn<QString>("language");
-        QTest::addRow("Swiss German") << QLocale(QLocale::German, QLocale::Switzerland) << u"Switzerland"_s << u"German"_s;
+        QTest::addRow("Swiss German") << QLocale(QLocale::German, QLocale::Switzerland) << u"Switzerland"_s
+                                      << u"German"_s;
         QTest::addRow("Canadian French") << QLocale(QLocale::French, QLocale::Canada) << u"Canada"_s << u"French"_s;
     }
 
@@ -250,8 +250,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("configuration");
         QTest::addColumn<QVariantMap>("expectedByName");
-        QTest::addRow("default screen") << QString()
-                                        << QVariantMap{{QString(), screenValues(800, 800, 100, 1.0)}};
+        QTest::addRow("default screen") << QString() << QVariantMap{{QString(), screenValues(800, 800, 100, 1.0)}};
         // The offscreen platform assumes 100 dots per inch in native pixels; a logical DPI
         // above 96 scales the device-independent size down, to 91.5 and 86.49 dots per inch.
         QTest::addRow("three screens") << u"threescreens.json"_s
@@ -324,7 +323,8 @@ private Q_SLOTS:
             const QJsonArray screens = json.value(u"screens").toArray();
             QCOMPARE(screens.size(), QGuiApplication::screens().size());
             for (const QJsonValue &screen : screens) {
-                QCOMPARE(screen.toObject().keys(), (QStringList{u"devicePixelRatio"_s, u"dpi"_s, u"height"_s, u"width"_s}));
+                QCOMPARE(screen.toObject().keys(),
+                         (QStringList{u"devicePixelRatio"_s, u"dpi"_s, u"height"_s, u"width"_s}));
                 QVERIFY(isJsonInteger(screen.toObject().value(u"dpi")));
                 QVERIFY(screen.toObject().value(u"devicePixelRatio").isDouble());
             }

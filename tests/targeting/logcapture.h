@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELO_TESTS_LOGCAPTURE_H
 #define MIRELO_TESTS_LOGCAPTURE_H
 
@@ -49,7 +52,8 @@ private:
             return;
         }
         const QMutexLocker locker(&instance->mutex);
-        instance->captured.append((type == QtDebugMsg ? QStringLiteral("debug: ") : QStringLiteral("warning: ")) + text);
+        instance->captured.append((type == QtDebugMsg ? QStringLiteral("debug: ") : QStringLiteral("warning: "))
+                                  + text);
     }
 
     static inline LogCapture *instance = nullptr;

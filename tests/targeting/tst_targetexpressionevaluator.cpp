@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "logcapture.h"
 #include "stdoutcapture.h"
 #include "testenvironment.h"
@@ -52,21 +55,21 @@ FakeDataProvider sources()
 {
     FakeDataProvider provider;
     provider.values = {
-        {QStringLiteral("map"),
-         QVariantMap{{QStringLiteral("a"), 5},
-                     {QStringLiteral("d"), 1.5},
-                     {QStringLiteral("one"), 1.0},
-                     {QStringLiteral("count"), qint64(1)},
-                     {QStringLiteral("big"), qint64(1) << 40},
-                     {QStringLiteral("name"), QStringLiteral("text")},
-                     {QStringLiteral("digits"), QStringLiteral("5")},
-                     {QStringLiteral("flag"), true},
-                     {QStringLiteral("nothing"), QVariant()},
-                     {QStringLiteral("list"), QVariantList{1, 2}},
-                     {QStringLiteral("m"), item(1)}}},
+        {QStringLiteral("map"), QVariantMap{{QStringLiteral("a"), 5},
+                                            {QStringLiteral("d"), 1.5},
+                                            {QStringLiteral("one"), 1.0},
+                                            {QStringLiteral("count"), qint64(1)},
+                                            {QStringLiteral("big"), qint64(1) << 40},
+                                            {QStringLiteral("name"), QStringLiteral("text")},
+                                            {QStringLiteral("digits"), QStringLiteral("5")},
+                                            {QStringLiteral("flag"), true},
+                                            {QStringLiteral("nothing"), QVariant()},
+                                            {QStringLiteral("list"), QVariantList{1, 2}},
+                                            {QStringLiteral("m"), item(1)}}},
         {QStringLiteral("sized"), QVariantMap{{QStringLiteral("a"), 5}, {QStringLiteral("size"), 10}}},
         {QStringLiteral("single"), QVariantMap{{QStringLiteral("a"), 5}}},
-        {QStringLiteral("items"), QVariantList{item(0), item(1), QVariantMap{{QStringLiteral("x"), 2}, {QStringLiteral("m"), item(7)}}}},
+        {QStringLiteral("items"),
+         QVariantList{item(0), item(1), QVariantMap{{QStringLiteral("x"), 2}, {QStringLiteral("m"), item(7)}}}},
         {QStringLiteral("names"), QStringList{QStringLiteral("a"), QStringLiteral("b")}},
         {QStringLiteral("hash"), QVariantHash{{QStringLiteral("a"), 3}}},
         {QStringLiteral("number"), 42},
@@ -102,8 +105,8 @@ TargetExpressionNode *literal(const QVariant &value)
 
 TargetExpressionNode *isFive(const QString &source)
 {
-    return new TargetExpressionNode(TargetExpressionNode::Equal, new TargetExpressionNode(source, QVariant(), QStringLiteral("a")),
-                                    literal(5));
+    return new TargetExpressionNode(TargetExpressionNode::Equal,
+                                    new TargetExpressionNode(source, QVariant(), QStringLiteral("a")), literal(5));
 }
 
 } // namespace
@@ -146,7 +149,8 @@ private Q_SLOTS:
         row("string never orders against a number", "map.digits < 6 || map.digits >= 5", false, "map=1");
         row("two literals", "1 == 1.0 && \"a\" < \"b\"", true, "");
         row("unordered values differ", "map.list != 1", true, "map=1");
-        row("unordered values do not order", "map.list < 1 || map.list <= 1 || map.list > 1 || map.list >= 1", false, "map=1");
+        row("unordered values do not order", "map.list < 1 || map.list <= 1 || map.list > 1 || map.list >= 1", false,
+            "map=1");
 
         // invalid operands make every comparison false
         row("unknown source, equal", "nosuch.value == 1", false, "nosuch=1");
@@ -191,7 +195,8 @@ private Q_SLOTS:
         row("|| of an &&", "map.a == 5 || single.a == 5 && sized.a == 5", true, "map=1");
         row("parenthesised ||", "(map.a == 4 || single.a == 5) && sized.a == 5", true, "map=1 single=1 sized=1");
         row("right side decides", "map.a == 5 && (single.a == 4 || sized.a == 4)", false, "map=1 single=1 sized=1");
-        row("each source asked once", "map.a == 5 && single.a == 5 && map.d > 1 && single.size == 1", true, "map=1 single=1");
+        row("each source asked once", "map.a == 5 && single.a == 5 && map.d > 1 && single.size == 1", true,
+            "map=1 single=1");
         row("unknown source asked once", "nosuch.a == 1 || nosuch.b == 1 || nosuch.size == 0", true, "nosuch=1");
     }
 
@@ -216,22 +221,26 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("notes");
 
         const QString nested = QStringLiteral("QVariant(QVariantMap, QMap((\"x\", QVariant(int, 1))))");
-        const QString map = QStringLiteral("QMap((\"a\", QVariant(int, 5))(\"m\", QVariant(QVariantMap, QMap((\"x\", QVariant(int, 1))))))");
+        const QString map = QStringLiteral(
+            "QMap((\"a\", QVariant(int, 5))(\"m\", QVariant(QVariantMap, QMap((\"x\", QVariant(int, 1))))))");
         const auto note = [](const char *key, const char *source, const QString &entry, const QString &map) {
             return QStringLiteral("debug: map entry \"%1\" of \"%2\" is %3 in %4")
                 .arg(QLatin1String(key), QLatin1String(source), entry, map);
         };
-        QTest::addRow("entry of an entry") << QStringLiteral("src[\"m\"].x == 1") << true << QStringList{note("m", "src", nested, map)};
+        QTest::addRow("entry of an entry")
+            << QStringLiteral("src[\"m\"].x == 1") << true << QStringList{note("m", "src", nested, map)};
         QTest::addRow("missing key") << QStringLiteral("src[\"k\"].x != 1") << false
                                      << QStringList{note("k", "src", QStringLiteral("QVariant(Invalid)"), map)};
-        QTest::addRow("missing element") << QStringLiteral("src[\"m\"].y != 1") << false << QStringList{note("m", "src", nested, map)};
+        QTest::addRow("missing element") << QStringLiteral("src[\"m\"].y != 1") << false
+                                         << QStringList{note("m", "src", nested, map)};
         QTest::addRow("entry that is no map") << QStringLiteral("src[\"a\"].x != 1") << false
                                               << QStringList{note("a", "src", QStringLiteral("QVariant(int, 5)"), map)};
         QTest::addRow("one note per reference")
             << QStringLiteral("src[\"m\"].x == 1 && src[\"a\"].x != 2") << false
             << QStringList{note("m", "src", nested, map), note("a", "src", QStringLiteral("QVariant(int, 5)"), map)};
         QTest::addRow("unknown source") << QStringLiteral("nosuch[\"m\"].x != 1") << false
-                                        << QStringList{note("m", "nosuch", QStringLiteral("QVariant(Invalid)"), QStringLiteral("QMap()"))};
+                                        << QStringList{note("m", "nosuch", QStringLiteral("QVariant(Invalid)"),
+                                                            QStringLiteral("QMap()"))};
     }
 
     void mapEntries()
@@ -241,7 +250,8 @@ private Q_SLOTS:
         QFETCH(QStringList, notes);
 
         FakeDataProvider provider;
-        provider.values.insert(QStringLiteral("src"), QVariantMap{{QStringLiteral("a"), 5}, {QStringLiteral("m"), item(1)}});
+        provider.values.insert(QStringLiteral("src"),
+                               QVariantMap{{QStringLiteral("a"), 5}, {QStringLiteral("m"), item(1)}});
         const auto parser = parsed(target);
         TargetExpressionEvaluator evaluator(&provider);
         LogCapture log;
@@ -257,8 +267,9 @@ private Q_SLOTS:
     void notesCostNothingWhenOff()
     {
         FakeDataProvider provider;
-        provider.values.insert(QStringLiteral("src"),
-                               QVariantMap{{QStringLiteral("m"), item(1)}, {QStringLiteral("f"), QVariant::fromValue(Formatted())}});
+        provider.values.insert(
+            QStringLiteral("src"),
+            QVariantMap{{QStringLiteral("m"), item(1)}, {QStringLiteral("f"), QVariant::fromValue(Formatted())}});
         const auto parser = parsed(QStringLiteral("src[\"m\"].x == 1"));
         Formatted::count = 0;
         TargetExpressionEvaluator evaluator(&provider);
@@ -279,8 +290,9 @@ private Q_SLOTS:
         for (int i = 0; i < 9; ++i)
             provider.values.insert(QStringLiteral("s%1").arg(i), QVariantMap{{QStringLiteral("a"), i}});
         provider.values.insert(QStringLiteral("h"), QVariantHash{{QStringLiteral("a"), 3}});
-        const auto parser = parsed(QStringLiteral("s0.a == 0 && s1.a == 1 && s2.a == 2 && s3.a == 3 && s0.a != s4.a && s5.a == s5.a"
-                                                  " && h.a != s6.a && h.a == 3 && s7.a < s8.a"));
+        const auto parser =
+            parsed(QStringLiteral("s0.a == 0 && s1.a == 1 && s2.a == 2 && s3.a == 3 && s0.a != s4.a && s5.a == s5.a"
+                                  " && h.a != s6.a && h.a == 3 && s7.a < s8.a"));
         TargetExpressionEvaluator evaluator(&provider);
         QVERIFY(evaluator.evaluate(parser->expression()));
         QCOMPARE(provider.calls.size(), 10);
@@ -351,8 +363,8 @@ private Q_SLOTS:
         QTest::addRow("literal under ||") << tree(new Node(Node::Or, literal(true), isFive(s))) << true;
         QTest::addRow("missing child of &&") << tree(new Node(Node::And, isFive(s), nullptr)) << false;
         QTest::addRow("missing child of ||") << tree(new Node(Node::Or, nullptr, isFive(s))) << true;
-        QTest::addRow("condition as operand") << tree(new Node(Node::NotEqual, new Node(Node::And, isFive(s), isFive(s)), literal(1)))
-                                              << false;
+        QTest::addRow("condition as operand")
+            << tree(new Node(Node::NotEqual, new Node(Node::And, isFive(s), isFive(s)), literal(1))) << false;
         QTest::addRow("comparison as operand") << tree(new Node(Node::NotEqual, isFive(s), literal(1))) << false;
         QTest::addRow("missing operand") << tree(new Node(Node::NotEqual, nullptr, literal(1))) << false;
         QTest::addRow("literal with children") << tree(new Node(Node::Literal, literal(1), literal(1))) << false;
@@ -412,7 +424,8 @@ private Q_SLOTS:
             for (int i = 0; i < 1 << 15; ++i) {
                 TargetExpressionNode *inner = tree.release();
                 TargetExpressionNode *other = comparison(othersHold);
-                tree.reset(leftDeep ? new TargetExpressionNode(kind, inner, other) : new TargetExpressionNode(kind, other, inner));
+                tree.reset(leftDeep ? new TargetExpressionNode(kind, inner, other)
+                                    : new TargetExpressionNode(kind, other, inner));
             }
             TargetExpressionEvaluator evaluator(&provider);
             evaluated = evaluator.evaluate(tree.get());

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // Loads the shared core library into a fresh process and prints which catalogs it
 // installed: "translator <path>" for each in the order installed, then "watchers <n>".
 // With the argument "thread" the library is loaded on a worker thread after the

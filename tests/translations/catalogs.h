@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #ifndef MIRELO_TESTS_CATALOGS_H
 #define MIRELO_TESTS_CATALOGS_H
 
@@ -45,8 +48,9 @@ inline void placeCatalogs(const QStringList &languages)
             continue;
         }
         const QString source = language.startsWith(QLatin1String("en"))
-            ? QStringLiteral(MIRELO_ENGLISH_CATALOG)
-            : QStringLiteral(MIRELO_CATALOG_DIR "/") + language.left(2) + QLatin1String("/LC_MESSAGES/mireloprovider6_qt.qm");
+                                   ? QStringLiteral(MIRELO_ENGLISH_CATALOG)
+                                   : QStringLiteral(MIRELO_CATALOG_DIR "/") + language.left(2)
+                                         + QLatin1String("/LC_MESSAGES/mireloprovider6_qt.qm");
         QVERIFY2(QFile::copy(source, path), qPrintable(source));
     }
 }

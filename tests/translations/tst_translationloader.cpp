@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "catalogs.h"
 #include "testenvironment.h"
 
@@ -24,8 +27,7 @@ public:
     SystemLocale(QLocale::Language language, QLocale::Territory territory)
         : language(language)
         , territory(territory)
-    {
-    }
+    {}
 
     QVariant query(QueryType type, QVariant) const override
     {
@@ -107,13 +109,15 @@ private Q_SLOTS:
     void languageChange()
     {
         placeCatalogs({QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("fr_FR")});
-        QCOMPARE(changeSystemLocale(QLocale::German, QLocale::Austria), (QStringList{QStringLiteral("en"), QStringLiteral("de")}));
+        QCOMPARE(changeSystemLocale(QLocale::German, QLocale::Austria),
+                 (QStringList{QStringLiteral("en"), QStringLiteral("de")}));
         // As when the application installs a translator of its own.
         QCOMPARE(sendLanguageChange(), QStringList());
         QCOMPARE(changeSystemLocale(QLocale::German, QLocale::Austria), QStringList());
 
         const qsizetype installed = translators().size();
-        QCOMPARE(changeSystemLocale(QLocale::French, QLocale::France), (QStringList{QStringLiteral("en"), QStringLiteral("fr_FR")}));
+        QCOMPARE(changeSystemLocale(QLocale::French, QLocale::France),
+                 (QStringList{QStringLiteral("en"), QStringLiteral("fr_FR")}));
         QCOMPARE(translators().size(), installed + 2);
         int watchers = 0;
         for (const QObject *child : QCoreApplication::instance()->children())

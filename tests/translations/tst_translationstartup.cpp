@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "catalogs.h"
 #include "testenvironment.h"
 
@@ -29,7 +32,8 @@ Probe runProbe(const QString &locale, const QStringList &arguments = QStringList
         qWarning() << "probe failed:" << process.errorString() << process.readAllStandardError();
         return probe;
     }
-    const QStringList lines = QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &line : lines) {
         if (line.startsWith(QLatin1String("translator ")))
             probe.installed.push_back(catalogLanguage(line.mid(11)));
@@ -56,16 +60,14 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("catalogs");
         QTest::addColumn<QStringList>("installed");
         const auto de_AT = QStringLiteral("de_AT.UTF-8");
-        QTest::addRow("de_AT falls back to de")
-            << de_AT << QStringList{"en", "de", "fr"} << QStringList{"en", "de"};
+        QTest::addRow("de_AT falls back to de") << de_AT << QStringList{"en", "de", "fr"} << QStringList{"en", "de"};
         QTest::addRow("de_AT found by its BCP 47 name")
             << de_AT << QStringList{"en", "de-AT", "de"} << QStringList{"en", "de-AT"};
         QTest::addRow("fr_FR found directly")
             << QStringLiteral("fr_FR.UTF-8") << QStringList{"en", "fr_FR", "fr-FR", "fr"} << QStringList{"en", "fr_FR"};
         QTest::addRow("broken catalog skipped for the next candidate")
             << de_AT << QStringList{"en", "!de_AT", "de"} << QStringList{"en", "de"};
-        QTest::addRow("broken English catalog")
-            << de_AT << QStringList{"!en", "de_AT"} << QStringList{"de_AT"};
+        QTest::addRow("broken English catalog") << de_AT << QStringList{"!en", "de_AT"} << QStringList{"de_AT"};
         QTest::addRow("no catalog of the language")
             << QStringLiteral("sv_SE.UTF-8") << QStringList{"en", "de"} << QStringList{"en"};
         QTest::addRow("no catalogs") << de_AT << QStringList{} << QStringList{};

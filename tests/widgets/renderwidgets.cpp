@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // Renders what a user sees of the widgets into PNG files, for a person to look at:
 //   renderwidgets <output directory> <file name suffix>
 // The language is the system language, as in an application: run it with LC_ALL set and
@@ -70,11 +73,13 @@ void settle(QWidget *popup)
 
 void writeSampleAuditLog()
 {
-    const QString directory = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1String("/vantora/audit/");
+    const QString directory =
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1String("/vantora/audit/");
     QDir().mkpath(directory);
     QFile file(directory + QLatin1String("20240301-080000.log"));
     if (file.open(QFile::WriteOnly))
-        file.write(R"({"qtVersion": {"description": "The Qt version used by this application.", "data": {"value": "6.4.2"},
+        file.write(
+            R"({"qtVersion": {"description": "The Qt version used by this application.", "data": {"value": "6.4.2"},
             "telemetryMode": "BasicSystemInformation"},
           "startCount": {"description": "How often the application has been started.", "data": {"value": 12},
             "telemetryMode": "BasicUsageStatistics"}})");

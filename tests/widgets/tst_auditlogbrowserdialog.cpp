@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // The audit-log browser is internal: it is reached as a user reaches it, through the
 // settings widget's "View previously submitted data..." link.
 
@@ -67,7 +70,7 @@ BrowserView look(QWidget *modal)
 QByteArray entry(const char *key, const char *description, const char *value, const char *mode)
 {
     return QByteArray("{\"") + key + "\": {\"description\": \"" + description + "\", \"data\": {\"value\": \"" + value
-        + "\"}, \"telemetryMode\": \"" + mode + "\"}}";
+           + "\"}, \"telemetryMode\": \"" + mode + "\"}}";
 }
 
 } // namespace
@@ -79,7 +82,8 @@ private Q_SLOTS:
     void init()
     {
         TestEnvironment::clearStorage();
-        writeAuditLog(january, entry("applicationVersion", "The version of the application.", "1.0", "BasicSystemInformation"));
+        writeAuditLog(january,
+                      entry("applicationVersion", "The version of the application.", "1.0", "BasicSystemInformation"));
         writeAuditLog(february,
                       entry("<b>key</b>", "<a href='file:///etc/passwd'>open</a><img src='file:///tmp/x.png'>",
                             "<script>alert(1)</script>", "BasicUsageStatistics"));
@@ -110,9 +114,9 @@ private Q_SLOTS:
         QCOMPARE(view.discardText, QStringLiteral("Delete Log"));
         QVERIFY(view.enabled);
         QVERIFY(!view.opensLinks);
-        QCOMPARE(view.entries,
-                 (QStringList{QLocale().toString(march, QLocale::LongFormat), QLocale().toString(february, QLocale::LongFormat),
-                              QLocale().toString(january, QLocale::LongFormat)}));
+        QCOMPARE(view.entries, (QStringList{QLocale().toString(march, QLocale::LongFormat),
+                                            QLocale().toString(february, QLocale::LongFormat),
+                                            QLocale().toString(january, QLocale::LongFormat)}));
     }
 
     void showsTheNewestEntryAtOnce()
@@ -124,7 +128,8 @@ private Q_SLOTS:
         });
         openLog();
         QVERIFY(handler.handled());
-        QVERIFY2(view.shownText.contains(QLatin1String("How long the application was used.")), qPrintable(view.shownText));
+        QVERIFY2(view.shownText.contains(QLatin1String("How long the application was used.")),
+                 qPrintable(view.shownText));
         QVERIFY(view.shownText.contains(QLatin1String("Key: usageTime")));
         QVERIFY(view.shownText.contains(QLatin1String("Category: Basic Usage Statistics")));
     }
@@ -168,7 +173,8 @@ private Q_SLOTS:
         });
         openLog();
         QVERIFY(handler.handled());
-        QVERIFY2(view.shownText.contains(QLatin1String("<a href='file:///etc/passwd'>open</a><img src='file:///tmp/x.png'>")),
+        QVERIFY2(view.shownText.contains(
+                     QLatin1String("<a href='file:///etc/passwd'>open</a><img src='file:///tmp/x.png'>")),
                  qPrintable(view.shownText));
         QVERIFY(view.shownText.contains(QLatin1String("<script>alert(1)</script>")));
         QVERIFY(!view.shownHtml.contains(QLatin1String("<a href")));

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "fixedsource.h"
 #include "testenvironment.h"
 #include "widgettest.h"
@@ -23,7 +26,8 @@ std::unique_ptr<Provider> providerWithAllModes()
     auto provider = std::make_unique<Provider>();
     provider->addDataSource(new FixedSource(QStringLiteral("basic"), Provider::BasicSystemInformation, valueMap(1)));
     provider->addDataSource(new FixedSource(QStringLiteral("usage"), Provider::BasicUsageStatistics, valueMap(2)));
-    provider->addDataSource(new FixedSource(QStringLiteral("system"), Provider::DetailedSystemInformation, valueMap(3)));
+    provider->addDataSource(
+        new FixedSource(QStringLiteral("system"), Provider::DetailedSystemInformation, valueMap(3)));
     provider->addDataSource(new FixedSource(QStringLiteral("detail"), Provider::DetailedUsageStatistics, valueMap(4)));
     return provider;
 }
@@ -177,7 +181,8 @@ private Q_SLOTS:
     {
         FeedbackConfigDialog dialog;
         dialog.show();
-        QTest::ignoreMessage(QtWarningMsg, "FeedbackConfigDialog accepted without a provider: the settings are not applied");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "FeedbackConfigDialog accepted without a provider: the settings are not applied");
         button(dialog, QDialogButtonBox::Ok)->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!dialog.isVisible());
@@ -190,7 +195,8 @@ private Q_SLOTS:
         dialog.setFeedbackProvider(provider.get());
         dialog.show();
         provider.reset();
-        QTest::ignoreMessage(QtWarningMsg, "FeedbackConfigDialog accepted without a provider: the settings are not applied");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "FeedbackConfigDialog accepted without a provider: the settings are not applied");
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "fixedsource.h"
 #include "testenvironment.h"
 #include "widgettest.h"
@@ -31,7 +34,8 @@ std::unique_ptr<Provider> providerWith(const Modes &modes)
     auto provider = std::make_unique<Provider>();
     for (int i = 0; i < modes.size(); ++i) {
         const QString id = QStringLiteral("source%1").arg(i);
-        provider->addDataSource(new FixedSource(id, modes.at(i), valueMap(i), QStringLiteral("Description of %1.").arg(id)));
+        provider->addDataSource(
+            new FixedSource(id, modes.at(i), valueMap(i), QStringLiteral("Description of %1.").arg(id)));
     }
     return provider;
 }
@@ -72,20 +76,48 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("className");
         QTest::addColumn<QString>("parentName");
-        QTest::addRow("label_3") << "label_3" << "QLabel" << "Vantora__FeedbackConfigWidget";
-        QTest::addRow("label") << "label" << "QLabel" << "Vantora__FeedbackConfigWidget";
-        QTest::addRow("telemetrySlider") << "telemetrySlider" << "QSlider" << "Vantora__FeedbackConfigWidget";
-        QTest::addRow("telemetryStack") << "telemetryStack" << "QStackedWidget" << "Vantora__FeedbackConfigWidget";
-        QTest::addRow("noTelemetryPage") << "noTelemetryPage" << "QWidget" << "telemetryStack";
-        QTest::addRow("noTelemetryLabel") << "noTelemetryLabel" << "QLabel" << "noTelemetryPage";
-        QTest::addRow("telemetryPage") << "telemetryPage" << "QWidget" << "telemetryStack";
-        QTest::addRow("telemetryLabel") << "telemetryLabel" << "QLabel" << "telemetryPage";
-        QTest::addRow("telemetryDetails") << "telemetryDetails" << "QTextBrowser" << "telemetryPage";
-        QTest::addRow("rawTelemetryButton floats in the details") << "rawTelemetryButton" << "QPushButton" << "telemetryDetails";
-        QTest::addRow("auditLogLabel") << "auditLogLabel" << "QLabel" << "Vantora__FeedbackConfigWidget";
-        QTest::addRow("label_2") << "label_2" << "QLabel" << "Vantora__FeedbackConfigWidget";
-        QTest::addRow("surveySlider") << "surveySlider" << "QSlider" << "Vantora__FeedbackConfigWidget";
-        QTest::addRow("surveyLabel") << "surveyLabel" << "QLabel" << "Vantora__FeedbackConfigWidget";
+        QTest::addRow("label_3") << "label_3"
+                                 << "QLabel"
+                                 << "Vantora__FeedbackConfigWidget";
+        QTest::addRow("label") << "label"
+                               << "QLabel"
+                               << "Vantora__FeedbackConfigWidget";
+        QTest::addRow("telemetrySlider") << "telemetrySlider"
+                                         << "QSlider"
+                                         << "Vantora__FeedbackConfigWidget";
+        QTest::addRow("telemetryStack") << "telemetryStack"
+                                        << "QStackedWidget"
+                                        << "Vantora__FeedbackConfigWidget";
+        QTest::addRow("noTelemetryPage") << "noTelemetryPage"
+                                         << "QWidget"
+                                         << "telemetryStack";
+        QTest::addRow("noTelemetryLabel") << "noTelemetryLabel"
+                                          << "QLabel"
+                                          << "noTelemetryPage";
+        QTest::addRow("telemetryPage") << "telemetryPage"
+                                       << "QWidget"
+                                       << "telemetryStack";
+        QTest::addRow("telemetryLabel") << "telemetryLabel"
+                                        << "QLabel"
+                                        << "telemetryPage";
+        QTest::addRow("telemetryDetails") << "telemetryDetails"
+                                          << "QTextBrowser"
+                                          << "telemetryPage";
+        QTest::addRow("rawTelemetryButton floats in the details") << "rawTelemetryButton"
+                                                                  << "QPushButton"
+                                                                  << "telemetryDetails";
+        QTest::addRow("auditLogLabel") << "auditLogLabel"
+                                       << "QLabel"
+                                       << "Vantora__FeedbackConfigWidget";
+        QTest::addRow("label_2") << "label_2"
+                                 << "QLabel"
+                                 << "Vantora__FeedbackConfigWidget";
+        QTest::addRow("surveySlider") << "surveySlider"
+                                      << "QSlider"
+                                      << "Vantora__FeedbackConfigWidget";
+        QTest::addRow("surveyLabel") << "surveyLabel"
+                                     << "QLabel"
+                                     << "Vantora__FeedbackConfigWidget";
     }
 
     void form()
@@ -163,12 +195,15 @@ private Q_SLOTS:
         QTest::addRow("no sources: one mode, slider keeps its maximum")
             << Modes{} << Provider::NoTelemetry << -1 << 3 << false << 0 << 0 << noSurveys << Provider::NoTelemetry;
         QTest::addRow("all modes, detailed usage, quarterly")
-            << allModes << Provider::DetailedUsageStatistics << 90 << 4 << true << 4 << 1 << quarterly << Provider::DetailedUsageStatistics;
+            << allModes << Provider::DetailedUsageStatistics << 90 << 4 << true << 4 << 1 << quarterly
+            << Provider::DetailedUsageStatistics;
         QTest::addRow("two modes, unoffered mode maps up")
-            << Modes{Provider::BasicSystemInformation, Provider::DetailedUsageStatistics} << Provider::BasicUsageStatistics
-            << 0 << 2 << true << 2 << 2 << always << Provider::DetailedUsageStatistics;
+            << Modes{Provider::BasicSystemInformation, Provider::DetailedUsageStatistics}
+            << Provider::BasicUsageStatistics << 0 << 2 << true << 2 << 2 << always
+            << Provider::DetailedUsageStatistics;
         QTest::addRow("one source mode: two positions")
-            << Modes{Provider::BasicUsageStatistics} << Provider::BasicUsageStatistics << 30 << 1 << true << 1 << 2 << always << Provider::BasicUsageStatistics;
+            << Modes{Provider::BasicUsageStatistics} << Provider::BasicUsageStatistics << 30 << 1 << true << 1 << 2
+            << always << Provider::BasicUsageStatistics;
     }
 
     void setProvider()
@@ -247,8 +282,8 @@ private Q_SLOTS:
         QTest::addRow("everything")
             << 4 << Provider::DetailedUsageStatistics << "telemetryPage"
             << "Share detailed system information and statistics on how often individual features of Editor are used."
-                                    << QStringList{QStringLiteral("Description of source0."), QStringLiteral("Description of source1."),
-                                                   QStringLiteral("Description of source2."), QStringLiteral("Description of source3.")};
+            << QStringList{QStringLiteral("Description of source0."), QStringLiteral("Description of source1."),
+                           QStringLiteral("Description of source2."), QStringLiteral("Description of source3.")};
     }
 
     void movingTheTelemetrySlider()

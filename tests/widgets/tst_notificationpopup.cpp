@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "fixedsource.h"
 #include "testenvironment.h"
 #include "widgettest.h"
@@ -106,18 +109,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("action");
-        QTest::addRow("contribute, named") << false << "Editor" << "Help us make Editor better!"
-                                           << "You can help us improving Editor by sharing statistics and participate in surveys."
-                                           << QString::fromUtf8("Contribute\u2026");
+        QTest::addRow("contribute, named")
+            << false << "Editor"
+            << "Help us make Editor better!"
+            << "You can help us improving Editor by sharing statistics and participate in surveys."
+            << QString::fromUtf8("Contribute\u2026");
         QTest::addRow("contribute, unnamed")
-            << false << "" << "Help us make this application better!"
+            << false << ""
+            << "Help us make this application better!"
             << "You can help us improving this application by sharing statistics and participate in surveys."
             << QString::fromUtf8("Contribute\u2026");
-        QTest::addRow("survey, named") << true << "Editor" << "We are looking for your feedback!"
-                                       << "We would like a few minutes of your time to provide feedback about Editor in a survey."
-                                       << "Participate";
+        QTest::addRow("survey, named")
+            << true << "Editor"
+            << "We are looking for your feedback!"
+            << "We would like a few minutes of your time to provide feedback about Editor in a survey."
+            << "Participate";
         QTest::addRow("survey, unnamed")
-            << true << "" << "We are looking for your feedback!"
+            << true << ""
+            << "We are looking for your feedback!"
             << "We would like a few minutes of your time to provide feedback about this application in a survey."
             << "Participate";
     }
@@ -280,9 +289,10 @@ private Q_SLOTS:
         const SurveyInfo info = survey(url);
         QVERIFY(info.isValid());
         Q_EMIT provider->surveyAvailable(info);
-        QTest::ignoreMessage(QtWarningMsg,
-                             qPrintable(QStringLiteral("Not opening a survey address that is not an http or https address: QUrl(\"%1\")")
-                                            .arg(info.url().toString())));
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            qPrintable(QStringLiteral("Not opening a survey address that is not an http or https address: QUrl(\"%1\")")
+                           .arg(info.url().toString())));
         part<QPushButton>(popup, "actionButton")->click();
         QVERIFY(recorder.opened.isEmpty());
         QVERIFY(!productSetting(productId, QStringLiteral("CompletedSurveys")).isValid());
@@ -291,7 +301,8 @@ private Q_SLOTS:
 
     void contributeOpensTheSettingsDialog()
     {
-        provider->addDataSource(new FixedSource(QStringLiteral("basic"), Provider::BasicSystemInformation, valueMap(1)));
+        provider->addDataSource(
+            new FixedSource(QStringLiteral("basic"), Provider::BasicSystemInformation, valueMap(1)));
         Q_EMIT provider->showEncouragementMessage();
         QString dialogName;
         bool visibleWhileOpen = false;
@@ -340,7 +351,8 @@ private Q_SLOTS:
         const SurveyInfo info = survey(QStringLiteral("https://survey.example.org/1"));
         Q_EMIT provider->surveyAvailable(info);
         provider.reset();
-        QTest::ignoreMessage(QtWarningMsg, "Survey taken after its provider was destroyed: its completion is not recorded");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Survey taken after its provider was destroyed: its completion is not recorded");
         part<QPushButton>(popup, "actionButton")->click();
         QCOMPARE(recorder.opened, QList<QUrl>{info.url()});
         QVERIFY(popup->isHidden());

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include "testenvironment.h"
 
 #include <MireloWidgets/styleinfosource.h>
@@ -31,8 +34,9 @@ private Q_SLOTS:
         QCOMPARE(source.id(), QStringLiteral("style"));
         QCOMPARE(source.telemetryMode(), Provider::DetailedUsageStatistics);
         QCOMPARE(source.name(), QStringLiteral("Application style"));
-        QCOMPARE(source.description(),
-                 QStringLiteral("The widget style used by the application, and information about the used color scheme."));
+        QCOMPARE(
+            source.description(),
+            QStringLiteral("The widget style used by the application, and information about the used color scheme."));
     }
 
     void reportsTheStyle()

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 // The widgets' texts come from the libraries' catalogs, which the core library's loader
 // installs for the system language when the application object is created.
 
@@ -33,9 +36,10 @@ QString language()
 void placeCatalog()
 {
     const QString target = qEnvironmentVariable("XDG_DATA_DIRS") + QLatin1String("/locale/") + language()
-        + QLatin1String("/LC_MESSAGES/mireloprovider6_qt.qm");
+                           + QLatin1String("/LC_MESSAGES/mireloprovider6_qt.qm");
     QDir().mkpath(QFileInfo(target).path());
-    const QString source = QStringLiteral(MIRELO_CATALOG_DIR "/") + language() + QLatin1String("/LC_MESSAGES/mireloprovider6_qt.qm");
+    const QString source =
+        QStringLiteral(MIRELO_CATALOG_DIR "/") + language() + QLatin1String("/LC_MESSAGES/mireloprovider6_qt.qm");
     if (!QFile::copy(source, target))
         qFatal("cannot place the catalog %s", qPrintable(source));
     qputenv("LC_ALL", (language() + QLatin1String("_") + language().toUpper() + QLatin1String(".UTF-8")).toLatin1());
@@ -60,7 +64,8 @@ private Q_SLOTS:
         row("decline button", "Nein, ich möchte nicht mitmachen.", "Non, je ne veux pas contribuer.");
         row("statistics heading", "Statistiken beitragen", "Partager des statistiques");
         row("surveys heading", "An Umfragen teilnehmen", "Participer aux sondages");
-        row("raw data tool tip", "Die Rohdaten zeigen, die geteilt werden.", "Afficher les données brutes qui seront partagées.");
+        row("raw data tool tip", "Die Rohdaten zeigen, die geteilt werden.",
+            "Afficher les données brutes qui seront partagées.");
         row("no telemetry text", "Nichts teilen", "Ne rien partager");
         row("popup title", "Helfen Sie uns, Editor zu verbessern!", "Aidez-nous à améliorer Editor\u00a0!");
         row("popup action", "Mitmachen …", "Contribuer…");
@@ -88,7 +93,8 @@ private Q_SLOTS:
             {QStringLiteral("decline button"), buttons->button(QDialogButtonBox::Close)->text()},
             {QStringLiteral("statistics heading"), label("label")},
             {QStringLiteral("surveys heading"), label("label_2")},
-            {QStringLiteral("raw data tool tip"), dialog.findChild<QPushButton *>(QStringLiteral("rawTelemetryButton"))->toolTip()},
+            {QStringLiteral("raw data tool tip"),
+             dialog.findChild<QPushButton *>(QStringLiteral("rawTelemetryButton"))->toolTip()},
             {QStringLiteral("no telemetry text"), label("noTelemetryLabel")},
             {QStringLiteral("popup title"), popup->findChild<QLabel *>(QStringLiteral("title"))->text()},
             {QStringLiteral("popup action"), popup->findChild<QPushButton *>(QStringLiteral("actionButton"))->text()},

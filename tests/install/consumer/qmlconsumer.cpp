@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Mirelo developers
+// SPDX-License-Identifier: MIT
+
 #include <MireloCore/provider.h>
 
 #include <QtCore/QCoreApplication>
@@ -14,7 +17,8 @@ int main(int argc, char **argv)
     engine.addImportPath(QStringLiteral(MIRELO_QML_IMPORT_DIR));
     QQmlComponent component(&engine);
     component.setData("import org.nordra.mirelo 1.0\n"
-                      "Provider { StartCountSource {} PropertySource { sourceId: \"fromQml\"; description: \"QML\"; data: ({ a: 1 }) } }",
+                      "Provider { StartCountSource {} PropertySource { sourceId: \"fromQml\"; description: \"QML\"; "
+                      "data: ({ a: 1 }) } }",
                       QUrl());
     std::unique_ptr<QObject> object(component.create());
     auto provider = qobject_cast<Vantora::Provider *>(object.get());
