@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages Mirelo needs to build, test and run its examples,
 # skipping those already present. Pass --tests to add what the test suite needs, --checks
-# for what the source checks need.
+# for what the source checks need, --packages for building the Debian packages.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config
@@ -18,6 +18,10 @@ packages+=(libjs-chart.js)
 if [[ "${1:-}" == "--checks" ]]; then
     # The source checks: licences, C++ and QML layout.
     packages+=(reuse clang-format qt6-declarative-dev-tools git)
+fi
+if [[ "${1:-}" == "--packages" ]]; then
+    # Building and checking the Debian packages.
+    packages+=(debhelper dpkg-dev lintian extra-cmake-modules qt6-documentation-tools help2man curl git)
 fi
 if [[ "${1:-}" == "--tests" ]]; then
     # The dashboard's page test, and the server's load benchmark with its baselines.
