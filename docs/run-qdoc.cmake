@@ -1,0 +1,47 @@
+# SPDX-FileCopyrightText: 2026 The Mirelo developers
+# SPDX-License-Identifier: MIT
+
+# Runs qdoc, counts its warnings, and packs the pages into a help file.
+# Called by the docs target with QDOC, QHELPGENERATOR, QDOCCONF, QT_INSTALL_DOCS, VERSION,
+# INCLUDE_DIRS, HTML_DIR, QCH, WARNINGS_LOG and ALLOW_WARNINGS.
+
+file(REMOVE_RECURSE ${HTML_DIR})
+set(include_flags)
+foreach(dir IN LISTS INCLUDE_DIRS)
+    list(APPEND include_flags -I ${dir})
+endforeach()
+string(REPLACE "." "" version_tag ${VERSION})
+
+set(ENV{QT_INSTALL_DOCS} ${QT_INSTALL_DOCS})
+set(ENV{MIRELO_VERSION} ${VERSION})
+set(ENV{MIRELO_VERSION_TAG} ${version_tag})
+execute_process(
+    COMMAND ${QDOC} ${QDOCCONF} --outputdir ${HTML_DIR} ${include_flags}
+    RESULT_VARIABLE qdoc_result
+    OUTPUT_VARIABLE qdoc_output
+    ERROR_VARIABLE qdoc_output)
+file(WRITE ${WARNINGS_LOG} "${qdoc_output}")
+
+# qdoc prints one "file:line: warning: ..." line per warning (and "(qdoc) warning:" for
+# warnings without a place).
+string(REGEX MATCHALL "[^\n]*warning: [^\n]*" warnings "${qdoc_output}")
+list(LENGTH warnings warning_count)
+foreach(warning IN LISTS warnings)
+    message("${warning}")
+endforeach()
+message(STATUS "qdoc: ${warning_count} documentation warnings")
+if(NOT qdoc_result EQUAL 0 AND warning_count EQUAL 0)
+    message(FATAL_ERROR "qdoc failed (${qdoc_result}):\n${qdoc_output}")
+endif()
+if(warning_count GREATER 0 AND NOT ALLOW_WARNINGS)
+    message(FATAL_ERROR "qdoc printed ${warning_count} warnings (see ${WARNINGS_LOG})")
+endif()
+
+execute_process(
+    COMMAND ${QHELPGENERATOR} ${HTML_DIR}/mirelo.qhp -o ${QCH}
+    RESULT_VARIABLE help_result
+    OUTPUT_VARIABLE help_output
+    ERROR_VARIABLE help_output)
+if(NOT help_result EQUAL 0)
+    message(FATAL_ERROR "qhelpgenerator failed (${help_result}):\n${help_output}")
+endif()
