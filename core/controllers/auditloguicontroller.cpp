@@ -188,3 +188,65 @@ void AuditLogUiController::clear()
 
     The list of logged submissions was read again, after clear().
 */
+
+/*!
+    \qmltype AuditLogUiController
+    \inqmlmodule org.nordra.mirelo
+    \instantiates Vantora::AuditLogUiController
+    \brief Shows what was sent, in QML, and deletes the record of it.
+
+    The element offers a Qt Quick page what the C++
+    \l [CPP] {Vantora::AuditLogUiController}{AuditLogUiController} offers: the logged
+    submissions as a model for a list or a combo box, each one rendered as rich text,
+    and their deletion.
+
+    \qml
+    AuditLogUiController { id: auditLog }
+
+    ComboBox {
+        id: submission
+        model: auditLog.logEntryModel
+        textRole: "display"
+        valueRole: "data"
+    }
+    Text {
+        textFormat: Text.RichText
+        text: submission.currentIndex >= 0 ? auditLog.logEntry(submission.currentValue) : ""
+    }
+    \endqml
+
+    \sa {The Audit Log}
+*/
+
+/*!
+    \qmlproperty QAbstractItemModel AuditLogUiController::logEntryModel
+    \readonly
+
+    The logged submissions, newest first: role \c display holds the time as text, role
+    \c data the time as a date.
+*/
+
+/*!
+    \qmlproperty bool AuditLogUiController::hasLogEntries
+    \readonly
+
+    Whether any submission is logged.
+*/
+
+/*!
+    \qmlmethod string AuditLogUiController::logEntry(date dt)
+
+    Returns the submission logged for \a dt as rich text.
+*/
+
+/*!
+    \qmlmethod void AuditLogUiController::clear()
+
+    Deletes every logged submission.
+*/
+
+/*!
+    \qmlsignal AuditLogUiController::logEntryCountChanged()
+
+    The list of logged submissions was read again, after clear().
+*/

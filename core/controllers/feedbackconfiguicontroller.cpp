@@ -371,3 +371,106 @@ QString FeedbackConfigUiController::surveyModeDescription(int surveyIndex) const
 
     The application's name in the texts changed to \a applicationName.
 */
+
+/*!
+    \qmltype FeedbackConfigUiController
+    \inqmlmodule org.nordra.mirelo
+    \instantiates Vantora::FeedbackConfigUiController
+    \brief Texts and mappings for a settings page in QML.
+
+    The element offers a Qt Quick settings page what the C++
+    \l [CPP] {Vantora::FeedbackConfigUiController}{FeedbackConfigUiController} offers: the
+    telemetry modes worth offering with their names, descriptions and details, and the
+    three survey choices. The page reads and writes the provider's
+    \l{Provider::telemetryMode}{telemetryMode} and
+    \l{Provider::surveyInterval}{surveyInterval} through these mappings.
+
+    \snippet snippets/provider.qml controllers
+*/
+
+/*!
+    \qmlproperty Provider FeedbackConfigUiController::feedbackProvider
+
+    The provider whose choices the page presents. The offered modes are computed when it
+    is set, from the sources the provider has then.
+*/
+
+/*!
+    \qmlproperty int FeedbackConfigUiController::telemetryModeCount
+    \readonly
+
+    The number of telemetry modes offered; the first is always \c Provider.NoTelemetry.
+*/
+
+/*!
+    \qmlproperty int FeedbackConfigUiController::surveyModeCount
+    \readonly
+
+    The number of survey choices: 3 (no surveys, at most quarterly, every survey).
+*/
+
+/*!
+    \qmlproperty string FeedbackConfigUiController::applicationName
+
+    The application's name in the texts; the application's display name by default.
+*/
+
+/*!
+    \qmlmethod enumeration FeedbackConfigUiController::telemetryIndexToMode(int index)
+
+    Returns the telemetry mode offered at the position \a index.
+*/
+
+/*!
+    \qmlmethod int FeedbackConfigUiController::telemetryModeToIndex(enumeration mode)
+
+    Returns the position of the telemetry mode \a mode, or of the next higher one offered.
+*/
+
+/*!
+    \qmlmethod string FeedbackConfigUiController::telemetryModeName(int telemetryIndex)
+
+    Returns the short name of the mode at the position \a telemetryIndex.
+*/
+
+/*!
+    \qmlmethod string FeedbackConfigUiController::telemetryModeDescription(int telemetryIndex)
+
+    Returns the one-sentence description of the mode at the position \a telemetryIndex.
+*/
+
+/*!
+    \qmlmethod string FeedbackConfigUiController::telemetryModeDetails(int telemetryIndex)
+
+    Returns what the mode at the position \a telemetryIndex shares, as an HTML list.
+*/
+
+/*!
+    \qmlmethod string FeedbackConfigUiController::telemetryName(enumeration mode)
+
+    Returns the short name of the telemetry mode \a mode.
+*/
+
+/*!
+    \qmlmethod string FeedbackConfigUiController::telemetryDescription(enumeration mode)
+
+    Returns the one-sentence description of the telemetry mode \a mode.
+*/
+
+/*!
+    \qmlmethod int FeedbackConfigUiController::surveyIndexToInterval(int index)
+
+    Returns the survey interval in days of the survey choice \a index: -1, 90 or 0.
+*/
+
+/*!
+    \qmlmethod int FeedbackConfigUiController::surveyIntervalToIndex(int interval)
+
+    Returns the survey choice of the survey interval \a interval.
+*/
+
+/*!
+    \qmlmethod string FeedbackConfigUiController::surveyModeDescription(int surveyIndex)
+
+    Returns the description of the survey choice \a surveyIndex.
+*/
