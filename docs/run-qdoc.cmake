@@ -3,7 +3,7 @@
 
 # Runs qdoc, counts its warnings, and packs the pages into a help file.
 # Called by the docs target with QDOC, QHELPGENERATOR, QDOCCONF, QT_INSTALL_DOCS, VERSION,
-# INCLUDE_DIRS, HTML_DIR, QCH, WARNINGS_LOG and ALLOW_WARNINGS.
+# QT_VERSION, INCLUDE_DIRS, HTML_DIR, QCH, WARNINGS_LOG and ALLOW_WARNINGS.
 
 file(REMOVE_RECURSE ${HTML_DIR})
 set(include_flags)
@@ -12,6 +12,12 @@ foreach(dir IN LISTS INCLUDE_DIRS)
 endforeach()
 string(REPLACE "." "" version_tag ${VERSION})
 
+# Qt's shared qdoc settings expect the Qt version in the environment.
+string(REGEX MATCH "^[0-9]+\\.[0-9]+" qt_ver ${QT_VERSION})
+string(REPLACE "." "" qt_version_tag ${QT_VERSION})
+set(ENV{QT_VER} ${qt_ver})
+set(ENV{QT_VERSION} ${QT_VERSION})
+set(ENV{QT_VERSION_TAG} ${qt_version_tag})
 set(ENV{QT_INSTALL_DOCS} ${QT_INSTALL_DOCS})
 set(ENV{MIRELO_VERSION} ${VERSION})
 set(ENV{MIRELO_VERSION_TAG} ${version_tag})
@@ -24,12 +30,13 @@ file(WRITE ${WARNINGS_LOG} "${qdoc_output}")
 
 # qdoc prints one "file:line: warning: ..." line per warning (and "(qdoc) warning:" for
 # warnings without a place).
-string(REGEX MATCHALL "[^\n]*warning: [^\n]*" warnings "${qdoc_output}")
+string(REGEX MATCHALL "[^\n]*(warning|\\(qdoc\\) error): [^\n]*" warnings "${qdoc_output}")
 list(LENGTH warnings warning_count)
 foreach(warning IN LISTS warnings)
     message("${warning}")
 endforeach()
 message(STATUS "qdoc: ${warning_count} documentation warnings")
+file(WRITE ${WARNINGS_LOG}.count "${warning_count}\n")
 if(NOT qdoc_result EQUAL 0 AND warning_count EQUAL 0)
     message(FATAL_ERROR "qdoc failed (${qdoc_result}):\n${qdoc_output}")
 endif()
@@ -42,6 +49,7 @@ execute_process(
     RESULT_VARIABLE help_result
     OUTPUT_VARIABLE help_output
     ERROR_VARIABLE help_output)
-if(NOT help_result EQUAL 0)
+string(REGEX MATCHALL "[^\n]*[Ww]arning[^\n]*" help_warnings "${help_output}")
+if(NOT help_result EQUAL 0 OR help_warnings)
     message(FATAL_ERROR "qhelpgenerator failed (${help_result}):\n${help_output}")
 endif()
