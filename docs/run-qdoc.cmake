@@ -1,9 +1,11 @@
 # SPDX-FileCopyrightText: 2026 The Mirelo developers
 # SPDX-License-Identifier: MIT
 
-# Runs qdoc, counts its warnings, and packs the pages into a help file.
+# Runs qdoc and the documentation coverage check, counts their warnings, and packs the
+# pages into a help file.
 # Called by the docs target with QDOC, QHELPGENERATOR, QDOCCONF, QT_INSTALL_DOCS, VERSION,
-# QT_VERSION, INCLUDE_DIRS, HTML_DIR, QCH, WARNINGS_LOG and ALLOW_WARNINGS.
+# QT_VERSION, INCLUDE_DIRS, HTML_DIR, QCH, WARNINGS_LOG, ALLOW_WARNINGS, PYTHON, CHECK_COVERAGE
+# and SOURCE_DIR.
 
 file(REMOVE_RECURSE ${HTML_DIR})
 set(include_flags)
@@ -26,6 +28,18 @@ execute_process(
     RESULT_VARIABLE qdoc_result
     OUTPUT_VARIABLE qdoc_output
     ERROR_VARIABLE qdoc_output)
+
+# qdoc leaves undocumented elements out of its index without a word; the coverage check
+# reports each public one in qdoc's own format, so that it counts as a warning too.
+execute_process(
+    COMMAND ${PYTHON} ${CHECK_COVERAGE} ${SOURCE_DIR} ${HTML_DIR}/mirelo.index
+    RESULT_VARIABLE coverage_result
+    OUTPUT_VARIABLE coverage_output
+    ERROR_VARIABLE coverage_errors)
+if(NOT coverage_result EQUAL 0)
+    message(FATAL_ERROR "the documentation coverage check failed:\n${coverage_errors}")
+endif()
+string(APPEND qdoc_output "${coverage_output}")
 file(WRITE ${WARNINGS_LOG} "${qdoc_output}")
 
 # qdoc prints one "file:line: warning: ..." line per warning (and "(qdoc) warning:" for
@@ -41,7 +55,7 @@ if(NOT qdoc_result EQUAL 0 AND warning_count EQUAL 0)
     message(FATAL_ERROR "qdoc failed (${qdoc_result}):\n${qdoc_output}")
 endif()
 if(warning_count GREATER 0 AND NOT ALLOW_WARNINGS)
-    message(FATAL_ERROR "qdoc printed ${warning_count} warnings (see ${WARNINGS_LOG})")
+    message(FATAL_ERROR "${warning_count} documentation warnings (see ${WARNINGS_LOG})")
 endif()
 
 execute_process(

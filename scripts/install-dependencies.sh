@@ -15,8 +15,9 @@ packages=(cmake ninja-build g++ pkg-config
           libboost1.81-dev libsqlite3-dev libpq-dev)
 # Chart.js, which the feedback server's dashboard embeds.
 packages+=(libjs-chart.js)
-# qdoc and qhelpgenerator, for the API reference (the docs target).
-packages+=(qt6-documentation-tools)
+# qdoc and qhelpgenerator, for the API reference (the docs target), whose coverage check
+# is a Python script.
+packages+=(qt6-documentation-tools python3)
 if [[ "${1:-}" == "--checks" ]]; then
     # The source checks: licences, C++ and QML layout.
     packages+=(reuse clang-format qt6-declarative-dev-tools git)
