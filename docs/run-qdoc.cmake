@@ -5,7 +5,7 @@
 # pages into a help file.
 # Called by the docs target with QDOC, QHELPGENERATOR, QDOCCONF, QT_INSTALL_DOCS, VERSION,
 # QT_VERSION, INCLUDE_DIRS, HTML_DIR, QCH, WARNINGS_LOG, ALLOW_WARNINGS, PYTHON, CHECK_COVERAGE
-# and SOURCE_DIR.
+# SOURCE_DIR, IMAGES_DIR and DOC_DEFINES.
 
 file(REMOVE_RECURSE ${HTML_DIR})
 set(include_flags)
@@ -23,6 +23,9 @@ set(ENV{QT_VERSION_TAG} ${qt_version_tag})
 set(ENV{QT_INSTALL_DOCS} ${QT_INSTALL_DOCS})
 set(ENV{MIRELO_VERSION} ${VERSION})
 set(ENV{MIRELO_VERSION_TAG} ${version_tag})
+file(MAKE_DIRECTORY ${IMAGES_DIR})
+set(ENV{MIRELO_IMAGES_DIR} ${IMAGES_DIR})
+set(ENV{MIRELO_DOCS_DEFINES} "${DOC_DEFINES}")
 execute_process(
     COMMAND ${QDOC} ${QDOCCONF} --outputdir ${HTML_DIR} ${include_flags}
     RESULT_VARIABLE qdoc_result

@@ -46,6 +46,10 @@ void FeedbackConfigDialogPrivate::updateButtonState()
     to the provider and closes the dialog as accepted. Closing it otherwise, with Escape
     or the window's close button, changes nothing.
 
+    \if defined(widgetimages)
+    \image configdialog-en.png {The dialog while the chosen configuration shares something}
+    \endif
+
     \snippet snippets/widgets.cpp dialog
 
     The NotificationPopup opens this dialog when the user follows the invitation.

@@ -123,6 +123,10 @@ void FeedbackConfigWidgetPrivate::placeRawTelemetryButton()
     in the list's corner switches to the raw report, exactly as it would be sent. A link
     opens the data sent so far, from the audit log.
 
+    \if defined(widgetimages)
+    \image configwidget-detailed-en.png {The widget with a detailed telemetry mode chosen}
+    \endif
+
     The widget only collects the choice: its owner reads telemetryMode() and
     surveyInterval() and applies them to the provider, as FeedbackConfigDialog does when
     the user accepts it.

@@ -174,6 +174,10 @@ void NotificationPopupPrivate::updatePosition()
     dismisses it with its close button or the Escape key, or by taking the offer. While
     it is shown, further invitations and surveys are not shown.
 
+    \if defined(widgetimages)
+    \image popup-encouragement-en.png {The invitation in the corner of a main window}
+    \endif
+
     \snippet snippets/widgets.cpp popup
 */
 
