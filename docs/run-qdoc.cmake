@@ -31,6 +31,9 @@ execute_process(
     RESULT_VARIABLE qdoc_result
     OUTPUT_VARIABLE qdoc_output
     ERROR_VARIABLE qdoc_output)
+if(NOT EXISTS ${HTML_DIR}/mirelo.index)
+    message(FATAL_ERROR "qdoc failed (${qdoc_result}):\n${qdoc_output}")
+endif()
 
 # qdoc leaves undocumented elements out of its index without a word; the coverage check
 # reports each public one in qdoc's own format, so that it counts as a warning too.
