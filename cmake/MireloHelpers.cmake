@@ -45,7 +45,8 @@ function(mirelo_public_headers target library)
 endfunction()
 
 # A pkg-config file for the library \a name, installed beside the libraries. Headers are
-# included as <Library/Class>, so the include path is the include directory itself.
+# included as <Library/Class>, so the include path is the include directory itself. The
+# prefix is taken from where the file is, so that a moved installation still serves.
 function(mirelo_pkgconfig_file name)
     cmake_parse_arguments(ARG "" "DESCRIPTION" "DEPS" ${ARGN})
     ecm_generate_pkgconfig_file(BASE_NAME ${name}
@@ -56,7 +57,11 @@ function(mirelo_pkgconfig_file name)
     # The module fills in its own project's address when none is given; we have none to name.
     file(STRINGS ${file} lines)
     list(FILTER lines EXCLUDE REGEX "^URL: ")
+    file(RELATIVE_PATH pkgconfig_to_prefix ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+    string(REGEX REPLACE "/$" "" pkgconfig_to_prefix "${pkgconfig_to_prefix}")
+    list(TRANSFORM lines REPLACE "^prefix=.*" "prefix=\${pcfiledir}/${pkgconfig_to_prefix}")
     list(JOIN lines "\n" content)
+    string(STRIP "${content}" content)
     file(WRITE ${file} "${content}\n")
     install(FILES ${file} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endfunction()
