@@ -32,12 +32,16 @@ file(RELATIVE_PATH MIRELO_LIBDIR_TO_DATADIR ${CMAKE_INSTALL_FULL_LIBDIR} ${CMAKE
 set(MIRELO_BUILD_DATADIR ${MIRELO_BUILD_LIBDIR}/${MIRELO_LIBDIR_TO_DATADIR})
 cmake_path(NORMAL_PATH MIRELO_BUILD_DATADIR)
 
-# The relative path from an installed directory (relative to the prefix or absolute) to the
-# library directory, for the RPATH of plugins installed there.
-function(mirelo_path_to_libdir variable directory)
+# A plugin installed into \a directory (relative to the prefix or absolute) finds our
+# libraries through an RPATH relative to itself, which holds when the prefix is moved;
+# none is needed where the dynamic linker looks anyway, as in Debian's /usr/lib/<multiarch>.
+function(mirelo_plugin_install_rpath target directory)
+    if(CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+        return()
+    endif()
     if(NOT IS_ABSOLUTE "${directory}")
         set(directory ${CMAKE_INSTALL_PREFIX}/${directory})
     endif()
     file(RELATIVE_PATH path ${directory} ${CMAKE_INSTALL_FULL_LIBDIR})
-    set(${variable} ${path} PARENT_SCOPE)
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${path}")
 endfunction()
