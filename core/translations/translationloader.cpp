@@ -30,9 +30,10 @@ namespace {
 
 const auto catalogFile = QStringLiteral("/LC_MESSAGES/mireloprovider6_qt.qm");
 
-// The data directory of the installation this library belongs to: the same way from the
-// library's file as from the library directory to the data directory when installed, so
-// that a moved or relocated installation, and the build tree, find their catalogs.
+// The data directory of the installation this library belongs to, reached from the
+// library's own directory by the path from the library directory to the data directory of
+// the install layout ("../share" from "lib"): a moved or relocated installation, and the
+// build tree laid out alike, find their catalogs.
 QString libraryDataDirectory()
 {
 #ifdef MIRELO_HAVE_DLADDR
