@@ -6,7 +6,7 @@
 # for what the source checks need.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config
+packages=(cmake ninja-build g++ pkg-config extra-cmake-modules
           qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
           qt6-declarative-dev libqt6opengl6-dev libgl-dev qt6-qpa-plugins flex bison
           qt6-declarative-dev-tools qml6-module-qtqml-models qml6-module-qtqml-workerscript

@@ -44,11 +44,11 @@ void NotificationPopupPrivate::showEncouragement()
     if (name.isEmpty()) {
         ui.title->setText(NotificationPopup::tr("Help us make this application better!"));
         ui.message->setText(NotificationPopup::tr(
-            "You can help us improving this application by sharing statistics and participate in surveys."));
+            "You can help us improve this application by sharing statistics and taking part in surveys."));
     } else {
         ui.title->setText(NotificationPopup::tr("Help us make %1 better!").arg(name));
         ui.message->setText(
-            NotificationPopup::tr("You can help us improving %1 by sharing statistics and participate in surveys.")
+            NotificationPopup::tr("You can help us improve %1 by sharing statistics and taking part in surveys.")
                 .arg(name));
     }
     ui.actionButton->setText(NotificationPopup::tr("Contribute…", "@action:button"));

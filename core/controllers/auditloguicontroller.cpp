@@ -7,6 +7,7 @@
 #include "auditlogentrymodel_p.h"
 #include "auditloguicontroller_p.h"
 #include "common/auditlog_p.h"
+#include "translations/translationloader_p.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -108,6 +109,7 @@ AuditLogUiController::AuditLogUiController(QObject *parent)
     : QObject(parent)
     , d(new AuditLogUiControllerPrivate)
 {
+    loadPendingCatalogs();
     d->path = AuditLog::directory() + QLatin1Char('/');
     d->model = new AuditLogEntryModel(d->path, this);
     connect(d->model, &QAbstractItemModel::modelReset, this, &AuditLogUiController::logEntryCountChanged);

@@ -5,6 +5,7 @@
 #include <MireloCore/feedbackconfiguicontroller.h>
 
 #include "feedbackconfiguicontroller_p.h"
+#include "translations/translationloader_p.h"
 
 #include <QtCore/QSet>
 #include <QtGui/QGuiApplication>
@@ -104,6 +105,7 @@ FeedbackConfigUiController::FeedbackConfigUiController(QObject *parent)
     : QObject(parent)
     , d(new FeedbackConfigUiControllerPrivate)
 {
+    loadPendingCatalogs();
     d->applicationName = QGuiApplication::applicationDisplayName();
 }
 
@@ -283,7 +285,7 @@ QString FeedbackConfigUiController::telemetryDescription(Provider::TelemetryMode
     case Provider::BasicSystemInformation:
         if (name.isEmpty())
             return tr("Share basic system information such as the version of the application and the operating system");
-        return tr("Share basic system information such as the version of %1 and and the operating system").arg(name);
+        return tr("Share basic system information such as the version of %1 and the operating system").arg(name);
     case Provider::BasicUsageStatistics:
         if (name.isEmpty())
             return tr("Share basic system information and basic statistics on how often you use the application");
