@@ -23,15 +23,45 @@ function(mirelo_library_defaults target)
 endfunction()
 
 # Public headers live beside the library's code and are compiled as part of \a target.
-# In the build tree they are reached as <Library/name.h> through forwarding headers; the
-# install tree gets the real files.
+# Each is named by its class (CLASSES Provider SurveyInfo ...) and found as the class's
+# name in lower case with ".h", in the directory RELATIVE to the calling one. Users include
+# <Library/Provider> or <Library/provider.h>: the build tree reaches the real files through
+# forwarding headers under include/, the install tree gets the real files beside the
+# CamelCase ones.
 function(mirelo_public_headers target library)
-    target_sources(${target} PRIVATE ${ARGN})
-    foreach(header IN LISTS ARGN)
-        get_filename_component(path ${header} ABSOLUTE)
+    cmake_parse_arguments(ARG "" "RELATIVE" "CLASSES" ${ARGN})
+    set(output_dir ${PROJECT_BINARY_DIR}/include/${library})
+    ecm_generate_headers(camelcase_headers
+        HEADER_NAMES ${ARG_CLASSES}
+        RELATIVE "${ARG_RELATIVE}"
+        OUTPUT_DIR ${output_dir}
+        REQUIRED_HEADERS headers)
+    target_sources(${target} PRIVATE ${headers})
+    foreach(header IN LISTS headers)
         get_filename_component(name ${header} NAME)
-        file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/include/${library}/${name}
-            CONTENT "#include \"${path}\"\n")
-        install(FILES ${path} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${library})
+        file(CONFIGURE OUTPUT ${output_dir}/${name} CONTENT "#include \"${header}\"\n")
     endforeach()
+    install(FILES ${headers} ${camelcase_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${library})
+endfunction()
+
+# A pkg-config file for the library \a name, installed beside the libraries. Headers are
+# included as <Library/Class>, so the include path is the include directory itself. The
+# prefix is taken from where the file is, so that a moved installation still serves.
+function(mirelo_pkgconfig_file name)
+    cmake_parse_arguments(ARG "" "DESCRIPTION" "DEPS" ${ARGN})
+    ecm_generate_pkgconfig_file(BASE_NAME ${name}
+        DESCRIPTION "${ARG_DESCRIPTION}"
+        INCLUDE_INSTALL_DIR ${CMAKE_INSTALL_INCLUDEDIR}
+        DEPS ${ARG_DEPS}
+        FILENAME_VAR file)
+    # The module fills in its own project's address when none is given; we have none to name.
+    file(STRINGS ${file} lines)
+    list(FILTER lines EXCLUDE REGEX "^URL: ")
+    file(RELATIVE_PATH pkgconfig_to_prefix ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+    string(REGEX REPLACE "/$" "" pkgconfig_to_prefix "${pkgconfig_to_prefix}")
+    list(TRANSFORM lines REPLACE "^prefix=.*" "prefix=\${pcfiledir}/${pkgconfig_to_prefix}")
+    list(JOIN lines "\n" content)
+    string(STRIP "${content}" content)
+    file(WRITE ${file} "${content}\n")
+    install(FILES ${file} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endfunction()

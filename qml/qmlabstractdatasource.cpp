@@ -7,6 +7,33 @@
 
 using namespace Vantora;
 
+/*!
+    \qmltype AbstractDataSource
+    \inqmlmodule org.nordra.mirelo
+    \brief The base of every data-source element.
+
+    AbstractDataSource cannot be created; it is the element type of
+    \l{Provider::sources}{Provider.sources} and the base of the built-in sources
+    (ApplicationVersionSource, CompilerInfoSource, CpuInfoSource, LocaleInfoSource,
+    OpenGLInfoSource, PlatformInfoSource, QPAInfoSource, QtVersionSource,
+    ScreenInfoSource, StartCountSource, UsageTimeSource) and of PropertySource and
+    PropertyRatioSource.
+
+    A source element takes effect when it is placed in a Provider, which takes its source
+    over and reports it. Destroying the element afterwards leaves the source with the
+    provider.
+
+    \sa Vantora::AbstractDataSource
+*/
+
+/*!
+    \qmlproperty enumeration AbstractDataSource::mode
+
+    The lowest telemetry mode at which the source is reported, one of the values of
+    \l{Provider::telemetryMode}{Provider.telemetryMode}, such as
+    \c Provider.BasicUsageStatistics. Each source has its own default.
+*/
+
 QmlAbstractDataSource::QmlAbstractDataSource(AbstractDataSource *source, QObject *parent)
     : QObject(parent)
     , m_source(source)

@@ -9,6 +9,58 @@
 
 using namespace Vantora;
 
+/*!
+    \qmltype PropertySource
+    \inqmlmodule org.nordra.mirelo
+    \inherits AbstractDataSource
+    \brief A data source whose identifier, texts and value all come from QML.
+
+    Whatever \l data holds when the provider assembles a report is what it sends under
+    \l sourceId; keep it current with a binding. The value must be a JavaScript object
+    (sent as a JSON object) or an array of objects (sent as a JSON array).
+
+    \qml
+    PropertySource {
+        sourceId: "documents"
+        name: qsTr("Open documents")
+        description: qsTr("How many documents are open.")
+        mode: Provider.BasicUsageStatistics
+        data: ({ "open": editor.documentCount })
+    }
+    \endqml
+
+    A source without a \l sourceId or a \l description is never reported. Its default
+    \l{AbstractDataSource::mode}{mode} is \c Provider.DetailedUsageStatistics.
+*/
+
+/*!
+    \qmlproperty string PropertySource::sourceId
+
+    The source's key in the report and in the settings. Set it where the source is
+    declared: the provider files the source under the identifier it has when it is
+    added.
+*/
+
+/*!
+    \qmlproperty string PropertySource::name
+
+    The short title that settings pages show.
+*/
+
+/*!
+    \qmlproperty string PropertySource::description
+
+    The sentence that tells the user what the source reports; a source without one is
+    never reported.
+*/
+
+/*!
+    \qmlproperty var PropertySource::data
+
+    The value the source reports: an object, or an array of objects. Anything else, and
+    an unset value, leaves the source out of the report.
+*/
+
 QmlPropertySource::QmlPropertySource(QObject *parent)
     : QmlAbstractDataSource(new CustomPropertySource, parent)
 {}

@@ -30,6 +30,163 @@ bool connectToCompletion(QObject *object, QObject *receiver, const char *slot)
 
 } // namespace
 
+/*!
+    \qmltype Provider
+    \inqmlmodule org.nordra.mirelo
+    \instantiates Vantora::Provider
+    \brief The provider, declared in QML, with its data sources.
+
+    A Provider element is the C++ \l [CPP] {Vantora::Provider}{Provider}: it remembers the
+    user's choices, submits the report of its data sources to the feedback server and
+    offers surveys. Data-source elements declared inside it, or assigned to its
+    \l sources list, are handed to the provider in document order; the provider owns
+    their sources from then on.
+
+    \snippet snippets/provider.qml provider
+
+    Give a PropertySource or PropertyRatioSource its \c sourceId where you declare it:
+    the provider files a source under the identifier it has when it is added. A
+    \l telemetryMode or \l surveyInterval written in the document is applied once the
+    document is complete, after the \l productIdentifier, wherever it stands among the
+    properties.
+
+    \sa FeedbackConfigUiController, {Getting Started}
+*/
+
+/*!
+    \qmlproperty list<AbstractDataSource> Provider::sources
+    \qmldefault
+
+    The data sources handed to the provider, in the order they were added. Clearing the
+    list does not take the sources back: the provider keeps every source it was given.
+*/
+
+/*!
+    \qmlproperty enumeration Provider::telemetryMode
+
+    How much the user shares; written to the settings at once. One of:
+
+    \value Provider.NoTelemetry Nothing is reported (the default).
+    \value Provider.BasicSystemInformation Basic facts about the system and the
+           application.
+    \value Provider.BasicUsageStatistics Adds basic usage counts.
+    \value Provider.DetailedSystemInformation Adds detailed facts about the system.
+    \value Provider.DetailedUsageStatistics Everything, including how individual
+           features are used.
+
+    \sa Vantora::Provider::telemetryMode, {Telemetry Modes and What Each Sends}
+*/
+
+/*!
+    \qmlproperty int Provider::surveyInterval
+
+    The least number of days between two surveys: 0 for every survey, negative (the
+    default -1) for no surveys. Written to the settings at once.
+*/
+
+/*!
+    \qmlproperty bool Provider::enabled
+
+    The global switch for every application on the machine that uses Mirelo; while it is
+    \c false nothing is sent and nobody is asked.
+*/
+
+/*!
+    \qmlproperty string Provider::productIdentifier
+
+    The identifier of the product, as the feedback server knows it. Set it where you
+    declare the provider.
+*/
+
+/*!
+    \qmlproperty url Provider::feedbackServer
+
+    The address of the feedback server; requests go to its path extended by
+    \c{receiver/submit/} and the product identifier.
+*/
+
+/*!
+    \qmlproperty int Provider::submissionInterval
+
+    The number of days between two submissions; 0 or negative (the default) for none.
+*/
+
+/*!
+    \qmlproperty int Provider::applicationStartsUntilEncouragement
+
+    The number of application starts before the user is invited to take part; negative
+    (the default) for no start threshold.
+*/
+
+/*!
+    \qmlproperty int Provider::applicationUsageTimeUntilEncouragement
+
+    The seconds of usage before the user is invited to take part; 0 or negative (the
+    default) for no usage threshold.
+*/
+
+/*!
+    \qmlproperty int Provider::encouragementDelay
+
+    The seconds to wait, once the thresholds are met, before the invitation; 300 by
+    default.
+*/
+
+/*!
+    \qmlproperty int Provider::encouragementInterval
+
+    The days after which an invitation is repeated for users who still take part in
+    nothing; 0 or negative (the default) to invite only once.
+*/
+
+/*!
+    \qmlproperty string Provider::describeDataSources
+    \readonly
+
+    One line per registered source: its telemetry mode's name, a colon and its name.
+*/
+
+/*!
+    \qmlsignal Provider::surveyAvailable(SurveyInfo survey)
+
+    A survey was selected for the user. \a survey has the read-only properties
+    \c isValid, \c url, \c target and \c uuid. Offer \c survey.url to the user and call
+    surveyCompleted() once they took it. The handler is \c onSurveyAvailable.
+*/
+
+/*!
+    \qmlsignal Provider::showEncouragementMessage()
+
+    The time has come to invite the user to take part. The handler is
+    \c onShowEncouragementMessage.
+*/
+
+/*!
+    \qmlmethod void Provider::submit()
+
+    Starts a submission now, whatever the schedule says.
+*/
+
+/*!
+    \qmlmethod void Provider::surveyCompleted(SurveyInfo survey)
+
+    Records that the user took \a survey: it is never offered again, and no other survey
+    is offered within the survey interval.
+*/
+
+/*!
+    \qmlmethod void Provider::load()
+
+    Reads the user's choices and the sources' state from the settings again.
+*/
+
+/*!
+    \qmlmethod void Provider::store()
+
+    Writes the usage time and the sources' state to the settings; this happens by itself
+    when the application quits.
+*/
+
 QmlProviderExtension::QmlProviderExtension(QObject *parent)
     : QObject(parent)
     , provider(qobject_cast<Provider *>(parent))

@@ -6,7 +6,7 @@
 # for what the source checks need, --packages for building the Debian packages.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config
+packages=(cmake ninja-build g++ pkg-config extra-cmake-modules
           qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
           qt6-declarative-dev libqt6opengl6-dev libgl-dev qt6-qpa-plugins flex bison
           qt6-declarative-dev-tools qml6-module-qtqml-models qml6-module-qtqml-workerscript
@@ -15,6 +15,9 @@ packages=(cmake ninja-build g++ pkg-config
           libboost1.81-dev libsqlite3-dev libpq-dev)
 # Chart.js, which the feedback server's dashboard embeds.
 packages+=(libjs-chart.js)
+# qdoc and qhelpgenerator, for the API reference (the docs target), whose coverage check
+# is a Python script.
+packages+=(qt6-documentation-tools python3)
 if [[ "${1:-}" == "--checks" ]]; then
     # The source checks: licences, C++ and QML layout.
     packages+=(reuse clang-format qt6-declarative-dev-tools git)

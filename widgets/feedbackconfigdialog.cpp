@@ -32,6 +32,33 @@ void FeedbackConfigDialogPrivate::updateButtonState()
     ui.buttonBox->button(QDialogButtonBox::Close)->setVisible(!sharesSomething);
 }
 
+/*!
+    \class Vantora::FeedbackConfigDialog
+    \inmodule MireloWidgets
+    \inheaderfile MireloWidgets/feedbackconfigdialog.h
+    \ingroup mirelo-widgets
+    \brief A dialog around FeedbackConfigWidget that applies the user's choice to the
+    provider.
+
+    Once it has a provider, the dialog shows one of two buttons: "Contribute!" while the
+    chosen configuration shares anything (a telemetry mode or surveys), and "No, I do not
+    want to contribute." while it shares nothing. Either button applies the shown choice
+    to the provider and closes the dialog as accepted. Closing it otherwise, with Escape
+    or the window's close button, changes nothing.
+
+    \if defined(widgetimages)
+    \image configdialog-en.png {The dialog while the chosen configuration shares something}
+    \endif
+
+    \snippet snippets/widgets.cpp dialog
+
+    The NotificationPopup opens this dialog when the user follows the invitation.
+*/
+
+/*!
+    Creates the dialog with the given \a parent.
+*/
+
 FeedbackConfigDialog::FeedbackConfigDialog(QWidget *parent)
     : QDialog(parent)
     , d(new FeedbackConfigDialogPrivate)
@@ -41,10 +68,19 @@ FeedbackConfigDialog::FeedbackConfigDialog(QWidget *parent)
     d->ui.buttonBox->button(QDialogButtonBox::Close)->setText(tr("No, I do not want to contribute."));
 }
 
+/*!
+    Destroys the dialog. The provider is not owned.
+*/
+
 FeedbackConfigDialog::~FeedbackConfigDialog()
 {
     delete d;
 }
+
+/*!
+    Shows and edits the settings of \a provider. Set it after the application has
+    registered its data sources.
+*/
 
 void FeedbackConfigDialog::setFeedbackProvider(Provider *provider)
 {
@@ -52,6 +88,12 @@ void FeedbackConfigDialog::setFeedbackProvider(Provider *provider)
     connect(d->ui.configWidget, &FeedbackConfigWidget::configurationChanged, this, [this] { d->updateButtonState(); });
     d->updateButtonState();
 }
+
+/*!
+    \reimp
+    Applies the chosen telemetry mode and survey interval to the provider, then closes
+    the dialog as accepted.
+*/
 
 void FeedbackConfigDialog::accept()
 {

@@ -110,6 +110,40 @@ void FeedbackConfigWidgetPrivate::placeRawTelemetryButton()
     button->move(x, y);
 }
 
+/*!
+    \class Vantora::FeedbackConfigWidget
+    \inmodule MireloWidgets
+    \inheaderfile MireloWidgets/feedbackconfigwidget.h
+    \ingroup mirelo-widgets
+    \brief Lets the user choose how much to share and how often to be asked for surveys.
+
+    The widget shows two sliders, one over the telemetry modes the provider's data
+    sources use and one over the three survey choices, and explains the chosen mode in
+    words. Below the explanation it lists what the chosen mode would share; the button
+    in the list's corner switches to the raw report, exactly as it would be sent. A link
+    opens the data sent so far, from the audit log.
+
+    \if defined(widgetimages)
+    \image configwidget-detailed-en.png {The widget with a detailed telemetry mode chosen}
+    \endif
+
+    The widget only collects the choice: its owner reads telemetryMode() and
+    surveyInterval() and applies them to the provider, as FeedbackConfigDialog does when
+    the user accepts it.
+
+    \snippet snippets/widgets.cpp widget
+
+    The widget is disabled until a provider is set. Its texts and mappings come from a
+    FeedbackConfigUiController.
+
+    \sa FeedbackConfigDialog
+*/
+
+/*!
+    Creates the widget with the given \a parent. It is disabled until
+    setFeedbackProvider() gives it a provider.
+*/
+
 FeedbackConfigWidget::FeedbackConfigWidget(QWidget *parent)
     : QWidget(parent)
     , d(new FeedbackConfigWidgetPrivate(this))
@@ -137,6 +171,10 @@ FeedbackConfigWidget::FeedbackConfigWidget(QWidget *parent)
     setEnabled(false);
 }
 
+/*!
+    Destroys the widget. The provider is not owned.
+*/
+
 FeedbackConfigWidget::~FeedbackConfigWidget()
 {
     // The browser outlives the private object while QWidget tears the children down.
@@ -144,10 +182,23 @@ FeedbackConfigWidget::~FeedbackConfigWidget()
     delete d;
 }
 
+/*!
+    Returns the provider whose settings the widget shows, or \c nullptr.
+    \sa setFeedbackProvider()
+*/
+
 Provider *FeedbackConfigWidget::feedbackProvider() const
 {
     return d->controller->feedbackProvider();
 }
+
+/*!
+    Shows the settings of \a provider: the sliders move to its telemetry mode and survey
+    interval, and the widget is enabled. Set it after the application has registered its
+    data sources, since the offered modes are those the sources use. With a null
+    provider the widget is disabled.
+    \sa feedbackProvider()
+*/
 
 void FeedbackConfigWidget::setFeedbackProvider(Provider *provider)
 {
@@ -169,15 +220,29 @@ void FeedbackConfigWidget::setFeedbackProvider(Provider *provider)
     setEnabled(provider != nullptr);
 }
 
+/*!
+    Returns the telemetry mode the user chose.
+*/
+
 Provider::TelemetryMode FeedbackConfigWidget::telemetryMode() const
 {
     return d->controller->telemetryIndexToMode(d->ui.telemetrySlider->value());
 }
 
+/*!
+    Returns the survey interval, in days, the user chose: -1 for no surveys, 90 for at
+    most one survey a quarter, 0 for every survey.
+*/
+
 int FeedbackConfigWidget::surveyInterval() const
 {
     return d->controller->surveyIndexToInterval(d->ui.surveySlider->value());
 }
+
+/*!
+    \reimp
+    Keeps the raw-report button in the corner of the list of what is shared.
+*/
 
 bool FeedbackConfigWidget::eventFilter(QObject *watched, QEvent *event)
 {
@@ -185,3 +250,10 @@ bool FeedbackConfigWidget::eventFilter(QObject *watched, QEvent *event)
         d->placeRawTelemetryButton();
     return QWidget::eventFilter(watched, event);
 }
+
+/*!
+    \fn void Vantora::FeedbackConfigWidget::configurationChanged()
+
+    The user moved one of the sliders; telemetryMode() and surveyInterval() give the new
+    choice.
+*/

@@ -44,11 +44,11 @@ void NotificationPopupPrivate::showEncouragement()
     if (name.isEmpty()) {
         ui.title->setText(NotificationPopup::tr("Help us make this application better!"));
         ui.message->setText(NotificationPopup::tr(
-            "You can help us improving this application by sharing statistics and participate in surveys."));
+            "You can help us improve this application by sharing statistics and taking part in surveys."));
     } else {
         ui.title->setText(NotificationPopup::tr("Help us make %1 better!").arg(name));
         ui.message->setText(
-            NotificationPopup::tr("You can help us improving %1 by sharing statistics and participate in surveys.")
+            NotificationPopup::tr("You can help us improve %1 by sharing statistics and taking part in surveys.")
                 .arg(name));
     }
     ui.actionButton->setText(NotificationPopup::tr("Contribute…", "@action:button"));
@@ -151,6 +151,41 @@ void NotificationPopupPrivate::updatePosition()
         q->move(target);
 }
 
+/*!
+    \class Vantora::NotificationPopup
+    \inmodule MireloWidgets
+    \inheaderfile MireloWidgets/notificationpopup.h
+    \ingroup mirelo-widgets
+    \brief Invites the user to take part, inside one of the application's windows.
+
+    The popup is a child of one of the application's windows, its parent, and stays
+    hidden until the provider asks for it:
+
+    \list
+    \li when the provider invites the user (Provider::showEncouragementMessage()), it
+        offers to open the FeedbackConfigDialog;
+    \li when the provider announces a survey (Provider::surveyAvailable()), it offers to
+        open the survey in the web browser, and tells the provider that the survey was
+        taken. Only \c http and \c https addresses are opened.
+    \endlist
+
+    It slides in from the bottom edge of its parent, sits in the bottom right corner
+    (bottom left for right-to-left layouts) and follows the parent's size. The user
+    dismisses it with its close button or the Escape key, or by taking the offer. While
+    it is shown, further invitations and surveys are not shown.
+
+    \if defined(widgetimages)
+    \image popup-encouragement-en.png {The invitation in the corner of a main window}
+    \endif
+
+    \snippet snippets/widgets.cpp popup
+*/
+
+/*!
+    Creates the popup, hidden, in the window \a parent. Without a parent the popup has
+    nowhere to show, and a warning says so.
+*/
+
 NotificationPopup::NotificationPopup(QWidget *parent)
     : QWidget(parent)
     , d(new NotificationPopupPrivate(this))
@@ -169,12 +204,21 @@ NotificationPopup::NotificationPopup(QWidget *parent)
     hide();
 }
 
+/*!
+    Destroys the popup. The provider is not owned.
+*/
+
 NotificationPopup::~NotificationPopup()
 {
     if (QWidget *parent = parentWidget())
         parent->removeEventFilter(this);
     delete d;
 }
+
+/*!
+    Follows the invitations and survey offers of \a provider, and no longer those of the
+    provider set before.
+*/
 
 void NotificationPopup::setFeedbackProvider(Provider *provider)
 {
@@ -189,12 +233,22 @@ void NotificationPopup::setFeedbackProvider(Provider *provider)
     connect(provider, &Provider::surveyAvailable, this, [this](const SurveyInfo &info) { d->showSurvey(info); });
 }
 
+/*!
+    \reimp
+    Keeps the popup in its corner while the parent changes its size.
+*/
+
 bool NotificationPopup::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && isVisible())
         d->updatePosition();
     return QWidget::eventFilter(watched, event);
 }
+
+/*!
+    \reimp
+    Hides the popup when Escape is released.
+*/
 
 void NotificationPopup::keyReleaseEvent(QKeyEvent *event)
 {

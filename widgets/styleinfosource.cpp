@@ -16,14 +16,46 @@ namespace {
 constexpr int lightWindowLightness = 128;
 } // namespace
 
+/*!
+    \class Vantora::StyleInfoSource
+    \inmodule MireloWidgets
+    \inheaderfile MireloWidgets/styleinfosource.h
+    \ingroup mirelo-widgets
+    \brief The application's widget style and whether its colour scheme is dark.
+
+    It reports, under \c style, the object name of the application's widget style as
+    \c style, when there is a style, and whether the palette's window colour is dark as
+    the boolean \c dark, such as \c{{"dark": false, "style": "fusion"}}.
+
+    The source is sent from the telemetry mode \l{Provider::}{DetailedUsageStatistics}
+    on and keeps no state of its own.
+
+    \snippet snippets/widgets.cpp style source
+
+    \sa {Telemetry Modes and What Each Sends}
+*/
+
+/*!
+    Creates the source with the identifier \c style and the telemetry mode
+    \l{Provider::}{DetailedUsageStatistics}.
+*/
+
 StyleInfoSource::StyleInfoSource()
     : AbstractDataSource(QStringLiteral("style"), Provider::DetailedUsageStatistics)
 {}
+
+/*!
+    \reimp
+*/
 
 QString StyleInfoSource::name() const
 {
     return QCoreApplication::translate("Vantora::StyleInfoSource", "Application style");
 }
+
+/*!
+    \reimp
+*/
 
 QString StyleInfoSource::description() const
 {
@@ -31,6 +63,10 @@ QString StyleInfoSource::description() const
         "Vantora::StyleInfoSource",
         "The widget style used by the application, and information about the used color scheme.");
 }
+
+/*!
+    \reimp
+*/
 
 QVariant StyleInfoSource::data()
 {

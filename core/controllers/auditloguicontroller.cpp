@@ -7,6 +7,7 @@
 #include "auditlogentrymodel_p.h"
 #include "auditloguicontroller_p.h"
 #include "common/auditlog_p.h"
+#include "translations/translationloader_p.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -65,14 +66,58 @@ QString categoryText(int mode)
 
 } // namespace
 
+/*!
+    \class Vantora::AuditLogUiController
+    \inmodule MireloCore
+    \inheaderfile MireloCore/auditloguicontroller.h
+    \ingroup mirelo-core
+    \brief Lets a user interface show what was sent to the feedback server, and delete
+    the record of it.
+
+    After every successful submission the provider writes what it sent into the audit
+    log, one file per submission (see \l{The Audit Log}). The controller lists the logged
+    submissions, newest first, in \l logEntryModel, renders one of them as HTML with
+    logEntry(), and deletes them all with clear(). It never writes the log.
+
+    The list is read when the controller is created and again after clear(); submissions
+    made meanwhile appear in a controller created later. The widgets library's audit-log
+    browser and the QML type AuditLogUiController build on it.
+
+    \sa FeedbackConfigWidget
+*/
+
+/*!
+    \property Vantora::AuditLogUiController::logEntryModel
+    \brief the logged submissions, newest first.
+
+    A list model with one row per logged submission: its local time as text, in the
+    default locale's long format, under Qt::DisplayRole (role name \c display), and as a
+    QDateTime under Qt::UserRole (role name \c data), which logEntry() takes.
+*/
+
+/*!
+    \property Vantora::AuditLogUiController::hasLogEntries
+    \brief whether any submission is logged.
+*/
+
+/*!
+    Creates a controller with the given \a parent and reads the list of logged
+    submissions.
+*/
+
 AuditLogUiController::AuditLogUiController(QObject *parent)
     : QObject(parent)
     , d(new AuditLogUiControllerPrivate)
 {
+    loadPendingCatalogs();
     d->path = AuditLog::directory() + QLatin1Char('/');
     d->model = new AuditLogEntryModel(d->path, this);
     connect(d->model, &QAbstractItemModel::modelReset, this, &AuditLogUiController::logEntryCountChanged);
 }
+
+/*!
+    Destroys the controller; the log is left as it is.
+*/
 
 AuditLogUiController::~AuditLogUiController()
 {
@@ -88,6 +133,16 @@ bool AuditLogUiController::hasLogEntries() const
 {
     return d->model->rowCount() != 0;
 }
+
+/*!
+    Returns the submission logged for the time \a dt as HTML: for each data source, in
+    ascending order of telemetry mode and then of identifier, its description, its
+    category (the telemetry mode it was sent at), its identifier and the data sent, as
+    indented JSON. Texts from the log are escaped, so they read exactly as they were sent.
+
+    Returns a translated "Unable to open file" message, with the path and the reason,
+    when there is no such file, and an empty string when the file holds no submission.
+*/
 
 QString AuditLogUiController::logEntry(const QDateTime &dt) const
 {
@@ -116,6 +171,11 @@ QString AuditLogUiController::logEntry(const QDateTime &dt) const
     return text;
 }
 
+/*!
+    Deletes every logged submission and reads the list again, which empties it and emits
+    logEntryCountChanged(). Other files in the log's directory are left alone.
+*/
+
 void AuditLogUiController::clear()
 {
     QDir directory(d->path);
@@ -124,3 +184,71 @@ void AuditLogUiController::clear()
         directory.remove(name);
     d->model->load();
 }
+
+/*!
+    \fn void Vantora::AuditLogUiController::logEntryCountChanged()
+
+    The list of logged submissions was read again, after clear().
+*/
+
+/*!
+    \qmltype AuditLogUiController
+    \inqmlmodule org.nordra.mirelo
+    \instantiates Vantora::AuditLogUiController
+    \brief Shows what was sent, in QML, and deletes the record of it.
+
+    The element offers a Qt Quick page what the C++
+    \l [CPP] {Vantora::AuditLogUiController}{AuditLogUiController} offers: the logged
+    submissions as a model for a list or a combo box, each one rendered as rich text,
+    and their deletion.
+
+    \qml
+    AuditLogUiController { id: auditLog }
+
+    ComboBox {
+        id: submission
+        model: auditLog.logEntryModel
+        textRole: "display"
+        valueRole: "data"
+    }
+    Text {
+        textFormat: Text.RichText
+        text: submission.currentIndex >= 0 ? auditLog.logEntry(submission.currentValue) : ""
+    }
+    \endqml
+
+    \sa {The Audit Log}
+*/
+
+/*!
+    \qmlproperty QAbstractItemModel AuditLogUiController::logEntryModel
+    \readonly
+
+    The logged submissions, newest first: role \c display holds the time as text, role
+    \c data the time as a date.
+*/
+
+/*!
+    \qmlproperty bool AuditLogUiController::hasLogEntries
+    \readonly
+
+    Whether any submission is logged.
+*/
+
+/*!
+    \qmlmethod string AuditLogUiController::logEntry(date dt)
+
+    Returns the submission logged for \a dt as rich text.
+*/
+
+/*!
+    \qmlmethod void AuditLogUiController::clear()
+
+    Deletes every logged submission.
+*/
+
+/*!
+    \qmlsignal AuditLogUiController::logEntryCountChanged()
+
+    The list of logged submissions was read again, after clear().
+*/

@@ -5,6 +5,7 @@
 #include <MireloCore/feedbackconfiguicontroller.h>
 
 #include "feedbackconfiguicontroller_p.h"
+#include "translations/translationloader_p.h"
 
 #include <QtCore/QSet>
 #include <QtGui/QGuiApplication>
@@ -30,12 +31,87 @@ constexpr int surveyIntervals[] = {-1, quarterlySurveyInterval, 0};
 
 } // namespace
 
+/*!
+    \class Vantora::FeedbackConfigUiController
+    \inmodule MireloCore
+    \inheaderfile MireloCore/feedbackconfiguicontroller.h
+    \ingroup mirelo-core
+    \brief Texts and mappings for a settings page on which the user chooses what to share
+    and how often to be asked for surveys.
+
+    The controller serves any user interface: the widgets library's
+    FeedbackConfigWidget, a Qt Quick page (as the QML type FeedbackConfigUiController),
+    or an application's own. It keeps nothing of its own; the page reads and writes the
+    provider's Provider::telemetryMode and Provider::surveyInterval through the
+    mappings below.
+
+    \section1 Telemetry modes
+
+    The page offers \l telemetryModeCount positions: \l{Provider::}{NoTelemetry} at 0,
+    then every mode that at least one registered data source uses, in ascending order.
+    telemetryIndexToMode() and telemetryModeToIndex() convert between a position and a
+    mode; telemetryModeName(), telemetryModeDescription() and telemetryModeDetails() give
+    the texts of a position. The list is computed when the provider is set, so set it
+    after the application has registered its data sources.
+
+    \section1 Survey choices
+
+    The page offers \l surveyModeCount positions: 0 for no surveys, 1 for at most one
+    survey every 90 days, 2 for every survey offered. surveyIndexToInterval() and
+    surveyIntervalToIndex() convert between a position and a survey interval,
+    surveyModeDescription() describes a position.
+
+    \section1 Texts
+
+    All texts are translated when they are asked for. Where a text names the
+    application, it uses \l applicationName; with an empty name the texts speak of "the
+    application".
+
+    \sa FeedbackConfigWidget, {Telemetry Modes and What Each Sends}
+*/
+
+/*!
+    \property Vantora::FeedbackConfigUiController::feedbackProvider
+    \brief the provider whose choices the page presents.
+
+    Setting it computes the offered telemetry modes from the provider's registered data
+    sources. Without a provider nothing is offered: \l telemetryModeCount is 0.
+*/
+
+/*!
+    \property Vantora::FeedbackConfigUiController::telemetryModeCount
+    \brief the number of telemetry modes offered.
+
+    1 for a provider without data sources (only \l{Provider::}{NoTelemetry}), at most 5.
+*/
+
+/*!
+    \property Vantora::FeedbackConfigUiController::surveyModeCount
+    \brief the number of survey choices offered; always 3.
+*/
+
+/*!
+    \property Vantora::FeedbackConfigUiController::applicationName
+    \brief the application's name as the texts show it.
+
+    The default is the application's display name (QGuiApplication::applicationDisplayName()).
+*/
+
+/*!
+    Creates a controller with the given \a parent and no provider.
+*/
+
 FeedbackConfigUiController::FeedbackConfigUiController(QObject *parent)
     : QObject(parent)
     , d(new FeedbackConfigUiControllerPrivate)
 {
+    loadPendingCatalogs();
     d->applicationName = QGuiApplication::applicationDisplayName();
 }
+
+/*!
+    Destroys the controller. The provider is not owned.
+*/
 
 FeedbackConfigUiController::~FeedbackConfigUiController()
 {
@@ -91,12 +167,22 @@ void FeedbackConfigUiController::setApplicationName(const QString &name)
     Q_EMIT applicationNameChanged(name);
 }
 
+/*!
+    Returns the telemetry mode offered at the position \a index, or
+    \l{Provider::}{NoTelemetry} for a position out of range.
+*/
+
 Provider::TelemetryMode FeedbackConfigUiController::telemetryIndexToMode(int index) const
 {
     if (index < 0 || index >= telemetryModeCount())
         return Provider::NoTelemetry;
     return d->telemetryModes.at(index);
 }
+
+/*!
+    Returns the position of \a mode among the offered modes. A mode that is not offered
+    gives the position of the next higher mode, and 0 when there is none.
+*/
 
 int FeedbackConfigUiController::telemetryModeToIndex(Provider::TelemetryMode mode) const
 {
@@ -106,15 +192,35 @@ int FeedbackConfigUiController::telemetryModeToIndex(Provider::TelemetryMode mod
     return int(it - d->telemetryModes.cbegin());
 }
 
+/*!
+    Returns the short name of the mode at the position \a telemetryIndex, such as
+    "Basic system information and usage statistics".
+    \sa telemetryName()
+*/
+
 QString FeedbackConfigUiController::telemetryModeName(int telemetryIndex) const
 {
     return telemetryName(telemetryIndexToMode(telemetryIndex));
 }
 
+/*!
+    Returns the one-sentence description of the mode at the position
+    \a telemetryIndex, such as "Share basic system information and basic statistics on
+    how often you use Editor".
+    \sa telemetryDescription()
+*/
+
 QString FeedbackConfigUiController::telemetryModeDescription(int telemetryIndex) const
 {
     return telemetryDescription(telemetryIndexToMode(telemetryIndex));
 }
+
+/*!
+    Returns what the mode at the position \a telemetryIndex shares, as an HTML list of
+    the descriptions of the data sources it reports, ordered by their telemetry mode.
+    Returns a null string for position 0, which shares nothing, and for positions out
+    of range.
+*/
 
 QString FeedbackConfigUiController::telemetryModeDetails(int telemetryIndex) const
 {
@@ -143,6 +249,11 @@ QString FeedbackConfigUiController::telemetryModeDetails(int telemetryIndex) con
     return details + QLatin1String("</ul>");
 }
 
+/*!
+    Returns the short name of the telemetry mode \a mode, or a null string for a value
+    that is no mode.
+*/
+
 QString FeedbackConfigUiController::telemetryName(Provider::TelemetryMode mode) const
 {
     switch (mode) {
@@ -160,6 +271,11 @@ QString FeedbackConfigUiController::telemetryName(Provider::TelemetryMode mode) 
     return QString();
 }
 
+/*!
+    Returns the one-sentence description of the telemetry mode \a mode, or a null string
+    for a value that is no mode.
+*/
+
 QString FeedbackConfigUiController::telemetryDescription(Provider::TelemetryMode mode) const
 {
     const QString &name = d->applicationName;
@@ -169,7 +285,7 @@ QString FeedbackConfigUiController::telemetryDescription(Provider::TelemetryMode
     case Provider::BasicSystemInformation:
         if (name.isEmpty())
             return tr("Share basic system information such as the version of the application and the operating system");
-        return tr("Share basic system information such as the version of %1 and and the operating system").arg(name);
+        return tr("Share basic system information such as the version of %1 and the operating system").arg(name);
     case Provider::BasicUsageStatistics:
         if (name.isEmpty())
             return tr("Share basic system information and basic statistics on how often you use the application");
@@ -191,12 +307,23 @@ QString FeedbackConfigUiController::telemetryDescription(Provider::TelemetryMode
     return QString();
 }
 
+/*!
+    Returns the survey interval, in days, of the survey choice \a index: -1 for no
+    surveys (0), 90 for at most one survey a quarter (1), and 0 for every survey (2).
+    Any other position gives -1.
+*/
+
 int FeedbackConfigUiController::surveyIndexToInterval(int index) const
 {
     if (index < 0 || index >= surveyModeCount())
         return -1;
     return surveyIntervals[index];
 }
+
+/*!
+    Returns the survey choice of the survey interval \a interval: 0 for a negative
+    interval, 1 for 90 days or more, and 2 for less than 90 days.
+*/
 
 int FeedbackConfigUiController::surveyIntervalToIndex(int interval) const
 {
@@ -206,6 +333,12 @@ int FeedbackConfigUiController::surveyIntervalToIndex(int interval) const
         return 2;
     return 1;
 }
+
+/*!
+    Returns the description of the survey choice \a surveyIndex, such as "Participate
+    in surveys about Editor not more than four times a year", or a null string for a
+    position out of range.
+*/
 
 QString FeedbackConfigUiController::surveyModeDescription(int surveyIndex) const
 {
@@ -228,3 +361,118 @@ QString FeedbackConfigUiController::surveyModeDescription(int surveyIndex) const
     }
     return QString();
 }
+
+/*!
+    \fn void Vantora::FeedbackConfigUiController::providerChanged()
+
+    The provider changed, and with it the offered telemetry modes.
+*/
+
+/*!
+    \fn void Vantora::FeedbackConfigUiController::applicationNameChanged(const QString &applicationName)
+
+    The application's name in the texts changed to \a applicationName.
+*/
+
+/*!
+    \qmltype FeedbackConfigUiController
+    \inqmlmodule org.nordra.mirelo
+    \instantiates Vantora::FeedbackConfigUiController
+    \brief Texts and mappings for a settings page in QML.
+
+    The element offers a Qt Quick settings page what the C++
+    \l [CPP] {Vantora::FeedbackConfigUiController}{FeedbackConfigUiController} offers: the
+    telemetry modes worth offering with their names, descriptions and details, and the
+    three survey choices. The page reads and writes the provider's
+    \l{Provider::telemetryMode}{telemetryMode} and
+    \l{Provider::surveyInterval}{surveyInterval} through these mappings.
+
+    \snippet snippets/provider.qml controllers
+*/
+
+/*!
+    \qmlproperty Provider FeedbackConfigUiController::feedbackProvider
+
+    The provider whose choices the page presents. The offered modes are computed when it
+    is set, from the sources the provider has then.
+*/
+
+/*!
+    \qmlproperty int FeedbackConfigUiController::telemetryModeCount
+    \readonly
+
+    The number of telemetry modes offered; the first is always \c Provider.NoTelemetry.
+*/
+
+/*!
+    \qmlproperty int FeedbackConfigUiController::surveyModeCount
+    \readonly
+
+    The number of survey choices: 3 (no surveys, at most quarterly, every survey).
+*/
+
+/*!
+    \qmlproperty string FeedbackConfigUiController::applicationName
+
+    The application's name in the texts; the application's display name by default.
+*/
+
+/*!
+    \qmlmethod enumeration FeedbackConfigUiController::telemetryIndexToMode(int index)
+
+    Returns the telemetry mode offered at the position \a index.
+*/
+
+/*!
+    \qmlmethod int FeedbackConfigUiController::telemetryModeToIndex(enumeration mode)
+
+    Returns the position of the telemetry mode \a mode, or of the next higher one offered.
+*/
+
+/*!
+    \qmlmethod string FeedbackConfigUiController::telemetryModeName(int telemetryIndex)
+
+    Returns the short name of the mode at the position \a telemetryIndex.
+*/
+
+/*!
+    \qmlmethod string FeedbackConfigUiController::telemetryModeDescription(int telemetryIndex)
+
+    Returns the one-sentence description of the mode at the position \a telemetryIndex.
+*/
+
+/*!
+    \qmlmethod string FeedbackConfigUiController::telemetryModeDetails(int telemetryIndex)
+
+    Returns what the mode at the position \a telemetryIndex shares, as an HTML list.
+*/
+
+/*!
+    \qmlmethod string FeedbackConfigUiController::telemetryName(enumeration mode)
+
+    Returns the short name of the telemetry mode \a mode.
+*/
+
+/*!
+    \qmlmethod string FeedbackConfigUiController::telemetryDescription(enumeration mode)
+
+    Returns the one-sentence description of the telemetry mode \a mode.
+*/
+
+/*!
+    \qmlmethod int FeedbackConfigUiController::surveyIndexToInterval(int index)
+
+    Returns the survey interval in days of the survey choice \a index: -1, 90 or 0.
+*/
+
+/*!
+    \qmlmethod int FeedbackConfigUiController::surveyIntervalToIndex(int interval)
+
+    Returns the survey choice of the survey interval \a interval.
+*/
+
+/*!
+    \qmlmethod string FeedbackConfigUiController::surveyModeDescription(int surveyIndex)
+
+    Returns the description of the survey choice \a surveyIndex.
+*/

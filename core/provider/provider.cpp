@@ -374,6 +374,264 @@ QVariant ProviderPrivate::sourceValue(const QString &sourceId) const
     return QVariant();
 }
 
+/*!
+    \class Vantora::Provider
+    \inmodule MireloCore
+    \inheaderfile MireloCore/provider.h
+    \ingroup mirelo-core
+    \brief The one object an application creates to take part in telemetry and surveys.
+
+    An application creates one Provider, after its QCoreApplication, tells it the
+    product identifier and the address of the feedback server, and registers the data
+    sources it wants to report. From then on the provider
+
+    \list
+    \li remembers the user's choices (the \l telemetryMode and the \l surveyInterval)
+        and its own bookkeeping in the settings;
+    \li counts application starts and usage time;
+    \li submits the report of the chosen telemetry mode to the feedback server once per
+        \l submissionInterval, retrying with a growing back-off when that fails;
+    \li records every successful submission in the \l{The Audit Log}{audit log};
+    \li offers the user at most one survey per answer of the server, and only when its
+        target matches this installation (surveyAvailable());
+    \li tells the application when the time has come to invite the user to take part
+        (showEncouragementMessage()).
+    \endlist
+
+    \snippet snippets/provider.cpp configure
+
+    Data sources are handed over with addDataSource(); the provider owns them from then
+    on and deletes them when it is destroyed:
+
+    \snippet snippets/provider.cpp sources
+
+    Nothing is sent until the user chooses a telemetry mode: on a fresh installation
+    telemetryMode() is \l{Provider::}{NoTelemetry} and surveyInterval() is -1. The
+    application's settings page writes the user's choice, for example through a
+    FeedbackConfigUiController or the FeedbackConfigDialog:
+
+    \snippet snippets/provider.cpp choice
+
+    The application reacts to the provider's two invitations:
+
+    \snippet snippets/provider.cpp signals
+
+    \section1 Settings
+
+    The provider keeps the user's choices and its bookkeeping in two settings stores,
+    opened by organization and application name in the native format and user scope:
+
+    \list
+    \li The product settings, one store per product identifier: the organization is the
+        application's organization name (or its organization domain, or else
+        "Unknown Organization"), the application is "Mirelo." followed by the product
+        identifier. They hold, in the group \c Mirelo, the telemetry mode
+        (\c StatisticsCollectionMode, by its key text), the survey interval, the time of
+        the last submission, survey and invitation, the completed surveys, the start
+        count and the usage time; and, in a group \c Source- followed by its
+        identifier, the state of each data source.
+    \li The global settings, shared by every application on the machine that uses
+        Mirelo: organization "Nordra", application "Mirelo". They hold the global
+        switch (\l enabled) and the times of the last survey and the last invitation in
+        any application, so that users are not asked too often.
+    \endlist
+
+    The stores are read once and kept open while the provider lives; changes are
+    written together after each pass of the event loop, on a thread of the provider's
+    own, so that file locks and disk syncs never hold up the user interface. Usage time
+    and the sources' state are stored when the application quits (store()). Mirelo reads
+    no environment variables and no configuration files of its own.
+
+    \section1 Threads
+
+    The provider, its data sources and its timers belong to the thread that created
+    the provider, which has to be the GUI thread: several sources read GUI state, and
+    OpenGLInfoSource creates an OpenGL context. Nothing happens before the event loop
+    runs; network replies arrive through it, and the provider never blocks it.
+
+    \sa AbstractDataSource, {Getting Started}, {Telemetry Modes and What Each Sends},
+        {Surveys and Targets}
+*/
+
+/*!
+    \enum Vantora::Provider::TelemetryMode
+
+    How much the user shares. The modes are ordered: a higher value shares more, and a
+    data source is reported when the chosen mode is at least the source's own
+    AbstractDataSource::telemetryMode(). In the settings and in the audit log a mode is
+    written by its key text, such as "BasicUsageStatistics".
+
+    \value NoTelemetry No data source is reported. The provider still asks the server
+           for survey offers, with an empty report, while the user takes part in surveys.
+    \value BasicSystemInformation Basic facts about the system and the application, such
+           as the application's version and the operating system.
+    \value BasicUsageStatistics Adds basic usage counts: how often and how long the
+           application is used.
+    \value DetailedSystemInformation Adds detailed facts about the system, such as the
+           CPU, the screens and the OpenGL stack.
+    \value DetailedUsageStatistics Everything, including how individual features are
+           used.
+
+    \sa {Telemetry Modes and What Each Sends}
+*/
+
+/*!
+    \property Vantora::Provider::enabled
+    \brief the global switch for every application on the machine that uses Mirelo.
+
+    While it is \c false, nothing is submitted, no survey is offered and no invitation is
+    shown, in this application and in every other one. The value lives in the global
+    settings and is read afresh on every check, so a change made by another application
+    takes effect at the next submission or survey. While the global settings cannot be
+    read at all, the switch reads as \c false, and a warning says so.
+
+    The default is \c true.
+*/
+
+/*!
+    \property Vantora::Provider::surveyInterval
+    \brief the least number of days between two surveys; negative for no surveys.
+
+    This is the user's choice, written to the product settings at once. With 0 every
+    survey that the server offers and that matches this installation is passed on;
+    with a positive value a survey is offered only when the last survey completed in any
+    application using Mirelo is at least that many days ago. A negative value, the
+    default -1, means the user takes part in no surveys.
+
+    \sa surveyAvailable(), FeedbackConfigUiController::surveyIndexToInterval()
+*/
+
+/*!
+    \property Vantora::Provider::telemetryMode
+    \brief how much the user shares.
+
+    This is the user's choice, written to the product settings at once by its key text.
+    The report sent to the server carries every active data source whose own telemetry
+    mode is at most this one. The default is \l{Provider::}{NoTelemetry}; a stored text
+    that names no mode reads as \l{Provider::}{NoTelemetry} too.
+
+    Changing it recomputes the submission schedule and clears a running back-off.
+
+    \sa TelemetryMode, {Telemetry Modes and What Each Sends}
+*/
+
+/*!
+    \property Vantora::Provider::productIdentifier
+    \brief the identifier of the product, as the feedback server knows it.
+
+    Reports are sent to the server under this identifier, and it names the product
+    settings. The default is formed from the application's
+    organization domain, reversed, and its application name: the domain \c example.org
+    and the application name \c editor give \c org.example.editor.
+
+    Setting another identifier loads that product's settings and counts one application
+    start for it. Set it right after creating the provider: the default product is only
+    read, and a start is only counted for it, if no other identifier was set before the
+    first pass of the event loop.
+
+    This property is configuration of the application and is not stored.
+*/
+
+/*!
+    \property Vantora::Provider::feedbackServer
+    \brief the address of the feedback server.
+
+    The provider sends its requests to this address's path extended by
+    \c{receiver/submit/} and the product identifier; scheme, host, port and query are
+    kept. With the address \c{https://feedback.example.org/fb} and the product
+    \c org.example.editor the probe goes to
+    \c{https://feedback.example.org/fb/receiver/submit/org.example.editor}. Only
+    \c http and \c https addresses are used. While the address is empty nothing is sent.
+
+    This property is configuration of the application and is not stored.
+
+    \sa {The Feedback Server's HTTP Exchange}
+*/
+
+/*!
+    \property Vantora::Provider::submissionInterval
+    \brief the number of days between two submissions.
+
+    The next submission is due this many days after the last successful one, and at once
+    when the product has never submitted. With 0 or a negative value, the default -1,
+    the provider never submits by itself; submit() still does.
+
+    No submission is scheduled while the user takes part in nothing (telemetry mode
+    \l{Provider::}{NoTelemetry} and a negative survey interval), nor while the global
+    switch is off.
+
+    This property is configuration of the application and is not stored.
+*/
+
+/*!
+    \property Vantora::Provider::applicationStartsUntilEncouragement
+    \brief the number of application starts before the user is invited to take part.
+
+    Negative, the default -1, for no start threshold. The invitation
+    (showEncouragementMessage()) comes once the product was started at least this
+    often and, if applicationUsageTimeUntilEncouragement is positive, used for that long.
+    With both thresholds negative the user is never invited.
+
+    This property is configuration of the application and is not stored.
+
+    \sa encouragementDelay, encouragementInterval
+*/
+
+/*!
+    \property Vantora::Provider::applicationUsageTimeUntilEncouragement
+    \brief the seconds of usage before the user is invited to take part.
+
+    0 or negative, the default -1, for no usage threshold. The remaining time is waited
+    for while the application runs; an application that quits earlier carries the usage
+    time over to its next start.
+
+    This property is configuration of the application and is not stored.
+
+    \sa applicationStartsUntilEncouragement, showEncouragementMessage()
+*/
+
+/*!
+    \property Vantora::Provider::encouragementDelay
+    \brief the seconds to wait, once the thresholds are met, before the invitation.
+
+    So that the invitation does not appear right as the application starts. A negative
+    value is stored as 0. The default is 300 seconds.
+
+    This property is configuration of the application and is not stored.
+*/
+
+/*!
+    \property Vantora::Provider::encouragementInterval
+    \brief the days after which an invitation is repeated; 0 or negative to show it once.
+
+    An invitation is repeated only for users who still take part in nothing (telemetry
+    mode \l{Provider::}{NoTelemetry} and no surveys), and only when this many days have
+    passed since the last invitation shown by any application using Mirelo. The default
+    is -1.
+
+    This property is configuration of the application and is not stored.
+*/
+
+/*!
+    \property Vantora::Provider::describeDataSources
+    \brief a plain-text list of the registered data sources.
+
+    One line per source, in the order of registration: the key text of the source's
+    telemetry mode, a colon and a space, and the source's name, such as
+    "BasicUsageStatistics: Usage time". Empty while no source is registered.
+
+    \snippet snippets/provider.cpp describe
+
+    \sa dataSources()
+*/
+
+/*!
+    Creates a provider with the given \a parent.
+
+    A QCoreApplication (or a QGuiApplication or QApplication) must exist already. The
+    provider connects to the application's aboutToQuit signal to store() its state.
+*/
+
 Provider::Provider(QObject *parent)
     : QObject(parent)
     , d(new ProviderPrivate(this))
@@ -405,6 +663,11 @@ Provider::Provider(QObject *parent)
         },
         Qt::QueuedConnection);
 }
+
+/*!
+    Destroys the provider and every data source registered with it. Changes not yet
+    written to the settings are written first.
+*/
 
 Provider::~Provider()
 {
@@ -573,21 +836,48 @@ QString Provider::describeDataSources() const
     return d->describeDataSources();
 }
 
+/*!
+    Registers \a source and takes ownership of it: the provider deletes it when it is
+    destroyed, and the application must not delete it itself.
+
+    The source's state is loaded at once from its group in the product settings (its
+    active flag and whatever the source keeps, see AbstractDataSource::load()). A source
+    is reported only while it has an identifier and a description; a later registration
+    under an existing identifier takes that identifier's place in the report and in
+    dataSource(). A source object is registered at most once.
+
+    Emits dataSourcesChanged().
+*/
+
 void Provider::addDataSource(AbstractDataSource *source)
 {
     d->ensureLoaded();
     d->addDataSource(source);
 }
 
+/*!
+    Returns every registered data source, in the order of registration.
+*/
+
 QList<AbstractDataSource *> Provider::dataSources() const
 {
     return d->dataSources;
 }
 
+/*!
+    Returns the data source registered, last, under the identifier \a id, or \c nullptr
+    if there is none.
+*/
+
 AbstractDataSource *Provider::dataSource(const QString &id) const
 {
     return d->dataSourcesById.value(id);
 }
+
+/*!
+    Restores the user's choices to those of a fresh installation: telemetry mode
+    \l{Provider::}{NoTelemetry} and no surveys (a survey interval of -1).
+*/
 
 void Provider::restoreDefaults()
 {
@@ -595,17 +885,51 @@ void Provider::restoreDefaults()
     setSurveyInterval(-1);
 }
 
+/*!
+    Starts a submission now, whatever the schedule says.
+
+    Nothing is sent while the global switch is off, or without a product identifier or
+    a valid feedback server address; a warning names the reason. Otherwise the provider
+    probes the server and then posts the report of the current telemetry mode (see
+    \l{The Feedback Server's HTTP Exchange}). Only one submission runs at a time. The
+    submission timer calls this slot when a submission is due.
+
+    On success the provider records the time, writes the audit log, lets every source
+    start a new period (AbstractDataSource::reset()) and looks at the server's survey
+    offers. After a failure it tries again in 2, 4, 8 and more minutes, but never later
+    than one submission interval.
+*/
+
 void Provider::submit()
 {
     d->ensureLoaded();
     d->submit();
 }
 
+/*!
+    Records that the user took the survey \a info.
+
+    The survey is never offered again, and its time counts as the last survey, in this
+    product's settings and in the global settings, so that no application using Mirelo
+    offers another survey within the user's survey interval.
+
+    \sa surveyAvailable()
+*/
+
 void Provider::surveyCompleted(const SurveyInfo &info)
 {
     d->ensureLoaded();
     d->surveyCompleted(info);
 }
+
+/*!
+    Reads the user's choices, the bookkeeping and every data source's state from the
+    settings again, including what other processes wrote meanwhile.
+
+    The provider loads by itself when it is created and when the product identifier
+    changes; this slot is for applications that let another program change the settings.
+    It does not reschedule anything.
+*/
 
 void Provider::load()
 {
@@ -615,6 +939,15 @@ void Provider::load()
     d->global()->refresh();
     d->load();
 }
+
+/*!
+    Writes the usage time and every data source's state (AbstractDataSource::store()) to
+    the product settings.
+
+    Runs by itself when the application emits aboutToQuit. Usage time is merged with
+    what another process of the same product may have stored meanwhile, by taking the
+    larger total.
+*/
 
 void Provider::store()
 {
@@ -633,3 +966,61 @@ bool Provider::selectSurvey(const SurveyInfo &survey)
     d->ensureLoaded();
     return d->selectSurvey(survey);
 }
+
+/*!
+    \fn void Vantora::Provider::surveyAvailable(const Vantora::SurveyInfo &survey)
+
+    A survey was selected for the user from the server's answer: \a survey has a valid
+    address, the user has not completed it, the survey interval allows another survey
+    and its target matches this installation. At most one survey is announced per
+    answer.
+
+    The application, or a NotificationPopup, offers the survey; once the user took it,
+    call surveyCompleted(). A survey that is not completed may be announced again from a
+    later answer.
+
+    \sa {Surveys and Targets}
+*/
+
+/*!
+    \fn void Vantora::Provider::showEncouragementMessage()
+
+    The time has come to invite the user to take part: the thresholds
+    applicationStartsUntilEncouragement and applicationUsageTimeUntilEncouragement
+    are met and encouragementDelay has passed. The user is not invited while they
+    already share everything the registered sources can report and take part in every
+    survey, and an invitation is repeated only as encouragementInterval says.
+
+    A NotificationPopup shows the invitation; an application can show its own.
+*/
+
+/*!
+    \fn void Vantora::Provider::surveyIntervalChanged()
+
+    The user's survey interval changed.
+*/
+
+/*!
+    \fn void Vantora::Provider::telemetryModeChanged()
+
+    The user's telemetry mode changed.
+*/
+
+/*!
+    \fn void Vantora::Provider::providerSettingsChanged()
+
+    One of the application's settings changed: the product identifier, the feedback
+    server, the submission interval or one of the invitation settings.
+*/
+
+/*!
+    \fn void Vantora::Provider::enabledChanged()
+
+    The global switch was changed through setEnabled().
+*/
+
+/*!
+    \fn void Vantora::Provider::dataSourcesChanged()
+
+    A data source was registered.
+*/

@@ -5,6 +5,8 @@
 
 #include "common/logging_p.h"
 
+#include <MireloCore/mirelocore_version.h>
+
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkCookie>
 #include <QtNetwork/QNetworkCookieJar>
@@ -85,7 +87,7 @@ bool Submitter::start(const QUrl &url, int submissionIntervalDays, ReportBody bo
 QNetworkRequest Submitter::request(const QUrl &url) const
 {
     QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Vantora/" MIRELO_VERSION));
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Vantora/" MIRELO_VERSION_STRING));
     // Every redirect must reach our own handling: it counts them, re-sends the report
     // and refuses to leave http(s) or to fall from https to http.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

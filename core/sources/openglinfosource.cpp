@@ -30,20 +30,73 @@ QVariantMap noOpenGL()
 
 } // namespace
 
+/*!
+    \class Vantora::OpenGLInfoSource
+    \inmodule MireloCore
+    \inheaderfile MireloCore/openglinfosource.h
+    \ingroup mirelo-sources
+    \brief The OpenGL stack: library type, vendor, renderer, versions and profile.
+
+    It reports, under \c opengl:
+
+    \table
+    \header \li Key \li Value
+    \row \li \c type \li \c GL for desktop OpenGL, \c GLES for OpenGL ES, or \c none when
+         no OpenGL context could be made current (then it is the only key)
+    \row \li \c vendor \li the driver's vendor string; vendors whose string starts with
+         "Intel " report just \c Intel
+    \row \li \c renderer \li the renderer string, without trade marks, vendor prefixes
+         such as "Mesa DRI " or "NVIDIA ", a trailing detail in parentheses and
+         " OpenGL Engine": "Mesa DRI Intel(R) HD Graphics 520 (Skylake GT2)" reports
+         \c{HD Graphics 520}
+    \row \li \c version \li the OpenGL version number, such as \c{4.6}; \c unknown for an
+         OpenGL ES version string that does not start with "OpenGL ES "
+    \row \li \c vendorVersion \li the driver's own version text that follows the version
+         number, such as \c{Mesa 23.1.0}, when there is one
+    \row \li \c glslVersion \li the shading-language version number, such as \c{4.60}
+    \row \li \c profile \li \c core or \c compat, for contexts with a profile
+    \endtable
+
+    Every sample creates an OpenGL context and a window of its own, which are never
+    shown, so the source must be sampled on the GUI thread, as the provider does.
+
+    The source is sent from the telemetry mode \l{Provider::}{DetailedSystemInformation} on, keeps no
+    state of its own and samples its facts anew for every report.
+
+    \sa Provider::addDataSource(), {Telemetry Modes and What Each Sends}
+*/
+
+/*!
+    Creates the source with the identifier \c opengl and the telemetry mode
+    \l{Provider::}{DetailedSystemInformation}.
+*/
+
 OpenGLInfoSource::OpenGLInfoSource()
     : AbstractDataSource(QStringLiteral("opengl"), Provider::DetailedSystemInformation)
 {}
+
+/*!
+    \reimp
+*/
 
 QString OpenGLInfoSource::name() const
 {
     return QCoreApplication::translate("Vantora::OpenGLInfoSource", "OpenGL information");
 }
 
+/*!
+    \reimp
+*/
+
 QString OpenGLInfoSource::description() const
 {
     return QCoreApplication::translate("Vantora::OpenGLInfoSource",
                                        "Information about type, version and vendor of the OpenGL stack.");
 }
+
+/*!
+    \reimp
+*/
 
 QVariant OpenGLInfoSource::data()
 {

@@ -125,6 +125,54 @@ QString PropertyRatioSourcePrivate::mapValue(const QVariant &value) const
     return value.toString();
 }
 
+/*!
+    \class Vantora::PropertyRatioSource
+    \inmodule MireloCore
+    \inheaderfile MireloCore/propertyratiosource.h
+    \ingroup mirelo-sources
+    \brief Reports how the running time is shared among the values of one property of one
+    object.
+
+    The source watches a property that has a notification signal, such as the view mode
+    or the tool in use, and credits the seconds between two changes to the value that
+    was current. Intervals of a second or less are not counted, nor is the time spent in
+    a value whose text is empty. The seconds are kept in the source's settings group,
+    per value text, and cleared after each successful submission, so each report covers
+    the time since the previous one.
+
+    The report carries, under the source's identifier, one object per value text, each
+    holding the value's share of the total time under \c property, a number between 0
+    and 1:
+
+    \code
+    "viewMode": {"icons": {"property": 0.25}, "list": {"property": 0.75}}
+    \endcode
+
+    Values are reported by their QVariant::toString() text unless addValueMapping() gives
+    them a text of the application's choice:
+
+    \snippet snippets/ratiosources.cpp property ratio
+
+    The source is sent from the telemetry mode \l{Provider::}{DetailedUsageStatistics}
+    on. Give it a description with setDescription(): a source without one is never
+    reported. The watched object is not owned; once it is destroyed the source stops
+    counting and keeps what it counted. The object must live in the provider's thread
+    or deliver its notifications to it.
+
+    \sa SelectionRatioSource, {PropertyRatioSource}{PropertyRatioSource in QML}
+*/
+
+/*!
+    Creates a source with the identifier \a id that watches the property
+    \a propertyName of \a object.
+
+    The first value is sampled on the next pass of the event loop. \a object and
+    \a propertyName may be null and empty and be set later with setObject() and
+    setPropertyName(). A property that the object does not have, or one without a
+    notification signal, is reported as a warning; a property without a notification
+    signal is sampled only when a report is made.
+*/
+
 PropertyRatioSource::PropertyRatioSource(QObject *object, const char *propertyName, const QString &id)
     : AbstractDataSource(id, Provider::DetailedUsageStatistics, new PropertyRatioSourcePrivate)
 {
@@ -134,11 +182,22 @@ PropertyRatioSource::PropertyRatioSource(QObject *object, const char *propertyNa
     d->attachToProperty();
 }
 
+/*!
+    Returns the watched object, or \c nullptr if there is none or it was destroyed.
+    \sa setObject()
+*/
+
 QObject *PropertyRatioSource::object() const
 {
     Q_D(const PropertyRatioSource);
     return d->object.data();
 }
+
+/*!
+    Watches the property of \a object from now on. The time since the last change is
+    not credited to any value.
+    \sa object()
+*/
 
 void PropertyRatioSource::setObject(QObject *object)
 {
@@ -149,11 +208,22 @@ void PropertyRatioSource::setObject(QObject *object)
     d->attachToProperty();
 }
 
+/*!
+    Returns the name of the watched property.
+    \sa setPropertyName()
+*/
+
 QString PropertyRatioSource::propertyName() const
 {
     Q_D(const PropertyRatioSource);
     return QString::fromUtf8(d->propertyName);
 }
+
+/*!
+    Watches the property called \a name from now on. The time since the last change is
+    not credited to any value.
+    \sa propertyName()
+*/
 
 void PropertyRatioSource::setPropertyName(const QString &name)
 {
@@ -165,11 +235,21 @@ void PropertyRatioSource::setPropertyName(const QString &name)
     d->attachToProperty();
 }
 
+/*!
+    Reports the property value \a value under \a text. Mapping a value again replaces
+    its text. A value without a mapping is reported by its QVariant::toString() text.
+*/
+
 void PropertyRatioSource::addValueMapping(const QVariant &value, const QString &text)
 {
     Q_D(PropertyRatioSource);
     d->addValueMapping(value, text);
 }
+
+/*!
+    \reimp
+    Returns the name given with setName(); empty until then.
+*/
 
 QString PropertyRatioSource::name() const
 {
@@ -177,11 +257,22 @@ QString PropertyRatioSource::name() const
     return d->name;
 }
 
+/*!
+    Sets the source's user-visible title to \a name, as given; it is not translated.
+    \sa name()
+*/
+
 void PropertyRatioSource::setName(const QString &name)
 {
     Q_D(PropertyRatioSource);
     d->name = name;
 }
+
+/*!
+    \reimp
+    Returns the description given with setDescription(); empty until then, and a source
+    without a description is never reported.
+*/
 
 QString PropertyRatioSource::description() const
 {
@@ -189,11 +280,23 @@ QString PropertyRatioSource::description() const
     return d->description;
 }
 
+/*!
+    Sets the sentence that tells the user what the source reports to \a description,
+    as given; it is not translated.
+    \sa description()
+*/
+
 void PropertyRatioSource::setDescription(const QString &description)
 {
     Q_D(PropertyRatioSource);
     d->description = description;
 }
+
+/*!
+    \reimp
+    Credits the time up to now to the current value and returns the share of each value
+    text in the time counted: an empty map while no second was counted.
+*/
 
 QVariant PropertyRatioSource::data()
 {
@@ -201,17 +304,29 @@ QVariant PropertyRatioSource::data()
     return d->data();
 }
 
+/*!
+    \reimp
+*/
+
 void PropertyRatioSource::loadImpl(QSettings *settings)
 {
     Q_D(PropertyRatioSource);
     d->load(settings);
 }
 
+/*!
+    \reimp
+*/
+
 void PropertyRatioSource::storeImpl(QSettings *settings)
 {
     Q_D(PropertyRatioSource);
     d->store(settings);
 }
+
+/*!
+    \reimp
+*/
 
 void PropertyRatioSource::resetImpl(QSettings *settings)
 {

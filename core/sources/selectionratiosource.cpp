@@ -21,6 +21,37 @@ QString SelectionRatioSourcePrivate::sampledValue()
     return selected.isEmpty() ? QString() : selected.first().data(role).toString();
 }
 
+/*!
+    \class Vantora::SelectionRatioSource
+    \inmodule MireloCore
+    \inheaderfile MireloCore/selectionratiosource.h
+    \ingroup mirelo-sources
+    \brief Reports how the running time is shared among the items selected in an item
+    view.
+
+    The source watches a selection model and takes the text of the first selected item,
+    in the role setRole() chose, as the current value; no time is counted while nothing
+    is selected. Otherwise it counts, keeps and reports the seconds exactly as
+    PropertyRatioSource does: one object per value text, holding the value's share of the
+    time since the last submission under \c property.
+
+    \snippet snippets/ratiosources.cpp selection ratio
+
+    The source is sent from the telemetry mode \l{Provider::}{DetailedUsageStatistics}
+    on. Give it a description with setDescription(): a source without one is never
+    reported. Its name() is empty.
+
+    The selection model is not owned and must outlive the source, which samples it for
+    every report and when the provider stores.
+
+    \sa PropertyRatioSource
+*/
+
+/*!
+    Creates a source with the identifier \a id that watches \a selectionModel. The
+    current selection is the first value.
+*/
+
 SelectionRatioSource::SelectionRatioSource(QItemSelectionModel *selectionModel, const QString &id)
     : AbstractDataSource(id, Provider::DetailedUsageStatistics, new SelectionRatioSourcePrivate)
 {
@@ -36,11 +67,22 @@ SelectionRatioSource::SelectionRatioSource(QItemSelectionModel *selectionModel, 
     d->recordValueChange();
 }
 
+/*!
+    Takes the value's text from the item-data role \a role, Qt::DisplayRole by default,
+    from the next selection change or report on.
+*/
+
 void SelectionRatioSource::setRole(int role)
 {
     Q_D(SelectionRatioSource);
     d->role = role;
 }
+
+/*!
+    \reimp
+    Returns the description given with setDescription(); empty until then, and a source
+    without a description is never reported.
+*/
 
 QString SelectionRatioSource::description() const
 {
@@ -48,11 +90,23 @@ QString SelectionRatioSource::description() const
     return d->description;
 }
 
+/*!
+    Sets the sentence that tells the user what the source reports to \a description,
+    as given; it is not translated.
+    \sa description()
+*/
+
 void SelectionRatioSource::setDescription(const QString &description)
 {
     Q_D(SelectionRatioSource);
     d->description = description;
 }
+
+/*!
+    \reimp
+    Credits the time up to now to the current selection and returns the share of each
+    value text in the time counted: an empty map while no second was counted.
+*/
 
 QVariant SelectionRatioSource::data()
 {
@@ -60,17 +114,29 @@ QVariant SelectionRatioSource::data()
     return d->data();
 }
 
+/*!
+    \reimp
+*/
+
 void SelectionRatioSource::loadImpl(QSettings *settings)
 {
     Q_D(SelectionRatioSource);
     d->load(settings);
 }
 
+/*!
+    \reimp
+*/
+
 void SelectionRatioSource::storeImpl(QSettings *settings)
 {
     Q_D(SelectionRatioSource);
     d->store(settings);
 }
+
+/*!
+    \reimp
+*/
 
 void SelectionRatioSource::resetImpl(QSettings *settings)
 {

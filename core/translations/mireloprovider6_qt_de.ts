@@ -130,7 +130,7 @@
         <translation>Grundlegende Systeminformationen wie die Version der Anwendung und des Betriebssystems teilen</translation>
     </message>
     <message>
-        <source>Share basic system information such as the version of %1 and and the operating system</source>
+        <source>Share basic system information such as the version of %1 and the operating system</source>
         <translation>Grundlegende Systeminformationen wie die Version von %1 und des Betriebssystems teilen</translation>
     </message>
     <message>
@@ -227,7 +227,7 @@
         <translation>Helfen Sie uns, diese Anwendung zu verbessern!</translation>
     </message>
     <message>
-        <source>You can help us improving this application by sharing statistics and participate in surveys.</source>
+        <source>You can help us improve this application by sharing statistics and taking part in surveys.</source>
         <translation>Sie können uns helfen, diese Anwendung zu verbessern, indem Sie Statistiken teilen und an Umfragen teilnehmen.</translation>
     </message>
     <message>
@@ -235,7 +235,7 @@
         <translation>Helfen Sie uns, %1 zu verbessern!</translation>
     </message>
     <message>
-        <source>You can help us improving %1 by sharing statistics and participate in surveys.</source>
+        <source>You can help us improve %1 by sharing statistics and taking part in surveys.</source>
         <translation>Sie können uns helfen, %1 zu verbessern, indem Sie Statistiken teilen und an Umfragen teilnehmen.</translation>
     </message>
     <message>

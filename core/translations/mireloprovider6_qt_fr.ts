@@ -130,7 +130,7 @@
         <translation>Partager des informations système de base comme la version de l&apos;application et du système d&apos;exploitation</translation>
     </message>
     <message>
-        <source>Share basic system information such as the version of %1 and and the operating system</source>
+        <source>Share basic system information such as the version of %1 and the operating system</source>
         <translation>Partager des informations système de base comme la version de %1 et du système d&apos;exploitation</translation>
     </message>
     <message>
@@ -227,7 +227,7 @@
         <translation>Aidez-nous à améliorer cette application&#xa0;!</translation>
     </message>
     <message>
-        <source>You can help us improving this application by sharing statistics and participate in surveys.</source>
+        <source>You can help us improve this application by sharing statistics and taking part in surveys.</source>
         <translation>Vous pouvez nous aider à améliorer cette application en partageant des statistiques et en participant à des sondages.</translation>
     </message>
     <message>
@@ -235,7 +235,7 @@
         <translation>Aidez-nous à améliorer %1&#xa0;!</translation>
     </message>
     <message>
-        <source>You can help us improving %1 by sharing statistics and participate in surveys.</source>
+        <source>You can help us improve %1 by sharing statistics and taking part in surveys.</source>
         <translation>Vous pouvez nous aider à améliorer %1 en partageant des statistiques et en participant à des sondages.</translation>
     </message>
     <message>

@@ -2,33 +2,66 @@
 // SPDX-License-Identifier: MIT
 
 // Installs the library's message catalog for the system language when the application
-// object is created, and again whenever the system language changes. Nothing calls this
-// code: a start-up routine registered when the library is loaded runs it.
+// object is created, and again whenever the system language changes. A start-up routine
+// registered when the library is loaded runs it; the library's objects with texts only
+// make sure that a load handed to the application's thread has happened.
+
+#include "translationloader_p.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QEvent>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
 #include <QtCore/QTranslator>
 
+#include <atomic>
+
+#if __has_include(<dlfcn.h>)
+#include <dlfcn.h>
+#define MIRELO_HAVE_DLADDR
+#endif
+
 namespace {
 
 const auto catalogFile = QStringLiteral("/LC_MESSAGES/mireloprovider6_qt.qm");
 
+// The data directory of the installation this library belongs to, reached from the
+// library's own directory by the path from the library directory to the data directory of
+// the install layout ("../share" from "lib"): a moved or relocated installation, and the
+// build tree laid out alike, find their catalogs.
+QString libraryDataDirectory()
+{
+#ifdef MIRELO_HAVE_DLADDR
+    Dl_info info;
+    if (!dladdr(reinterpret_cast<const void *>(&libraryDataDirectory), &info) || !info.dli_fname)
+        return QString();
+    // Without symbolic links: a library reached through Debian's /lib -> usr/lib would
+    // otherwise lead to /share.
+    const QString library = QFileInfo(QFile::decodeName(info.dli_fname)).canonicalFilePath();
+    if (library.isEmpty())
+        return QString();
+    return QDir::cleanPath(QFileInfo(library).path() + QLatin1String("/" MIRELO_LIBDIR_TO_DATADIR));
+#else
+    return QString();
+#endif
+}
+
 // The directories that may hold "locale/<language>/...": the assets packaged with a
-// mobile build, or else the generic data locations followed by the installation's own
-// data directory, so that an installation under any prefix finds its catalogs.
+// mobile build, or else the generic data locations followed by the library's own
+// installation.
 QStringList dataDirectories()
 {
 #ifdef Q_OS_ANDROID
     return {QStringLiteral("assets:/share")};
 #else
     QStringList directories = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
-    const QString installed = QStringLiteral(MIRELO_INSTALL_DATADIR);
-    if (!directories.contains(installed))
+    const QString installed = libraryDataDirectory();
+    if (!installed.isEmpty() && !directories.contains(installed))
         directories.push_back(installed);
     return directories;
 #endif
@@ -108,6 +141,10 @@ void loadCatalogs(bool watchLanguage)
     }
 }
 
+// Set by a start-up routine that ran on another thread, until the application's thread
+// has loaded the catalogs.
+std::atomic<bool> loadPending{false};
+
 // Runs the loading on the application's thread, for a start-up routine run elsewhere.
 class Loader : public QObject
 {
@@ -115,7 +152,7 @@ class Loader : public QObject
 protected:
     void timerEvent(QTimerEvent *) override
     {
-        loadCatalogs(true);
+        Vantora::loadPendingCatalogs();
         deleteLater();
     }
 };
@@ -129,12 +166,22 @@ void startTranslationLoader()
         loadCatalogs(true);
         return;
     }
+    loadPending = true;
     auto loader = new Loader;
     loader->moveToThread(application->thread());
     QCoreApplication::postEvent(loader, new QTimerEvent(0), Qt::HighEventPriority);
 }
 
 } // namespace
+
+void Vantora::loadPendingCatalogs()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread())
+        return;
+    if (loadPending.exchange(false))
+        loadCatalogs(true);
+}
 
 Q_COREAPP_STARTUP_FUNCTION(startTranslationLoader)
 

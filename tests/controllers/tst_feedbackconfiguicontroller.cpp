@@ -233,7 +233,7 @@ private Q_SLOTS:
                                       << QStringLiteral("Don't share anything");
         QTest::addRow("basic system information")
             << Provider::BasicSystemInformation << QStringLiteral("Basic system information")
-            << QStringLiteral("Share basic system information such as the version of %1 and and the operating system")
+            << QStringLiteral("Share basic system information such as the version of %1 and the operating system")
             << QStringLiteral(
                    "Share basic system information such as the version of the application and the operating system");
         QTest::addRow("basic usage statistics")

@@ -1,8 +1,13 @@
 # SPDX-FileCopyrightText: 2026 The Mirelo developers
 # SPDX-License-Identifier: MIT
 
-# Run with -DBUILD_DIR, -DWORK_DIR, -DCONSUMER_SOURCE, -DGENERATOR, -DSANITIZE and -DSERVER, and
-# with -DWIDGETS_CONSUMER_SOURCE when the widgets library is built.
+# Installs the build into a temporary prefix, checks its layout, builds and runs outside
+# projects against it (CMake components, pkg-config), then moves the prefix and runs
+# them again in German: nothing of the installation may depend on where it was put.
+#
+# Run with -DBUILD_DIR, -DWORK_DIR, -DSOURCE_DIR (tests/install), -DGENERATOR, -DSANITIZE,
+# -DVERSION, -DLIBDIR, -DDATADIR, -DQMLDIR (empty without the QML module), -DPLUGINDIR
+# (empty without the Designer plugin), -DWIDGETS and -DSERVER.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 
@@ -14,9 +19,46 @@ function(run)
     set(output "${output}" PARENT_SCOPE)
 endfunction()
 
+function(expect output pattern what)
+    if(NOT output MATCHES "${pattern}")
+        message(FATAL_ERROR "${what}: no match for '${pattern}' in:\n${output}")
+    endif()
+endfunction()
+
+function(expect_files)
+    foreach(file IN LISTS ARGN)
+        if(NOT EXISTS ${prefix}/${file})
+            message(FATAL_ERROR "not installed: ${file}")
+        endif()
+    endforeach()
+endfunction()
+
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
-foreach(private provider_p.h abstractdatasource_p.h settings_p.h logging_p.h
+# The layout the packaging builds on.
+expect_files(
+    include/MireloCore/Provider include/MireloCore/provider.h
+    include/MireloCore/MireloVersion include/MireloCore/mirelocore_version.h
+    include/MireloCore/mirelocore_export.h
+    ${LIBDIR}/libMireloCore.so ${LIBDIR}/pkgconfig/MireloCore.pc
+    ${LIBDIR}/cmake/Mirelo/MireloConfig.cmake ${LIBDIR}/cmake/Mirelo/MireloConfigVersion.cmake
+    ${LIBDIR}/cmake/Mirelo/MireloCoreTargets.cmake
+    ${DATADIR}/locale/de/LC_MESSAGES/mireloprovider6_qt.qm ${DATADIR}/locale/fr/LC_MESSAGES/mireloprovider6_qt.qm)
+if(WIDGETS)
+    expect_files(include/MireloWidgets/FeedbackConfigDialog include/MireloWidgets/feedbackconfigdialog.h
+        ${LIBDIR}/libMireloWidgets.so ${LIBDIR}/pkgconfig/MireloWidgets.pc
+        ${LIBDIR}/cmake/Mirelo/MireloWidgetsTargets.cmake)
+endif()
+if(QMLDIR)
+    set(module ${QMLDIR}/org/nordra/mirelo)
+    expect_files(${module}/qmldir ${module}/MireloQml.qmltypes ${module}/libqml_org_nordra_mirelo_MireloQml.so
+        ${LIBDIR}/cmake/Mirelo/MireloQmlTargets.cmake)
+endif()
+if(PLUGINDIR)
+    expect_files(${PLUGINDIR}/designer/libmirelowidgets.so)
+endif()
+
+foreach(private provider_p.h abstractdatasource_p.h settings_p.h logging_p.h translationloader_p.h
         feedbackconfigwidget_p.h notificationpopup_p.h auditlogbrowserdialog_p.h ui_feedbackconfigwidget.h)
     file(GLOB_RECURSE leaked ${prefix}/*/${private})
     if(leaked)
@@ -26,58 +68,115 @@ endforeach()
 
 if(SERVER)
     run(${prefix}/bin/mirelo-server --help)
-    if(NOT output MATCHES "Usage: mirelo-server")
-        message(FATAL_ERROR "the installed mirelo-server does not run:\n${output}")
-    endif()
+    expect("${output}" "Usage: mirelo-server" "the installed mirelo-server")
 endif()
 
-set(consumer_flags "")
-if(SANITIZE)
-    # A library built with the sanitizers needs their runtime in the program too.
-    set(consumer_flags -DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined)
-endif()
-run(${CMAKE_COMMAND} -S ${CONSUMER_SOURCE} -B ${WORK_DIR}/consumer -G ${GENERATOR}
-    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release ${consumer_flags})
-run(${CMAKE_COMMAND} --build ${WORK_DIR}/consumer)
-
-# The consumer writes settings: keep them out of the real user's home.
+# The consumers write settings: keep them out of the real user's home. The catalogs must
+# come from the installation, not from a system data directory.
 set(ENV{HOME} ${WORK_DIR}/home)
 set(ENV{XDG_CONFIG_HOME} ${WORK_DIR}/home/config)
 set(ENV{XDG_DATA_HOME} ${WORK_DIR}/home/data)
+set(ENV{XDG_DATA_DIRS} ${WORK_DIR}/home/system-data)
 set(ENV{XDG_RUNTIME_DIR} ${WORK_DIR}/home/runtime)
 file(MAKE_DIRECTORY $ENV{XDG_RUNTIME_DIR})
 file(CHMOD $ENV{XDG_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 set(ENV{QT_QPA_PLATFORM} offscreen)
-run(${WORK_DIR}/consumer/consumer)
-if(NOT output MATCHES "\"startCount\"")
-    message(FATAL_ERROR "unexpected consumer output:\n${output}")
+unset(ENV{QML_IMPORT_PATH})
+unset(ENV{QML2_IMPORT_PATH})
+foreach(variable LANG LANGUAGE LC_MESSAGES)
+    unset(ENV{${variable}})
+endforeach()
+
+set(consumer_flags "")
+set(sanitizer_flags "")
+if(SANITIZE)
+    # A library built with the sanitizers needs their runtime in the program too.
+    set(sanitizer_flags -fsanitize=address,undefined)
+    set(consumer_flags -DCMAKE_CXX_FLAGS=${sanitizer_flags} -DCMAKE_EXE_LINKER_FLAGS=${sanitizer_flags})
 endif()
+# Builds the consumer \a name of this directory in WORK_DIR/<build> against the package in \a prefix.
+function(build_consumer name build prefix)
+    run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/${name} -B ${WORK_DIR}/${build} -G ${GENERATOR}
+        -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release ${consumer_flags})
+    run(${CMAKE_COMMAND} --build ${WORK_DIR}/${build})
+endfunction()
+
+# Runs a consumer in German, as a German user would; the output is left in `output`.
+function(run_german)
+    set(ENV{LC_ALL} de_DE.UTF-8)
+    run(${ARGN})
+    unset(ENV{LC_ALL})
+    set(output "${output}" PARENT_SCOPE)
+endfunction()
+set(german "text Grundlegende Systeminformationen")
+
+build_consumer(consumer consumer ${prefix})
+run_german(${WORK_DIR}/consumer/consumer)
+expect("${output}" "\"startCount\"" "the Core consumer's report")
+expect("${output}" "version ${VERSION}\n" "the version header")
+expect("${output}" "${german}" "the installed catalogs")
 message(STATUS "consumer ran against the installed package:\n${output}")
 
-if(WIDGETS_CONSUMER_SOURCE)
-    run(${CMAKE_COMMAND} -S ${WIDGETS_CONSUMER_SOURCE} -B ${WORK_DIR}/widgetsconsumer -G ${GENERATOR}
-        -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release ${consumer_flags})
-    run(${CMAKE_COMMAND} --build ${WORK_DIR}/widgetsconsumer)
+if(WIDGETS)
+    build_consumer(widgetsconsumer widgetsconsumer ${prefix})
     run(${WORK_DIR}/widgetsconsumer/widgetsconsumer)
-    if(NOT output MATCHES "\"style\"" OR NOT output MATCHES "Contribute!")
-        message(FATAL_ERROR "unexpected widgets consumer output:\n${output}")
-    endif()
+    expect("${output}" "\"style\"" "the widgets consumer's report")
+    expect("${output}" "Contribute!" "the widgets consumer's dialog")
     message(STATUS "widgets consumer ran against the installed package:\n${output}")
+
+    # An outside build that knows the libraries only through pkg-config.
+    set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
+    unset(ENV{PKG_CONFIG_LIBDIR})
+    run(pkg-config --cflags --libs MireloWidgets)
+    string(STRIP "${output}" pkgconfig_flags)
+    separate_arguments(pkgconfig_flags UNIX_COMMAND "${pkgconfig_flags}")
+    expect("${pkgconfig_flags}" "-lMireloWidgets;(.*;)?-lMireloCore" "the pkg-config libraries")
+    find_program(compiler NAMES c++ g++ REQUIRED)
+    run(${compiler} -std=c++17 -fPIC ${sanitizer_flags} ${SOURCE_DIR}/pkgconfigconsumer/main.cpp
+        -o ${WORK_DIR}/pkgconfigconsumer ${pkgconfig_flags})
+    set(ENV{LD_LIBRARY_PATH} ${prefix}/${LIBDIR})
+    run(${WORK_DIR}/pkgconfigconsumer)
+    unset(ENV{LD_LIBRARY_PATH})
+    expect("${output}" "version ${VERSION}\n" "the pkg-config consumer")
 endif()
 
-if(QML)
-    # The module is installed beside the libraries and loads from there, not from the build tree.
-    set(module ${prefix}/lib/qml/org/nordra/mirelo)
-    foreach(file qmldir MireloQml.qmltypes libqml_org_nordra_mirelo_MireloQml.so)
-        if(NOT EXISTS ${module}/${file})
-            message(FATAL_ERROR "not installed: ${module}/${file}")
-        endif()
-    endforeach()
-    unset(ENV{QML_IMPORT_PATH})
-    unset(ENV{QML2_IMPORT_PATH})
-    run(${WORK_DIR}/consumer/qmlconsumer)
-    if(NOT output MATCHES "\"fromQml\"" OR NOT output MATCHES "${prefix}/lib/qml")
-        message(FATAL_ERROR "unexpected QML consumer output:\n${output}")
-    endif()
+if(QMLDIR)
+    build_consumer(qmlconsumer qmlconsumer ${prefix})
+    run_german(${WORK_DIR}/qmlconsumer/qmlconsumer)
+    expect("${output}" "value 1\n" "the QML consumer's source")
+    expect("${output}" "${prefix}/${QMLDIR}" "the QML consumer's import path")
+    expect("${output}" "${german}" "the QML consumer's catalogs")
     message(STATUS "QML consumer loaded the installed module:\n${output}")
 endif()
+
+# Moved elsewhere, the installation keeps its German: the programs find the libraries
+# through the library path and the module through QML_IMPORT_PATH, and the libraries find
+# their catalogs beside themselves.
+set(moved ${WORK_DIR}/moved/prefix)
+file(MAKE_DIRECTORY ${WORK_DIR}/moved)
+file(RENAME ${prefix} ${moved})
+set(ENV{LD_LIBRARY_PATH} ${moved}/${LIBDIR})
+run_german(${WORK_DIR}/consumer/consumer)
+expect("${output}" "${german}" "the moved installation's catalogs")
+if(QMLDIR)
+    set(ENV{QML_IMPORT_PATH} ${moved}/${QMLDIR})
+    run_german(${WORK_DIR}/qmlconsumer/qmlconsumer)
+    expect("${output}" "${german}" "the moved QML module's catalogs")
+    unset(ENV{QML_IMPORT_PATH})
+    # The CMake package names the moved module's directory.
+    build_consumer(qmlconsumer qmlconsumer-moved ${moved})
+    run(${WORK_DIR}/qmlconsumer-moved/qmlconsumer)
+    expect("${output}" "${moved}/${QMLDIR}" "the moved package's import directory")
+endif()
+if(WIDGETS)
+    # The pkg-config files name the moved directories.
+    set(ENV{PKG_CONFIG_PATH} ${moved}/${LIBDIR}/pkgconfig)
+    run(pkg-config --variable=libdir MireloCore)
+    string(STRIP "${output}" output)
+    file(REAL_PATH "${output}" libraries)
+    if(NOT libraries STREQUAL "${moved}/${LIBDIR}")
+        message(FATAL_ERROR "the moved pkg-config file names the libraries in '${output}'")
+    endif()
+endif()
+unset(ENV{LD_LIBRARY_PATH})
+message(STATUS "the moved installation ran in German")

@@ -55,13 +55,19 @@ inline void placeCatalogs(const QStringList &languages)
     }
 }
 
-//! The language tag of the directory a catalog at \a path was placed in.
+/*! The language tag of the directory a catalog at \a path was placed in, or "library/"
+ *  and the tag for one of the catalogs that the library in the build tree finds beside
+ *  itself, after the data locations.
+ */
 inline QString catalogLanguage(const QString &path)
 {
     const QString root = catalogRoot();
-    if (!path.startsWith(root))
-        return path;
-    return path.mid(root.size()).section(QLatin1Char('/'), 0, 0);
+    if (path.startsWith(root))
+        return path.mid(root.size()).section(QLatin1Char('/'), 0, 0);
+    const QString libraryRoot = QStringLiteral(MIRELO_CATALOG_DIR "/");
+    if (path.startsWith(libraryRoot))
+        return QLatin1String("library/") + path.mid(libraryRoot.size()).section(QLatin1Char('/'), 0, 0);
+    return path;
 }
 
 } // namespace MireloTest

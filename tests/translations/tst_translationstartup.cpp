@@ -70,7 +70,10 @@ private Q_SLOTS:
         QTest::addRow("broken English catalog") << de_AT << QStringList{"!en", "de_AT"} << QStringList{"de_AT"};
         QTest::addRow("no catalog of the language")
             << QStringLiteral("sv_SE.UTF-8") << QStringList{"en", "de"} << QStringList{"en"};
-        QTest::addRow("no catalogs") << de_AT << QStringList{} << QStringList{};
+        QTest::addRow("none in the data locations: the library's own")
+            << de_AT << QStringList{} << QStringList{"library/de"};
+        QTest::addRow("the data locations' catalog before the library's")
+            << QStringLiteral("fr_FR.UTF-8") << QStringList{"fr"} << QStringList{"fr"};
     }
     void startup()
     {

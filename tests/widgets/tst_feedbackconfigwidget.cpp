@@ -277,7 +277,7 @@ private Q_SLOTS:
             << "Share basic system information and basic statistics on how often you use Editor" << QStringList{};
         QTest::addRow("basic system")
             << 1 << Provider::BasicSystemInformation << "telemetryPage"
-            << "Share basic system information such as the version of Editor and and the operating system"
+            << "Share basic system information such as the version of Editor and the operating system"
             << QStringList{QStringLiteral("Description of source0.")};
         QTest::addRow("everything")
             << 4 << Provider::DetailedUsageStatistics << "telemetryPage"

@@ -112,12 +112,12 @@ private Q_SLOTS:
         QTest::addRow("contribute, named")
             << false << "Editor"
             << "Help us make Editor better!"
-            << "You can help us improving Editor by sharing statistics and participate in surveys."
+            << "You can help us improve Editor by sharing statistics and taking part in surveys."
             << QString::fromUtf8("Contribute\u2026");
         QTest::addRow("contribute, unnamed")
             << false << ""
             << "Help us make this application better!"
-            << "You can help us improving this application by sharing statistics and participate in surveys."
+            << "You can help us improve this application by sharing statistics and taking part in surveys."
             << QString::fromUtf8("Contribute\u2026");
         QTest::addRow("survey, named")
             << true << "Editor"
