@@ -22,7 +22,8 @@ protected:
     ~UsageCounters() = default;
 };
 
-//! Hands \a counters to \a source if it is one of the sources that report them.
+//! Hands \a counters to \a source if it is one of the sources that report them; defined
+//! with the sources, whose private classes keep them.
 void handUsageCounters(AbstractDataSource *source, const UsageCounters *counters);
 
 } // namespace Vantora
