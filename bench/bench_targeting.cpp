@@ -12,9 +12,9 @@
 #include "testenvironment.h"
 
 #include "provider/provider_p.h"
-#include "targeting/surveytargetexpressiondataprovider_p.h"
-#include "targeting/targetexpressionevaluator_p.h"
-#include "targeting/targetexpressionparser_p.h"
+#include "surveytargetexpressiondataprovider.h"
+#include "targetexpressionevaluator.h"
+#include "targetexpressionparser.h"
 
 #include <MireloCore/provider.h>
 

@@ -2,9 +2,11 @@
 // SPDX-License-Identifier: MIT
 
 // Constructing and showing the feedback settings dialog with a provider of 12 sources, and
-// one telemetry-slider step with the raw report shown, against constructing and showing a
-// plain QDialog holding as many plain widgets, measured in the same run. The slider step
-// is what a user feels: it must stay within one frame (16 ms).
+// one telemetry-slider step with the raw report shown, each against a floor doing the same
+// widget work without the library: a plain QDialog holding the same Qt widget classes with
+// the same texts, pages and ranges (copied from a real dialog), and the same slider move
+// with the same texts set. The slider step is what a user feels: it must stay within one
+// frame (16 ms).
 
 #include "benchtiming.h"
 #include "fixedsource.h"
@@ -25,9 +27,12 @@
 #include <MireloWidgets/styleinfosource.h>
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cstdio>
@@ -66,10 +71,90 @@ void addSources(Provider &provider)
         new MireloTest::FixedSource(QStringLiteral("features"), Provider::DetailedUsageStatistics, entries));
 }
 
-int widgetCount()
+/*! A widget of the same Qt class as \a source with its texts, range, buttons and pages;
+ *  any other widget, the library's own included, becomes a plain container of copies of
+ *  its children.
+ */
+QWidget *copyOf(const QWidget *source)
 {
-    FeedbackConfigDialog dialog;
-    return int(dialog.findChildren<QWidget *>().size());
+    QWidget *copy = nullptr;
+    if (auto label = qobject_cast<const QLabel *>(source)) {
+        auto copied = new QLabel(label->text());
+        copied->setTextFormat(label->textFormat());
+        copied->setWordWrap(label->wordWrap());
+        copy = copied;
+    } else if (auto button = qobject_cast<const QPushButton *>(source)) {
+        auto copied = new QPushButton(button->text());
+        copied->setCheckable(button->isCheckable());
+        copied->setChecked(button->isChecked());
+        copy = copied;
+    } else if (auto slider = qobject_cast<const QSlider *>(source)) {
+        auto copied = new QSlider(slider->orientation());
+        copied->setRange(slider->minimum(), slider->maximum());
+        copied->setValue(slider->value());
+        copy = copied;
+    } else if (auto browser = qobject_cast<const QTextBrowser *>(source)) {
+        auto copied = new QTextBrowser;
+        copied->setHtml(browser->toHtml());
+        copy = copied;
+    } else if (auto box = qobject_cast<const QDialogButtonBox *>(source)) {
+        auto copied = new QDialogButtonBox(box->standardButtons());
+        const QList<QAbstractButton *> buttons = box->buttons();
+        for (QAbstractButton *button : buttons)
+            copied->button(box->standardButton(button))->setText(button->text());
+        copy = copied;
+    } else if (auto stack = qobject_cast<const QStackedWidget *>(source)) {
+        auto copied = new QStackedWidget;
+        for (int i = 0; i < stack->count(); ++i)
+            copied->addWidget(copyOf(stack->widget(i)));
+        copied->setCurrentIndex(stack->currentIndex());
+        copy = copied;
+    } else {
+        copy = new QWidget;
+        auto layout = new QVBoxLayout(copy);
+        const QList<QWidget *> children = source->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        for (const QWidget *child : children)
+            layout->addWidget(copyOf(child));
+    }
+    copy->setHidden(source->isHidden());
+    return copy;
+}
+
+//! The labels' texts and the text browsers' plain text under \a root, in the order of the tree.
+QStringList textsOf(const QWidget *root)
+{
+    QStringList texts;
+    const QList<QWidget *> all = root->findChildren<QWidget *>();
+    for (const QWidget *widget : all) {
+        if (auto label = qobject_cast<const QLabel *>(widget))
+            texts.append(label->text());
+        else if (auto browser = qobject_cast<const QTextBrowser *>(widget))
+            texts.append(browser->toPlainText());
+    }
+    return texts;
+}
+
+//! Sets \a texts, as textsOf() lists them, on the widgets under \a root.
+void setTexts(QWidget *root, const QStringList &texts)
+{
+    qsizetype next = 0;
+    const QList<QWidget *> all = root->findChildren<QWidget *>();
+    for (QWidget *widget : all) {
+        if (auto label = qobject_cast<QLabel *>(widget))
+            label->setText(texts.value(next++));
+        else if (auto browser = qobject_cast<QTextBrowser *>(widget))
+            browser->setPlainText(texts.value(next++));
+    }
+}
+
+//! A plain QDialog with copies of the widgets of \a dialog.
+void buildCopy(QDialog &copy, const QDialog &dialog)
+{
+    copy.setWindowTitle(dialog.windowTitle());
+    auto layout = new QVBoxLayout(&copy);
+    const QList<QWidget *> children = dialog.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (const QWidget *child : children)
+        layout->addWidget(copyOf(child));
 }
 
 } // namespace
@@ -85,21 +170,23 @@ int main(int argc, char **argv)
     Provider provider;
     addSources(provider);
     provider.setTelemetryMode(Provider::DetailedUsageStatistics);
-    const int widgets = widgetCount();
-
-    const double plain = medianMicroseconds([widgets] {
-        QDialog dialog;
-        auto layout = new QVBoxLayout(&dialog);
-        for (int i = 0; i < widgets; ++i)
-            layout->addWidget(new QLabel(QStringLiteral("Label %1").arg(i)));
-        dialog.show();
-        QApplication::processEvents();
-    });
+    // The model every copy is made from: the dialog as the user first sees it.
+    FeedbackConfigDialog model;
+    model.setFeedbackProvider(&provider);
+    model.show();
+    QApplication::processEvents();
+    const int widgets = int(model.findChildren<QWidget *>().size());
 
     const double construct = medianMicroseconds([&provider] {
         FeedbackConfigDialog dialog;
         dialog.setFeedbackProvider(&provider);
         dialog.show();
+        QApplication::processEvents();
+    });
+    const double constructFloor = medianMicroseconds([&model] {
+        QDialog copy;
+        buildCopy(copy, model);
+        copy.show();
         QApplication::processEvents();
     });
 
@@ -109,15 +196,38 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     dialog.findChild<QPushButton *>(QStringLiteral("rawTelemetryButton"))->setChecked(true);
     auto slider = dialog.findChild<QSlider *>(QStringLiteral("telemetrySlider"));
-    const double step = medianMicroseconds([slider] {
-        slider->setValue(slider->value() == slider->maximum() ? slider->maximum() - 1 : slider->maximum());
+    const auto otherValue = [](const QSlider *slider) {
+        return slider->value() == slider->maximum() ? slider->maximum() - 1 : slider->maximum();
+    };
+    const double step = medianMicroseconds([&] {
+        slider->setValue(otherValue(slider));
         QApplication::processEvents();
     });
 
-    std::printf("plain QDialog with %d widgets, construct and show: %10.1f us\n", widgets, plain);
-    std::printf("FeedbackConfigDialog, 12 sources, construct and show: %10.1f us  (%.2fx)\n", construct,
-                construct / plain);
-    std::printf("telemetry slider step, raw data shown:                %10.1f us  (%.2fx)\n", step, step / plain);
+    // The same move on a copy, setting the texts the dialog shows at either end of it.
+    QDialog copy;
+    buildCopy(copy, dialog);
+    copy.show();
+    QApplication::processEvents();
+    const QStringList atValue = textsOf(&dialog);
+    slider->setValue(otherValue(slider));
+    QApplication::processEvents();
+    const QStringList atOtherValue = textsOf(&dialog);
+    auto copiedSlider = copy.findChildren<QSlider *>().value(0);
+    const double stepFloor = medianMicroseconds([&] {
+        copiedSlider->setValue(otherValue(copiedSlider));
+        setTexts(&copy, copiedSlider->value() == slider->value() ? atOtherValue : atValue);
+        QApplication::processEvents();
+    });
+
+    std::printf("floor: a plain QDialog with the same Qt widget classes, texts and pages (%d widgets in all),\n"
+                "and the same slider move setting the same texts\n",
+                widgets);
+    std::printf("%-52s %10s %10s %8s\n", "", "us", "floor us", "x floor");
+    std::printf("%-52s %10.1f %10.1f %8.2f\n", "FeedbackConfigDialog, 12 sources, construct and show", construct,
+                constructFloor, construct / constructFloor);
+    std::printf("%-52s %10.1f %10.1f %8.2f\n", "telemetry slider step, raw data shown", step, stepFloor,
+                step / stepFloor);
     const bool withinFrame = step < frameMicroseconds;
     std::printf("slider step within one frame (16 ms): %s\n", withinFrame ? "yes" : "NO");
     return withinFrame ? 0 : 1;

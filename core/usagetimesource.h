@@ -9,7 +9,7 @@
 
 namespace Vantora {
 
-class UsageTimeSourcePrivate;
+class UsageCounterSourcePrivate;
 
 class MIRELOCORE_EXPORT UsageTimeSource : public AbstractDataSource
 {
@@ -21,7 +21,8 @@ public:
     QVariant data() override;
 
 private:
-    Q_DECLARE_PRIVATE(UsageTimeSource)
+    // Shares its private class with the other source of a provider counter.
+    Q_DECLARE_PRIVATE_D(d_ptr, UsageCounterSource)
 };
 
 } // namespace Vantora

@@ -6,9 +6,9 @@
 
 #include "fuzzsourcevalues.h"
 
-#include "targeting/surveytargetexpressiondataprovider_p.h"
-#include "targeting/targetexpressionevaluator_p.h"
-#include "targeting/targetexpressionparser_p.h"
+#include "surveytargetexpressiondataprovider.h"
+#include "targetexpressionevaluator.h"
+#include "targetexpressionparser.h"
 
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QString>

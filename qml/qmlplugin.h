@@ -12,7 +12,7 @@ namespace Vantora {
 class QmlPlugin : public QQmlExtensionPlugin
 {
     Q_OBJECT
-    Q_PLUGIN_METADATA(IID "org.qt-project.Qt.QQmlExtensionInterface" URI "org.nordra.mirelo")
+    Q_PLUGIN_METADATA(IID "org.qt-project.Qt.QQmlExtensionInterface")
 public:
     using QQmlExtensionPlugin::QQmlExtensionPlugin;
 

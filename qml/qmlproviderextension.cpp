@@ -8,6 +8,7 @@
 #include <MireloCore/abstractdatasource.h>
 
 #include <QtCore/QMetaMethod>
+#include <QtCore/QMetaProperty>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 
@@ -248,18 +249,7 @@ void QmlProviderExtension::applyHeldChoices()
     if (complete)
         return;
     complete = true;
-    for (QmlAbstractDataSource *wrapper : std::exchange(awaitingHandOver, {})) {
-        if (awaitingHandOver.contains(wrapper)) {
-            wrappers.append(wrapper);
-            return;
-        }
-        if (wrapper->isHandedOver()) {
-            qCWarning(Log) << "Ignoring a data source that another provider took over";
-            wrappers.removeAll(wrapper);
-            continue;
-        }
-        handOver(wrapper);
-    }
+    handOverWaiting();
     // The provider signals only what it actually changes; a held value it already has
     // was announced when it was held.
     if (heldTelemetryMode)
@@ -299,11 +289,30 @@ void QmlProviderExtension::append(QmlAbstractDataSource *wrapper)
     connect(wrapper, &QObject::destroyed, this, &QmlProviderExtension::forgetWrapper, Qt::UniqueConnection);
     wrappers.append(wrapper);
     // An identifier given by a binding is not evaluated yet while the document is created:
-    // the provider would register and load the source under an empty one.
-    if (!complete && wrapper->source()->id().isEmpty())
-        awaitingHandOver.append(wrapper);
-    else
+    // the provider would register and load the source under an empty one. The sources
+    // after it wait with it, so that the provider registers them in document order.
+    if (complete || (awaitingHandOver.isEmpty() && !wrapper->source()->id().isEmpty())) {
         handOver(wrapper);
+        return;
+    }
+    awaitingHandOver.append(wrapper);
+    const QMetaProperty id = wrapper->metaObject()->property(wrapper->metaObject()->indexOfProperty("sourceId"));
+    if (id.hasNotifySignal())
+        connect(wrapper, id.notifySignal(), this, metaObject()->method(metaObject()->indexOfSlot("handOverWaiting()")));
+}
+
+void QmlProviderExtension::handOverWaiting()
+{
+    // Once the document is complete an identifier that is still empty stays so.
+    while (!awaitingHandOver.isEmpty() && (complete || !awaitingHandOver.constFirst()->source()->id().isEmpty())) {
+        QmlAbstractDataSource *wrapper = awaitingHandOver.takeFirst();
+        if (wrapper->isHandedOver()) {
+            qCWarning(Log) << "Ignoring a data source that another provider took over";
+            wrappers.removeAll(wrapper);
+            continue;
+        }
+        handOver(wrapper);
+    }
 }
 
 void QmlProviderExtension::handOver(QmlAbstractDataSource *wrapper)

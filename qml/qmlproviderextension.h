@@ -49,6 +49,8 @@ Q_SIGNALS:
 
 private Q_SLOTS:
     void applyHeldChoices();
+    //! Hands over the waiting sources, in order, up to the first without an identifier.
+    void handOverWaiting();
     void forgetWrapper(QObject *wrapper);
 
 private:
@@ -62,8 +64,8 @@ private:
 
     Provider *const provider;
     QList<QmlAbstractDataSource *> wrappers;
-    //! Listed without an identifier before the document was complete: their identifier
-    //! comes from a binding, evaluated later.
+    //! Listed before the document was complete without an identifier, which a binding
+    //! gives later, and every source listed after the first of them; in document order.
     QList<QmlAbstractDataSource *> awaitingHandOver;
     std::optional<Provider::TelemetryMode> heldTelemetryMode;
     std::optional<int> heldSurveyInterval;

@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-dependencies.sh" --tests
 
 build="${BUILD_DIR:-$root/build-tests}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIRELO_BUILD_TESTS=ON \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIRELO_BUILD_TESTS=ON -DMIRELO_DEVELOPER_BUILD=ON \
       -DMIRELO_BUILD_BENCHMARKS=ON "$@"
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300

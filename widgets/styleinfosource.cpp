@@ -71,8 +71,8 @@ QString StyleInfoSource::description() const
 QVariant StyleInfoSource::data()
 {
     QVariantMap map;
-    // QApplication::style() would create a style even for a plain QGuiApplication: only ask
-    // a widgets application.
+    // Without a QApplication, QApplication::style() creates no style: it asserts (in a debug
+    // build of Qt) and returns null. Only a widgets application is asked.
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         if (const QStyle *style = QApplication::style())
             map.insert(QStringLiteral("style"), style->objectName());

@@ -6,9 +6,9 @@
 
 #include <MireloCore/mirelocore_export.h>
 
-// Internal classes that the tests reach are exported only from a library built with the
-// tests (MIRELO_AUTOTEST_EXPORTS); a library built without them exports the public classes alone.
-#ifdef MIRELO_AUTOTEST_EXPORTS
+// Internal classes that the tests reach are exported only from a developer build
+// (MIRELO_DEVELOPER_BUILD); any other build exports the public classes alone.
+#ifdef MIRELO_DEVELOPER_BUILD
 #define MIRELOCORE_AUTOTEST_EXPORT MIRELOCORE_EXPORT
 #else
 #define MIRELOCORE_AUTOTEST_EXPORT

@@ -6,6 +6,8 @@
 
 namespace Vantora {
 
+class AbstractDataSource;
+
 /*! The provider's application counters as the start-count and usage-time sources read
  *  them; handed to those sources when they are added to a provider.
  */
@@ -19,6 +21,10 @@ public:
 protected:
     ~UsageCounters() = default;
 };
+
+//! Hands \a counters to \a source if it is one of the sources that report them; defined
+//! with the sources, whose private classes keep them.
+void handUsageCounters(AbstractDataSource *source, const UsageCounters *counters);
 
 } // namespace Vantora
 

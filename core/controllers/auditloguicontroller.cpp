@@ -7,6 +7,7 @@
 #include "auditlogentrymodel_p.h"
 #include "auditloguicontroller_p.h"
 #include "common/auditlog_p.h"
+#include "common/telemetrymode_p.h"
 #include "translations/translationloader_p.h"
 
 #include <QtCore/QDir>
@@ -14,7 +15,6 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtCore/QMetaEnum>
 
 #include <algorithm>
 #include <tuple>
@@ -42,8 +42,7 @@ LogRecord logRecord(const QString &key, const QJsonObject &entry)
         record.data = QString::fromUtf8(QJsonDocument(data.toObject()).toJson(QJsonDocument::Indented));
     else if (data.isArray())
         record.data = QString::fromUtf8(QJsonDocument(data.toArray()).toJson(QJsonDocument::Indented));
-    const QMetaEnum modes = QMetaEnum::fromType<Provider::TelemetryMode>();
-    record.mode = modes.keyToValue(entry.value(AuditLog::telemetryModeKey).toString().toUtf8().constData());
+    record.mode = telemetryModeFromKey(entry.value(AuditLog::telemetryModeKey).toString());
     return record;
 }
 

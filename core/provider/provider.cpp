@@ -9,7 +9,8 @@
 #include "common/logging_p.h"
 #include "common/settings_p.h"
 #include "common/telemetrymode_p.h"
-#include "sources/abstractdatasource_p.h"
+
+#include "submissionurl.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QJsonArray>
@@ -209,7 +210,7 @@ void ProviderPrivate::addDataSource(AbstractDataSource *source)
         return;
     }
 
-    AbstractDataSourcePrivate::get(source)->setCounters(this);
+    handUsageCounters(source, this);
     dataSources.push_back(source);
     dataSourcesById.insert(source->id(), source);
 
@@ -244,12 +245,7 @@ QString ProviderPrivate::describeDataSources() const
 
 QUrl ProviderPrivate::submissionUrl() const
 {
-    QUrl url = serverUrl;
-    QString path = url.path(QUrl::FullyDecoded);
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    url.setPath(path + QLatin1String("receiver/submit/") + productId, QUrl::DecodedMode);
-    return url;
+    return Vantora::submissionUrl(serverUrl, productId);
 }
 
 void ProviderPrivate::scheduleNextSubmission(qint64 minTime)

@@ -19,7 +19,7 @@
 #include "common/clock_p.h"
 #include "common/longtimer_p.h"
 #include "common/usagecounters_p.h"
-#include "targeting/surveytargetexpressiondataprovider_p.h"
+#include "surveytargetexpressiondataprovider.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>

@@ -5,8 +5,8 @@
 
 #include "common/clock_p.h"
 #include "common/logging_p.h"
-#include "targeting/targetexpressionevaluator_p.h"
-#include "targeting/targetexpressionparser_p.h"
+#include "targetexpressionevaluator.h"
+#include "targetexpressionparser.h"
 
 #include <MireloCore/surveyinfo.h>
 

@@ -5,6 +5,7 @@
 
 #include "abstractdatasource_p.h"
 #include "common/settings_p.h"
+#include "common/usagecounters_p.h"
 
 #include <QtCore/QSettings>
 
@@ -16,6 +17,11 @@ const auto activeStateKey = QStringLiteral("dataSourceCommonSettings/activeState
 } // namespace
 
 AbstractDataSourcePrivate::~AbstractDataSourcePrivate() = default;
+
+void Vantora::handUsageCounters(AbstractDataSource *source, const UsageCounters *counters)
+{
+    AbstractDataSourcePrivate::get(source)->setCounters(counters);
+}
 
 /*!
     \class Vantora::AbstractDataSource

@@ -3,22 +3,9 @@
 
 #include <MireloCore/startcountsource.h>
 
-#include "abstractdatasource_p.h"
-#include "common/usagecounters_p.h"
+#include "usagecountersource_p.h"
 
 #include <QtCore/QCoreApplication>
-
-namespace Vantora {
-
-class StartCountSourcePrivate : public AbstractDataSourcePrivate
-{
-public:
-    void setCounters(const UsageCounters *source) override { counters = source; }
-
-    const UsageCounters *counters = nullptr;
-};
-
-} // namespace Vantora
 
 using namespace Vantora;
 
@@ -48,7 +35,8 @@ using namespace Vantora;
 */
 
 StartCountSource::StartCountSource()
-    : AbstractDataSource(QStringLiteral("startCount"), Provider::BasicUsageStatistics, new StartCountSourcePrivate)
+    : AbstractDataSource(QStringLiteral("startCount"), Provider::BasicUsageStatistics,
+                         new UsageCounterSourcePrivate(&UsageCounters::startCount))
 {}
 
 /*!
@@ -75,8 +63,6 @@ QString StartCountSource::description() const
 
 QVariant StartCountSource::data()
 {
-    Q_D(StartCountSource);
-    if (!d->counters)
-        return QVariant();
-    return QVariantMap{{QStringLiteral("value"), d->counters->startCount()}};
+    Q_D(UsageCounterSource);
+    return d->value();
 }

@@ -3,22 +3,9 @@
 
 #include <MireloCore/usagetimesource.h>
 
-#include "abstractdatasource_p.h"
-#include "common/usagecounters_p.h"
+#include "usagecountersource_p.h"
 
 #include <QtCore/QCoreApplication>
-
-namespace Vantora {
-
-class UsageTimeSourcePrivate : public AbstractDataSourcePrivate
-{
-public:
-    void setCounters(const UsageCounters *source) override { counters = source; }
-
-    const UsageCounters *counters = nullptr;
-};
-
-} // namespace Vantora
 
 using namespace Vantora;
 
@@ -48,7 +35,8 @@ using namespace Vantora;
 */
 
 UsageTimeSource::UsageTimeSource()
-    : AbstractDataSource(QStringLiteral("usageTime"), Provider::BasicUsageStatistics, new UsageTimeSourcePrivate)
+    : AbstractDataSource(QStringLiteral("usageTime"), Provider::BasicUsageStatistics,
+                         new UsageCounterSourcePrivate(&UsageCounters::currentApplicationTime))
 {}
 
 /*!
@@ -76,8 +64,6 @@ QString UsageTimeSource::description() const
 
 QVariant UsageTimeSource::data()
 {
-    Q_D(UsageTimeSource);
-    if (!d->counters)
-        return QVariant();
-    return QVariantMap{{QStringLiteral("value"), d->counters->currentApplicationTime()}};
+    Q_D(UsageCounterSource);
+    return d->value();
 }

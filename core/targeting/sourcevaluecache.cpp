@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
-#include "sourcevaluecache_p.h"
+#include "sourcevaluecache.h"
 
-#include "surveytargetexpressiondataprovider_p.h"
+#include "surveytargetexpressiondataprovider.h"
 
 using namespace Vantora;
 

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
-#include "surveytargetexpressiondataprovider_p.h"
+#include "surveytargetexpressiondataprovider.h"
 
 Vantora::SurveyTargetExpressionDataProvider::~SurveyTargetExpressionDataProvider() = default;

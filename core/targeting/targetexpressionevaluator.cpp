@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
-#include "targetexpressionevaluator_p.h"
+#include "targetexpressionevaluator.h"
 
-#include "targetexpressionnode_p.h"
+#include "targetexpressionnode.h"
 
 #include "common/logging_p.h"
 

@@ -15,13 +15,13 @@
 %expect 0
 
 %code requires {
-#include "targeting/targetexpressionnode_p.h"
+#include "targetexpressionnode.h"
 
 class QByteArray;
 }
 
 %code {
-#include "targeting/targetexpressionscanning_p.h"
+#include "targetexpressionscanning_p.h"
 
 #include <QtCore/QByteArray>
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
-#include "targetexpressionnode_p.h"
+#include "targetexpressionnode.h"
 
 #include <utility>
 

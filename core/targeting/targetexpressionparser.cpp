@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
-#include "targetexpressionparser_p.h"
+#include "targetexpressionparser.h"
 
 #include "targetexpressiongrammar.h"
 #include "targetexpressionscanning_p.h"

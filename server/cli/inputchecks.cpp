@@ -6,7 +6,7 @@
 #include "arguments.h"
 #include "productid.h"
 
-#include <targeting/targetexpressionparser_p.h>
+#include "targetexpressionparser.h"
 
 #include <QtCore/QUrl>
 #include <QtCore/QUuid>

@@ -14,6 +14,8 @@
 #include "storethread.h"
 #include "token.h"
 
+#include "submissionurl.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -82,15 +84,12 @@ std::int64_t currentTime()
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// Where the probe is sent on to: the redirect address, its path extended as the library extends it.
+// Where the probe is sent on to: the submission address under the redirect base.
 std::string redirectTarget(const std::string &base, const std::string &product)
 {
-    QUrl url(QString::fromStdString(base));
-    QString path = url.path(QUrl::FullyDecoded);
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    url.setPath(path + QLatin1String("receiver/submit/") + QString::fromStdString(product), QUrl::DecodedMode);
-    return url.toString(QUrl::FullyEncoded).toStdString();
+    return Vantora::submissionUrl(QUrl(QString::fromStdString(base)), QString::fromStdString(product))
+        .toString(QUrl::FullyEncoded)
+        .toStdString();
 }
 
 } // namespace

@@ -241,6 +241,13 @@ private Q_SLOTS:
                            QString())
                    + block(QStringLiteral("E"), QStringLiteral("Detailed Usage Statistics"), QStringLiteral("e"),
                            QString());
+        // Read back exactly as the provider writes a mode, by its bare key.
+        QTest::addRow("scoped mode name") << QByteArray(
+            "{\"a\": {\"description\": \"A\", \"telemetryMode\": \"Vantora::Provider::BasicUsageStatistics\"}}")
+                                          << block(QStringLiteral("A"), QString(), QStringLiteral("a"), QString());
+        QTest::addRow("mode with more after a NUL")
+            << QByteArray("{\"a\": {\"description\": \"A\", \"telemetryMode\": \"BasicUsageStatistics\\u0000x\"}}")
+            << block(QStringLiteral("A"), QString(), QStringLiteral("a"), QString());
         QTest::addRow("empty data") << QByteArray(
             "{\"a\": {\"data\": [], \"description\": \"A\", \"telemetryMode\": \"DetailedSystemInformation\"}}")
                                     << block(QStringLiteral("A"), QStringLiteral("Detailed System Information"),

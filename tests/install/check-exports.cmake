@@ -5,10 +5,12 @@ cmake_policy(SET CMP0057 NEW)
 # Run with -DLIBRARY=<path to the shared library>. Every exported symbol of our namespace
 # must belong to one of the public classes. Another library than the core one names its
 # public classes, and those that must be exported, with -DPUBLIC_CLASSES=A,B and
-# -DREQUIRED_CLASSES=A,B. A library built with the tests (-DAUTOTEST_EXPORTS=ON
+# -DREQUIRED_CLASSES=A,B. A developer build (-DAUTOTEST_EXPORTS=ON
 # -DSOURCE_DIR=<core sources>) also exports the internal classes and functions declared
-# MIRELOCORE_AUTOTEST_EXPORT, which expands to nothing in a build without the tests; those,
-# and only those, are allowed besides.
+# MIRELOCORE_AUTOTEST_EXPORT, which expands to nothing in any other build; those,
+# and only those, are allowed besides. With -DEXPECTED=<file>, the list of our namespace's
+# symbols of a default build: a default build exports exactly these, a developer build
+# (-DAUTOTEST_EXPORTS=ON) all of them among its own.
 set(public_classes
     Provider AbstractDataSource StartCountSource UsageTimeSource SurveyInfo
     ApplicationVersionSource CompilerInfoSource CpuInfoSource LocaleInfoSource PlatformInfoSource
@@ -47,9 +49,11 @@ if(NOT result EQUAL 0)
 endif()
 string(REPLACE "\n" ";" symbols "${symbols}")
 set(found "")
+set(exported "")
 foreach(line IN LISTS symbols)
-    if(line MATCHES "^[0-9a-f]+ [A-Za-z] (vtable for |typeinfo for |typeinfo name for |non-virtual thunk to )?Vantora::([A-Za-z0-9_]+)")
-        set(class ${CMAKE_MATCH_2})
+    if(line MATCHES "^[0-9a-f]+ [A-Za-z] ((vtable for |typeinfo for |typeinfo name for |non-virtual thunk to )?Vantora::([A-Za-z0-9_]+).*)$")
+        set(class ${CMAKE_MATCH_3})
+        list(APPEND exported "${CMAKE_MATCH_1}")
         if(class IN_LIST public_classes)
             list(APPEND found ${class})
             continue()
@@ -69,3 +73,32 @@ foreach(class IN LISTS required_classes)
         message(FATAL_ERROR "public class ${class} is not exported")
     endif()
 endforeach()
+
+# Sets \a result to \a list less one entry for each entry of \a removed (a multiset difference:
+# a constructor's two variants show under one name).
+function(without result list removed)
+    foreach(entry IN LISTS removed)
+        list(FIND list "${entry}" at)
+        if(at GREATER -1)
+            list(REMOVE_AT list ${at})
+        endif()
+    endforeach()
+    set(${result} "${list}" PARENT_SCOPE)
+endfunction()
+
+if(EXPECTED)
+    file(STRINGS ${EXPECTED} expected REGEX "^[^#]")
+    list(LENGTH exported exported_count)
+    list(LENGTH expected expected_count)
+    without(missing "${expected}" "${exported}")
+    without(extra "${exported}" "${expected}")
+    list(JOIN missing "\n  " missing_text)
+    list(JOIN extra "\n  " extra_text)
+    if(missing)
+        message(FATAL_ERROR "${LIBRARY} lacks symbols of the public API:\n  ${missing_text}")
+    endif()
+    if(extra AND NOT AUTOTEST_EXPORTS)
+        message(FATAL_ERROR "${LIBRARY} exports ${exported_count} symbols of Vantora, not the public API's ${expected_count}; beyond it:\n  ${extra_text}")
+    endif()
+    message(STATUS "${LIBRARY}: ${exported_count} symbols of Vantora, the public API's ${expected_count} among them")
+endif()

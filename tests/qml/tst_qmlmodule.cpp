@@ -7,6 +7,7 @@
 #include "testenvironment.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
 #include <QtCore/QLibrary>
 #include <QtCore/QPluginLoader>
 #include <QtCore/QResource>
@@ -138,7 +139,9 @@ private Q_SLOTS:
         QCOMPARE(metaData.value(QLatin1String("IID")).toString(),
                  QStringLiteral("org.qt-project.Qt.QQmlExtensionInterface"));
         QCOMPARE(metaData.value(QLatin1String("className")).toString(), QStringLiteral("QmlPlugin"));
-        QCOMPARE(metaData.value(QLatin1String("URI")).toString(), QStringLiteral("org.nordra.mirelo"));
+        // The form Qt's importer of static QML plugins reads, and no other.
+        QCOMPARE(metaData.value(QLatin1String("uri")).toArray(), QJsonArray{QStringLiteral("org.nordra.mirelo")});
+        QVERIFY(!metaData.contains(QLatin1String("URI")));
     }
 };
 

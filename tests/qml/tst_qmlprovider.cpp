@@ -58,6 +58,27 @@ private Q_SLOTS:
         QVERIFY(!provider->dataSource(QString()));
     }
 
+    // A source waiting for the identifier its binding gives keeps its place: the sources
+    // are registered in document order all the same, and a controller bound to the
+    // provider further down the document offers the waiting source's mode.
+    void boundIdentifierKeepsDocumentOrder()
+    {
+        QmlDocument document;
+        const auto object = document.create(
+            "QtObject {\n"
+            "  property Provider provider: Provider { id: p; property string sid: \"bound\"\n"
+            "    PropertySource { sourceId: p.sid; mode: Provider.DetailedUsageStatistics;"
+            " description: \"d\"; data: ({ a: 1 }) }\n"
+            "    CpuInfoSource {} }\n"
+            "  property FeedbackConfigUiController config: FeedbackConfigUiController { feedbackProvider: p } }");
+        QVERIFY2(object, qPrintable(document.errors));
+        const auto provider = object->property("provider").value<Provider *>();
+        const auto config = object->property("config").value<Vantora::FeedbackConfigUiController *>();
+        QCOMPARE(sourceIds(provider), (QStringList{"bound", "cpu"}));
+        QCOMPARE(config->telemetryModeCount(), 3);
+        QCOMPARE(config->telemetryIndexToMode(2), Provider::DetailedUsageStatistics);
+    }
+
     void clearedListLeavesSourcesRegistered()
     {
         QmlDocument document;

@@ -5,10 +5,10 @@
 #include "stdoutcapture.h"
 #include "testenvironment.h"
 
-#include "targeting/surveytargetexpressiondataprovider_p.h"
-#include "targeting/targetexpressionevaluator_p.h"
-#include "targeting/targetexpressionnode_p.h"
-#include "targeting/targetexpressionparser_p.h"
+#include "surveytargetexpressiondataprovider.h"
+#include "targetexpressionevaluator.h"
+#include "targetexpressionnode.h"
+#include "targetexpressionparser.h"
 
 #include <QtCore/QThread>
 #include <QtTest/QTest>

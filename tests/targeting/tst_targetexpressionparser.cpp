@@ -5,8 +5,8 @@
 #include "stdoutcapture.h"
 #include "testenvironment.h"
 
-#include "targeting/targetexpressionnode_p.h"
-#include "targeting/targetexpressionparser_p.h"
+#include "targetexpressionnode.h"
+#include "targetexpressionparser.h"
 
 #include "targetexpressiongrammar.h"
 #define YYSTYPE TARGETEXPRESSIONSTYPE

@@ -1,11 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
-#ifndef MIRELOCORE_TARGETEXPRESSIONEVALUATOR_P_H
-#define MIRELOCORE_TARGETEXPRESSIONEVALUATOR_P_H
+#ifndef MIRELOTARGETING_TARGETEXPRESSIONEVALUATOR_H
+#define MIRELOTARGETING_TARGETEXPRESSIONEVALUATOR_H
 
-#include "common/autotestexport_p.h"
-#include "sourcevaluecache_p.h"
+#include "sourcevaluecache.h"
 
 #include <QtCore/QString>
 #include <QtCore/QVariant>
@@ -19,7 +18,7 @@ class TargetExpressionNode;
  *  resolved reads as an invalid value, and a comparison with an invalid value is false.
  *  Each source is asked for its value at most once: make one evaluator per target.
  */
-class MIRELOCORE_AUTOTEST_EXPORT TargetExpressionEvaluator
+class TargetExpressionEvaluator
 {
 public:
     //! \a provider is not owned.

@@ -1,10 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
-#ifndef MIRELOCORE_SURVEYTARGETEXPRESSIONDATAPROVIDER_P_H
-#define MIRELOCORE_SURVEYTARGETEXPRESSIONDATAPROVIDER_P_H
-
-#include "common/autotestexport_p.h"
+#ifndef MIRELOTARGETING_SURVEYTARGETEXPRESSIONDATAPROVIDER_H
+#define MIRELOTARGETING_SURVEYTARGETEXPRESSIONDATAPROVIDER_H
 
 #include <QtCore/QString>
 #include <QtCore/QVariant>
@@ -12,7 +10,7 @@
 namespace Vantora {
 
 //! Where target expressions read the values of data sources.
-class MIRELOCORE_AUTOTEST_EXPORT SurveyTargetExpressionDataProvider
+class SurveyTargetExpressionDataProvider
 {
 public:
     virtual ~SurveyTargetExpressionDataProvider();

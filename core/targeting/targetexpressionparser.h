@@ -1,12 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
-#ifndef MIRELOCORE_TARGETEXPRESSIONPARSER_P_H
-#define MIRELOCORE_TARGETEXPRESSIONPARSER_P_H
+#ifndef MIRELOTARGETING_TARGETEXPRESSIONPARSER_H
+#define MIRELOTARGETING_TARGETEXPRESSIONPARSER_H
 
-#include "common/autotestexport_p.h"
-
-#include "targetexpressionnode_p.h"
+#include "targetexpressionnode.h"
 
 #include <QtCore/QString>
 
@@ -19,7 +17,7 @@ namespace Vantora {
  *  dropped characters are noted at debug level. Each parse() has its own scanner and
  *  parse stack, so separate parsers may run on separate threads.
  */
-class MIRELOCORE_AUTOTEST_EXPORT TargetExpressionParser
+class TargetExpressionParser
 {
 public:
     //! The longest target accepted, in bytes of UTF-8: targets come from a server and must cost bounded time.

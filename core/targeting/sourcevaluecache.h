@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
-#ifndef MIRELOCORE_SOURCEVALUECACHE_P_H
-#define MIRELOCORE_SOURCEVALUECACHE_P_H
+#ifndef MIRELOTARGETING_SOURCEVALUECACHE_H
+#define MIRELOTARGETING_SOURCEVALUECACHE_H
 
 #include <QtCore/QHash>
 #include <QtCore/QString>

@@ -1,10 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
-#ifndef MIRELOCORE_TARGETEXPRESSIONNODE_P_H
-#define MIRELOCORE_TARGETEXPRESSIONNODE_P_H
-
-#include "common/autotestexport_p.h"
+#ifndef MIRELOTARGETING_TARGETEXPRESSIONNODE_H
+#define MIRELOTARGETING_TARGETEXPRESSIONNODE_H
 
 #include <QtCore/QString>
 #include <QtCore/QVariant>
@@ -16,7 +14,7 @@ namespace Vantora {
 /*! One node of a parsed survey target: a literal, a reference to a field of a data
  *  source's value, or an "&&", "||" or comparison over two owned children.
  */
-class MIRELOCORE_AUTOTEST_EXPORT TargetExpressionNode
+class TargetExpressionNode
 {
 public:
     enum NodeKind {
