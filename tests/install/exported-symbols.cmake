@@ -33,4 +33,5 @@ endif()
 run(${CMAKE_COMMAND} -S ${PROJECT_SOURCE} -B ${WORK_DIR} -G ${GENERATOR}
     -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DMIRELO_DEVELOPER_BUILD=${other})
 run(${CMAKE_COMMAND} --build ${WORK_DIR} --target MireloCore)
-check(${WORK_DIR}/core/libMireloCore.so ${other})
+# The build tree lays the libraries out as installed.
+check(${WORK_DIR}/lib/libMireloCore.so ${other})
