@@ -39,10 +39,15 @@ struct Survey
 class Store
 {
 public:
-    explicit Store(std::unique_ptr<Database> db);
+    enum class Access {
+        ReadWrite, //!< creates the database where it is missing and brings its schema up to date
+        ReadOnly, //!< changes nothing, so it works on a read-only copy; the database must exist
+    };
+
+    explicit Store(std::unique_ptr<Database> db, Access access = Access::ReadWrite);
 
     //! Opens "sqlite:///path/file.db" or "postgresql://..." ("postgres://" too). Throws StoreError.
-    static std::unique_ptr<Store> open(const std::string &url);
+    static std::unique_ptr<Store> open(const std::string &url, Access access = Access::ReadWrite);
     //! The SQLite file under the user's data location.
     static std::string defaultUrl();
 
