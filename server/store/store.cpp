@@ -68,6 +68,8 @@ std::string Store::defaultUrl()
 void Store::bumpOffersVersion()
 {
     db->execute("UPDATE offers_version SET version = version + 1");
+    if (db->engine() == Database::Engine::Postgres)
+        db->execute("NOTIFY " + std::string(offersChannel));
 }
 
 bool Store::addProduct(const std::string &id)

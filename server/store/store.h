@@ -51,6 +51,9 @@ public:
     //! The SQLite file under the user's data location.
     static std::string defaultUrl();
 
+    //! The PostgreSQL channel notified whenever products or surveys change.
+    static constexpr std::string_view offersChannel = "mirelo_offers";
+
     Database::Engine engine() const { return db->engine(); }
 
     //! False when the product exists already.
@@ -68,7 +71,8 @@ public:
     std::vector<Survey> surveys(const std::string &product);
     //! The active surveys of every product.
     std::vector<Survey> activeSurveys();
-    //! Changes whenever products or surveys change, in this process or any other.
+    //! Changes whenever products or surveys change, in this process or any other; on
+    //! PostgreSQL each change is also notified on offersChannel when it is committed.
     std::int64_t offersVersion();
 
     /*! Stores all \a reports in one transaction. With \a createProducts the products they
