@@ -16,8 +16,8 @@ namespace {
 // Laid out in sections, which help2man turns into those of the manual page.
 constexpr std::string_view programHelp =
     "Usage: mirelo-server COMMAND [OPTIONS]\n"
-    "       mirelo-server help COMMAND\n"
-    "       mirelo-server --version\n"
+    "  or:  mirelo-server help COMMAND\n"
+    "  or:  mirelo-server --version\n"
     "\n"
     "Receives and stores the reports of applications using Mirelo, and offers their surveys.\n"
     "\n"
@@ -46,9 +46,8 @@ constexpr std::string_view programHelp =
     "  MIRELO_DATABASE  the database of every command run without --database\n"
     "\n"
     "Files:\n"
-    "  $XDG_DATA_HOME/mirelo-server/reports.db\n"
-    "                  the database when neither --database nor MIRELO_DATABASE names\n"
-    "                  one (~/.local/share/mirelo-server/reports.db without XDG_DATA_HOME)\n";
+    "When neither --database nor MIRELO_DATABASE names one, the database is the file\n"
+    "$XDG_DATA_HOME/mirelo-server/reports.db (~/.local/share/mirelo-server/reports.db).\n";
 
 struct Command
 {

@@ -1,7 +1,8 @@
 # SPDX-FileCopyrightText: 2026 The Mirelo developers
 # SPDX-License-Identifier: MIT
 
-# Run with -DBUILD_DIR, -DWORK_DIR, -DCONSUMER_SOURCE, -DGENERATOR, -DSANITIZE and -DSERVER, and
+# Run with -DBUILD_DIR, -DWORK_DIR, -DCONSUMER_SOURCE, -DGENERATOR, -DSANITIZE, -DSERVER and
+# -DSERVER_MAN_PAGE, and
 # with -DWIDGETS_CONSUMER_SOURCE when the widgets library is built.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
@@ -29,6 +30,18 @@ if(SERVER)
     if(NOT output MATCHES "Usage: mirelo-server")
         message(FATAL_ERROR "the installed mirelo-server does not run:\n${output}")
     endif()
+endif()
+if(SERVER_MAN_PAGE)
+    set(man_page ${prefix}/share/man/man1/mirelo-server.1)
+    if(NOT EXISTS ${man_page})
+        message(FATAL_ERROR "the manual page of mirelo-server is not installed at ${man_page}")
+    endif()
+    file(READ ${man_page} man_text)
+    foreach(part "\\-\\-version" "SS \"Commands:\"" "MIRELO_DATABASE")
+        if(NOT man_text MATCHES "${part}")
+            message(FATAL_ERROR "the manual page of mirelo-server lacks ${part}")
+        endif()
+    endforeach()
 endif()
 
 set(consumer_flags "")
