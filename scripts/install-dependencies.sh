@@ -13,6 +13,8 @@ packages=(cmake ninja-build g++ pkg-config extra-cmake-modules
           qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
           qml6-module-qtquick-templates qml6-module-qtquick-window
           libboost1.81-dev libsqlite3-dev libpq-dev)
+# The manual page of mirelo-server, made from its --help.
+packages+=(help2man)
 # Chart.js, which the feedback server's dashboard embeds.
 packages+=(libjs-chart.js)
 # qdoc and qhelpgenerator, for the API reference (the docs target), whose coverage check

@@ -4,6 +4,7 @@
 #include "offercache.h"
 
 #include "store/store.h"
+#include "storethread.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -40,6 +41,7 @@ std::shared_ptr<const OfferCache::Snapshot> OfferCache::current() const
 
 void OfferCache::refresh(Store &store)
 {
+    const std::lock_guard serialized(refreshing);
     const std::int64_t version = store.offersVersion();
     if (version == current()->version)
         return;
@@ -59,4 +61,41 @@ void OfferCache::refresh(Store &store)
 
     const std::lock_guard lock(mutex);
     snapshot = std::move(next);
+}
+
+void OfferCache::lookUp(const std::string &product, StoreThread &thread, std::function<void(Lookup)> answer)
+{
+    {
+        const std::lock_guard lock(waitingMutex);
+        if (waiting.size() < maxWaitingLookups) {
+            waiting.push_back({product, std::move(answer)});
+            if (lookUpPosted)
+                return;
+            lookUpPosted = true;
+            thread.post([this](Store &store) { answerWaiting(store); });
+            return;
+        }
+    }
+    answer(Lookup::Busy);
+}
+
+void OfferCache::answerWaiting(Store &store)
+{
+    std::vector<Waiting> batch;
+    {
+        // Look-ups asked from now on need a refresh that starts after them: the next job.
+        const std::lock_guard lock(waitingMutex);
+        batch.swap(waiting);
+        lookUpPosted = false;
+    }
+    bool refreshed = true;
+    try {
+        refresh(store);
+    } catch (const StoreError &) {
+        // The periodic refresh reports the outage.
+        refreshed = false;
+    }
+    const auto known = current();
+    for (Waiting &lookUp : batch)
+        lookUp.answer(!refreshed ? Lookup::Busy : known->hasProduct(lookUp.product) ? Lookup::Known : Lookup::Unknown);
 }

@@ -7,6 +7,7 @@
 #include "http/routes.h"
 #include "log.h"
 #include "reportwriter.h"
+#include "store/offerswatcher.h"
 #include "store/store.h"
 #include "storethread.h"
 
@@ -51,6 +52,18 @@ Server::Server(ServerOptions serverOptions)
     writer = std::make_unique<ReportWriter>(Store::open(options.databaseUrl), options.acceptAnyProduct);
     offerRefresher = std::make_unique<StoreThread>(std::move(offerStore), options.offersPollInterval,
                                                    [this](Store &store) { offers.refresh(store); });
+    // PostgreSQL tells of every change at once; the polling stays for when it cannot.
+    if (databaseEngine == Database::Engine::Postgres) {
+        offersWatcher = std::make_unique<OffersWatcher>(options.databaseUrl, [this] {
+            offerRefresher->post([this](Store &store) {
+                try {
+                    offers.refresh(store);
+                } catch (const StoreError &) {
+                    // The periodic refresh reports the outage and retries.
+                }
+            });
+        });
+    }
     queries = std::make_unique<StoreThread>(Store::open(options.databaseUrl), purgeCheckInterval,
                                             [this](Store &store) { purgeIfDue(store); });
     queries->post([this](Store &store) {
@@ -73,6 +86,7 @@ Server::~Server()
     // The writer's last completions still read the offers through the routes.
     writer.reset();
     queries.reset();
+    offersWatcher.reset();
     offerRefresher.reset();
 }
 

@@ -19,6 +19,7 @@
 namespace mirelo::server {
 
 class Listener;
+class OffersWatcher;
 class ReportWriter;
 class Routes;
 class StoreThread;
@@ -58,6 +59,7 @@ private:
     OfferCache offers;
     std::unique_ptr<ReportWriter> writer;
     std::unique_ptr<StoreThread> offerRefresher;
+    std::unique_ptr<OffersWatcher> offersWatcher; //!< on PostgreSQL
     std::unique_ptr<StoreThread> queries;
     std::unique_ptr<Routes> routes;
     ConnectionActivity activity;

@@ -61,8 +61,12 @@ ApplicationWindow {
             }
         }
 
-        // Lets the screenshot script show a chosen mode: --preview-mode <mode name>.
+        // Lets the screenshot script show a chosen mode, --preview-mode <mode name>, and
+        // send the submission that the mode starts elsewhere, --feedback-server <url>.
         Component.onCompleted: {
+            const server = Qt.application.arguments.indexOf("--feedback-server");
+            if (server > 0)
+                feedbackServer = Qt.application.arguments[server + 1];
             const option = Qt.application.arguments.indexOf("--preview-mode");
             if (option > 0)
                 telemetryMode = Provider[Qt.application.arguments[option + 1]];
@@ -189,7 +193,8 @@ ApplicationWindow {
                     Label {
                         width: reportColumn.width
                         visible: auditLog.hasLogEntries
-                        text: auditLog.hasLogEntries ? auditLog.logEntry(entryChoice.currentValue) : ""
+                        // The combo box has no current value until its model is read.
+                        text: auditLog.hasLogEntries && entryChoice.currentValue !== undefined ? auditLog.logEntry(entryChoice.currentValue) : ""
                         textFormat: Text.RichText
                         wrapMode: Text.Wrap
                     }

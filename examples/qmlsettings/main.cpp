@@ -5,7 +5,8 @@
 // (QML_IMPORT_PATH, or the installed QML directory).
 //
 // Options for unattended runs: --quit-after <ms> ends the program, --grab <file.png>
-// saves the window's first frame as an image and ends it.
+// saves the window's first frame as an image and ends it; --preview-mode <mode> and
+// --feedback-server <url> are read by Main.qml.
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QLocale>
@@ -33,7 +34,10 @@ int main(int argc, char **argv)
     const QCommandLineOption previewMode(QStringLiteral("preview-mode"),
                                          QStringLiteral("Show the telemetry mode <name> selected."),
                                          QStringLiteral("name"));
-    parser.addOptions({quitAfter, grab, previewMode});
+    const QCommandLineOption feedbackServer(QStringLiteral("feedback-server"),
+                                            QStringLiteral("Submit to the feedback server at <url>."),
+                                            QStringLiteral("url"));
+    parser.addOptions({quitAfter, grab, previewMode, feedbackServer});
     parser.process(app);
 
     // The core library installs its own texts; these are the page's.

@@ -58,6 +58,21 @@ void chooseOffscreenWithoutDisplay()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+// A selection source has no name of its own, and a source without one is listed without a
+// name among the data sources.
+class NamedSelectionRatioSource : public Vantora::SelectionRatioSource
+{
+public:
+    NamedSelectionRatioSource(QItemSelectionModel *selectionModel, const QString &id, const QString &name)
+        : SelectionRatioSource(selectionModel, id)
+        , sourceName(name)
+    {}
+    QString name() const override { return sourceName; }
+
+private:
+    const QString sourceName;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -135,7 +150,8 @@ int main(int argc, char **argv)
         folders.appendRow(new QStandardItem(QString::fromLatin1(folder)));
     QItemSelectionModel selection(&folders);
     selection.select(folders.index(0, 0), QItemSelectionModel::Select);
-    auto selectedFolder = new Vantora::SelectionRatioSource(&selection, QStringLiteral("folder"));
+    auto selectedFolder =
+        new NamedSelectionRatioSource(&selection, QStringLiteral("folder"), QStringLiteral("Selected folder"));
     selectedFolder->setDescription(QStringLiteral("How long each folder was selected."));
     provider.addDataSource(selectedFolder);
 

@@ -13,6 +13,7 @@
 #include <QtNetwork/QNetworkReply>
 
 #include <cstdio>
+#include <optional>
 
 using Vantora::Provider;
 
@@ -31,15 +32,11 @@ int submitOnce(Provider &provider, const QUrl &server, Provider::TelemetryMode m
     // The provider passes on survey offers only to a user who takes part in surveys.
     provider.setSurveyInterval(0);
 
-    bool offered = false;
-    QObject::connect(&provider, &Provider::surveyAvailable, &provider, [&](const Vantora::SurveyInfo &survey) {
-        offered = true;
-        out << "Survey offered: " << survey.url().toString()
-            << "\n  uuid: " << survey.uuid().toString(QUuid::WithoutBraces)
-            << "\n  target: " << (survey.target().isEmpty() ? QStringLiteral("(every installation)") : survey.target())
-            << '\n';
-        out.flush();
-    });
+    // The offer comes while the provider handles the answer, before the exchange is seen to
+    // have ended; it is printed after the acceptance that it follows from.
+    std::optional<Vantora::SurveyInfo> offered;
+    QObject::connect(&provider, &Provider::surveyAvailable, &provider,
+                     [&](const Vantora::SurveyInfo &survey) { offered = survey; });
 
     out << "Submitting the " << QMetaEnum::fromType<Provider::TelemetryMode>().valueToKey(mode) << " report of "
         << provider.productIdentifier() << " to " << server.toString() << '\n';
@@ -69,8 +66,15 @@ int submitOnce(Provider &provider, const QUrl &server, Provider::TelemetryMode m
         QTimer::singleShot(0, &provider, [&] {
             if (status == 0) {
                 out << "The server accepted the report.\n";
-                if (!offered)
+                if (offered) {
+                    const QString target = offered->target();
+                    out << "Survey offered: " << offered->url().toString()
+                        << "\n  uuid:   " << offered->uuid().toString(QUuid::WithoutBraces)
+                        << "\n  target: " << (target.isEmpty() ? QStringLiteral("(every installation)") : target)
+                        << '\n';
+                } else {
                     out << "No survey was offered.\n";
+                }
             }
             QCoreApplication::exit(status);
         });

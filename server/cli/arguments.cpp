@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 
 using namespace mirelo::server;
 
@@ -71,5 +72,9 @@ std::optional<int> Arguments::number(std::string_view name, int minimum) const
 
 std::string Arguments::databaseUrl() const
 {
-    return value("database").value_or(Store::defaultUrl());
+    if (const std::optional<std::string> given = value("database"))
+        return *given;
+    if (const char *environment = std::getenv("MIRELO_DATABASE"); environment && *environment)
+        return environment;
+    return Store::defaultUrl();
 }

@@ -45,7 +45,7 @@ public:
     void expectPositional(size_t count, std::string_view what) const;
     //! The option's value as a whole number of at least \a minimum; throws UsageError otherwise.
     std::optional<int> number(std::string_view name, int minimum) const;
-    //! The database named by --database, or the default file.
+    //! The database named by --database, else by $MIRELO_DATABASE, else the default file.
     std::string databaseUrl() const;
 
 private:

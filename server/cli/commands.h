@@ -27,7 +27,8 @@ int printHelp(std::string_view text);
 //! Text shared by every command's help.
 inline constexpr std::string_view databaseHelp =
     "  --database URL   sqlite:///path/to/file.db or postgresql://user@host:port/name\n"
-    "                   (default: reports.db under $XDG_DATA_HOME/mirelo-server)\n"
+    "                   (default: $MIRELO_DATABASE, else reports.db under\n"
+    "                   $XDG_DATA_HOME/mirelo-server)\n"
     "  --help           show this help\n";
 
 } // namespace mirelo::server

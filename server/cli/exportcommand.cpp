@@ -18,7 +18,7 @@ const std::string help =
                 "\n"
                 "Writes the product's reports to standard output, oldest first, one a line with the\n"
                 "time it arrived (UTC). jsonl gives {\"receivedAt\": ..., \"report\": {...}} lines; csv gives\n"
-                "the columns received_at and report.\n"
+                "the columns received_at and report. Reads only: creates no database.\n"
                 "\n"
                 "Options:\n"
                 "  --format FORMAT  jsonl (default) or csv\n")
@@ -53,7 +53,7 @@ int mirelo::server::exportCommand(const std::vector<std::string> &words)
         throw UsageError("unknown format \"" + format + "\": use jsonl or csv");
     const std::string &product = arguments.positional().front();
 
-    const auto store = Store::open(arguments.databaseUrl());
+    const auto store = Store::open(arguments.databaseUrl(), Store::Access::ReadOnly);
     if (!store->hasProduct(product))
         throw std::runtime_error("there is no product " + product);
     // Reports are stored as compact JSON, so each fits one line as it is.

@@ -17,7 +17,7 @@ void mirelo::server::checkProductId(const std::string &id)
 {
     if (!isValidProductId(id))
         throw UsageError("the product identifier \"" + id
-                         + "\" is not 1 to 255 characters of UTF-8 without control characters and \"/\"");
+                         + "\" is not 1 to 255 characters of UTF-8 without spaces, control characters and \"/\"");
 }
 
 std::string mirelo::server::surveyUuid(const std::string &text)

@@ -10,7 +10,9 @@
 
 #include <QtCore/QUrl>
 
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/system/system_error.hpp>
 
 #include <memory>
@@ -64,6 +66,23 @@ std::string displayAddress(const ServerOptions &options, unsigned short port)
     return "http://" + (v6 ? "[" + options.address + "]" : options.address) + ":" + std::to_string(port) + "/";
 }
 
+// The server opens (and may create) its database before it binds, so an address it cannot
+// have is found out first, while nothing has been made yet.
+void checkAddressFree(const ServerOptions &options)
+{
+    boost::asio::io_context context;
+    boost::asio::ip::tcp::acceptor probe(context);
+    const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address(options.address), options.port);
+    boost::system::error_code error;
+    probe.open(endpoint.protocol(), error);
+    if (!error)
+        probe.set_option(boost::asio::socket_base::reuse_address(true), error);
+    if (!error)
+        probe.bind(endpoint, error);
+    if (error)
+        throw std::runtime_error("cannot listen on " + displayAddress(options, options.port) + ": " + error.message());
+}
+
 } // namespace
 
 int mirelo::server::serveCommand(const std::vector<std::string> &words)
@@ -94,6 +113,7 @@ int mirelo::server::serveCommand(const std::vector<std::string> &words)
         options.probeRedirect = *redirect;
     }
 
+    checkAddressFree(options);
     std::unique_ptr<Server> running;
     try {
         running = std::make_unique<Server>(options);

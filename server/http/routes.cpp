@@ -132,6 +132,9 @@ void Routes::handle(Request &&request, Respond respond)
         const std::string product = decoded(path.substr(submit + submitPath.size()));
         if (!isValidProductId(product))
             return fail(http::status::not_found, "no such product");
+        const bool exchange = request.method() == http::verb::get || request.method() == http::verb::post;
+        if (exchange && !options.acceptAnyProduct && !offers.current()->hasProduct(product))
+            return handleOnceLookedUp(std::move(request), product, std::move(respond));
         if (request.method() == http::verb::get)
             return probe(request, path, product, respond);
         if (request.method() == http::verb::post)
@@ -152,6 +155,23 @@ void Routes::handle(Request &&request, Respond respond)
     if (path == productsPath || startsWith(path, std::string(productsPath) + "/"))
         return data(request, path.substr(productsPath.size()), query, respond);
     fail(http::status::not_found, "no such route");
+}
+
+void Routes::handleOnceLookedUp(Request &&request, const std::string &product, Respond respond)
+{
+    auto waiting = std::make_shared<std::pair<Request, Respond>>(std::move(request), std::move(respond));
+    offers.lookUp(product, queries, [this, waiting](OfferCache::Lookup found) {
+        auto &[request, respond] = *waiting;
+        if (found == OfferCache::Lookup::Known)
+            return handle(std::move(request), std::move(respond));
+        if (found == OfferCache::Lookup::Unknown)
+            return respond(
+                errorResponse(http::status::not_found, "unknown product", request.version(), request.keep_alive()));
+        Response answer = errorResponse(http::status::service_unavailable, "the product cannot be looked up now",
+                                        request.version(), request.keep_alive());
+        answer.set(http::field::retry_after, "1");
+        respond(std::move(answer));
+    });
 }
 
 void Routes::probe(const Request &request, std::string_view path, const std::string &product, Respond &respond)

@@ -35,6 +35,8 @@ public:
     void handle(Request &&request, Respond respond);
 
 private:
+    //! For a product the offer cache does not know: looks it up in the store, then answers.
+    void handleOnceLookedUp(Request &&request, const std::string &product, Respond respond);
     void probe(const Request &request, std::string_view path, const std::string &product, Respond &respond);
     void report(Request &&request, const std::string &product, Respond &respond);
     void dashboard(const Request &request, std::string_view path, Respond &respond);

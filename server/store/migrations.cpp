@@ -46,6 +46,13 @@ int storedVersion(Database &db)
     return version;
 }
 
+void checkNotNewer(int version)
+{
+    if (version > currentSchemaVersion())
+        throw StoreError("the database has schema version " + std::to_string(version) + ", newer than this program's "
+                         + std::to_string(currentSchemaVersion()));
+}
+
 } // namespace
 
 int mirelo::server::currentSchemaVersion()
@@ -60,9 +67,7 @@ void mirelo::server::migrate(Database &db)
             db.query("SELECT pg_advisory_xact_lock(7262011)", {}, [](const Row &) {});
         db.execute("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
         int version = storedVersion(db);
-        if (version > currentSchemaVersion())
-            throw StoreError("the database has schema version " + std::to_string(version)
-                             + ", newer than this program's " + std::to_string(currentSchemaVersion()));
+        checkNotNewer(version);
         if (version == currentSchemaVersion())
             return;
         for (; version < currentSchemaVersion(); ++version) {
@@ -72,4 +77,18 @@ void mirelo::server::migrate(Database &db)
         db.execute("DELETE FROM schema_version");
         db.execute("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t(version)});
     });
+}
+
+void mirelo::server::checkReadable(Database &db)
+{
+    const char *versionTable =
+        db.engine() == Database::Engine::Sqlite
+            ? "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'"
+            : "SELECT COUNT(*) FROM information_schema.tables"
+              " WHERE table_schema = current_schema() AND table_name = 'schema_version'";
+    std::int64_t tables = 0;
+    db.query(versionTable, {}, [&](const Row &row) { tables = row.integer(0); });
+    if (tables == 0 || storedVersion(db) == 0)
+        throw StoreError("the database holds no data of mirelo-server yet");
+    checkNotNewer(storedVersion(db));
 }

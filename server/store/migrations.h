@@ -17,6 +17,9 @@ int currentSchemaVersion();
  */
 void migrate(Database &db);
 
+//! Throws StoreError unless \a db holds a schema this program can read, without changing it.
+void checkReadable(Database &db);
+
 } // namespace mirelo::server
 
 #endif

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include <poll.h>
+
 using namespace mirelo::server;
 
 struct PostgresDatabase::Result
@@ -155,4 +157,36 @@ void PostgresDatabase::query(std::string_view sql, const Values &values, const s
 void PostgresDatabase::beginWrite()
 {
     execute("BEGIN", {});
+}
+
+void PostgresDatabase::listen(std::string_view channel)
+{
+    const std::unique_ptr<char, decltype(&PQfreemem)> quoted(
+        PQescapeIdentifier(connection, channel.data(), channel.size()), &PQfreemem);
+    if (!quoted)
+        fail("cannot quote the channel name");
+    execute("LISTEN " + std::string(quoted.get()), {});
+}
+
+bool PostgresDatabase::waitForNotifications(std::chrono::milliseconds timeout, int wakeFd)
+{
+    const auto takeAll = [this] {
+        bool any = false;
+        while (PGnotify *notification = PQnotifies(connection)) {
+            PQfreemem(notification);
+            any = true;
+        }
+        return any;
+    };
+    // Notifications read along with an earlier result wait in libpq already.
+    if (takeAll())
+        return true;
+    pollfd watched[2] = {{PQsocket(connection), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    if (watched[0].fd < 0)
+        fail("no connection");
+    if (::poll(watched, 2, int(timeout.count())) <= 0 || !(watched[0].revents & (POLLIN | POLLERR | POLLHUP)))
+        return false;
+    if (!PQconsumeInput(connection))
+        fail("the connection to PostgreSQL is lost");
+    return takeAll();
 }

@@ -6,6 +6,7 @@
 
 #include "database.h"
 
+#include <chrono>
 #include <map>
 
 struct pg_conn;
@@ -24,6 +25,14 @@ public:
     std::int64_t execute(std::string_view sql, const Values &values) override;
     void query(std::string_view sql, const Values &values, const std::function<void(const Row &)> &row) override;
     void beginWrite() override;
+
+    //! Receives the notifications of \a channel from now on (LISTEN). Throws StoreError.
+    void listen(std::string_view channel);
+    /*! Waits up to \a timeout for notifications, or until \a wakeFd becomes readable.
+     *  Answers whether any arrived (taking them all). Throws StoreError when the
+     *  connection is lost.
+     */
+    bool waitForNotifications(std::chrono::milliseconds timeout, int wakeFd);
 
 private:
     struct Result;

@@ -34,25 +34,64 @@ void SqliteDatabase::StatementDeleter::operator()(sqlite3_stmt *statement) const
     sqlite3_finalize(statement);
 }
 
-SqliteDatabase::SqliteDatabase(const std::string &path)
+SqliteDatabase::SqliteDatabase(const std::string &path, Mode mode)
 {
+    if (mode == Mode::ReadOnly) {
+        openReadOnly(path);
+        return;
+    }
     std::error_code ignored;
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty())
         std::filesystem::create_directories(parent, ignored);
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
-        != SQLITE_OK) {
-        const std::string message =
-            std::string("cannot open ") + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
-        sqlite3_close(db);
-        throw StoreError(message);
-    }
+    openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, path);
     // Another process (a management command, a second server) may hold the write lock for a moment.
     sqlite3_busy_timeout(db, 10000);
     // Larger pages take a report (a few KiB) in fewer write calls; applies to a new file only.
     execute("PRAGMA page_size=16384", {});
     query("PRAGMA journal_mode=WAL", {}, [](const Row &) {});
     execute("PRAGMA synchronous=FULL", {});
+}
+
+void SqliteDatabase::openReadOnly(const std::string &path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        throw StoreError("there is no database at " + path);
+    // The name goes into a file: URI, where these characters have a meaning of their own.
+    std::string uri = "file:";
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#')
+            uri += c == '%' ? "%25" : c == '?' ? "%3f" : "%23";
+        else
+            uri += c;
+    }
+    openFile(uri + "?mode=ro", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, path);
+    sqlite3_busy_timeout(db, 10000);
+    try {
+        query("SELECT COUNT(*) FROM sqlite_master", {}, [](const Row &) {});
+    } catch (const StoreError &) {
+        // A database in write-ahead-log mode needs its shared-memory file, which cannot be made
+        // in a directory without write permission, as that of a backup is. No process uses the
+        // file then (the one that did would have left the file), so it can be read as unchanging.
+        if (sqlite3_errcode(db) != SQLITE_CANTOPEN && sqlite3_errcode(db) != SQLITE_READONLY)
+            throw;
+        statements.clear();
+        sqlite3_close(db);
+        db = nullptr;
+        openFile(uri + "?mode=ro&immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, path);
+    }
+}
+
+void SqliteDatabase::openFile(const std::string &name, int flags, const std::string &path)
+{
+    if (sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        const std::string message =
+            std::string("cannot open ") + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        db = nullptr;
+        throw StoreError(message);
+    }
 }
 
 SqliteDatabase::~SqliteDatabase()

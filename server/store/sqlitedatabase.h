@@ -18,8 +18,13 @@ namespace mirelo::server {
 class SqliteDatabase : public Database
 {
 public:
-    //! Opens or creates the file at \a path, and its directory. Throws StoreError.
-    explicit SqliteDatabase(const std::string &path);
+    enum class Mode {
+        ReadWrite, //!< creates the file and its directory where missing
+        ReadOnly, //!< writes nothing, not even the write-ahead log's files; the file must exist
+    };
+
+    //! Opens the file at \a path. Throws StoreError.
+    explicit SqliteDatabase(const std::string &path, Mode mode = Mode::ReadWrite);
     ~SqliteDatabase() override;
 
     Engine engine() const override { return Engine::Sqlite; }
@@ -34,6 +39,8 @@ private:
     };
     using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
+    void openReadOnly(const std::string &path);
+    void openFile(const std::string &name, int flags, const std::string &path);
     sqlite3_stmt *prepared(std::string_view sql, const Values &values);
     [[noreturn]] void fail(std::string_view what) const;
 

@@ -30,23 +30,31 @@ std::int64_t currentTime()
 
 } // namespace
 
-Store::Store(std::unique_ptr<Database> database)
+Store::Store(std::unique_ptr<Database> database, Access access)
     : db(std::move(database))
 {
-    migrate(*db);
+    if (access == Access::ReadWrite)
+        migrate(*db);
+    else
+        checkReadable(*db);
 }
 
-std::unique_ptr<Store> Store::open(const std::string &url)
+std::unique_ptr<Store> Store::open(const std::string &url, Access access)
 {
     constexpr std::string_view sqlite = "sqlite://";
     if (startsWith(url, sqlite)) {
         const std::string path = url.substr(sqlite.size());
         if (path.empty() || path.front() != '/')
             throw StoreError("an SQLite URL names an absolute path, as in sqlite:///var/lib/reports.db");
-        return std::make_unique<Store>(std::make_unique<SqliteDatabase>(path));
+        const auto mode = access == Access::ReadOnly ? SqliteDatabase::Mode::ReadOnly : SqliteDatabase::Mode::ReadWrite;
+        return std::make_unique<Store>(std::make_unique<SqliteDatabase>(path, mode), access);
     }
-    if (startsWith(url, "postgresql://") || startsWith(url, "postgres://"))
-        return std::make_unique<Store>(std::make_unique<PostgresDatabase>(url));
+    if (startsWith(url, "postgresql://") || startsWith(url, "postgres://")) {
+        auto database = std::make_unique<PostgresDatabase>(url);
+        if (access == Access::ReadOnly)
+            database->execute("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY", {});
+        return std::make_unique<Store>(std::move(database), access);
+    }
     throw StoreError("unknown database URL \"" + url
                      + "\": use sqlite:///path/to/file.db or postgresql://user@host:port/name");
 }
@@ -60,6 +68,8 @@ std::string Store::defaultUrl()
 void Store::bumpOffersVersion()
 {
     db->execute("UPDATE offers_version SET version = version + 1");
+    if (db->engine() == Database::Engine::Postgres)
+        db->execute("NOTIFY " + std::string(offersChannel));
 }
 
 bool Store::addProduct(const std::string &id)

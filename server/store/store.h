@@ -39,12 +39,20 @@ struct Survey
 class Store
 {
 public:
-    explicit Store(std::unique_ptr<Database> db);
+    enum class Access {
+        ReadWrite, //!< creates the database where it is missing and brings its schema up to date
+        ReadOnly, //!< changes nothing, so it works on a read-only copy; the database must exist
+    };
+
+    explicit Store(std::unique_ptr<Database> db, Access access = Access::ReadWrite);
 
     //! Opens "sqlite:///path/file.db" or "postgresql://..." ("postgres://" too). Throws StoreError.
-    static std::unique_ptr<Store> open(const std::string &url);
+    static std::unique_ptr<Store> open(const std::string &url, Access access = Access::ReadWrite);
     //! The SQLite file under the user's data location.
     static std::string defaultUrl();
+
+    //! The PostgreSQL channel notified whenever products or surveys change.
+    static constexpr std::string_view offersChannel = "mirelo_offers";
 
     Database::Engine engine() const { return db->engine(); }
 
@@ -63,7 +71,8 @@ public:
     std::vector<Survey> surveys(const std::string &product);
     //! The active surveys of every product.
     std::vector<Survey> activeSurveys();
-    //! Changes whenever products or surveys change, in this process or any other.
+    //! Changes whenever products or surveys change, in this process or any other; on
+    //! PostgreSQL each change is also notified on offersChannel when it is committed.
     std::int64_t offersVersion();
 
     /*! Stores all \a reports in one transaction. With \a createProducts the products they

@@ -7,7 +7,8 @@
 #
 # Run with -DBUILD_DIR, -DWORK_DIR, -DSOURCE_DIR (tests/install), -DGENERATOR, -DSANITIZE,
 # -DVERSION, -DLIBDIR, -DDATADIR, -DQMLDIR (empty without the QML module), -DPLUGINDIR
-# (empty without the Designer plugin), -DWIDGETS and -DSERVER.
+# (empty without the Designer plugin), -DWIDGETS, -DSERVER and
+# -DSERVER_MAN_PAGE.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 
@@ -69,6 +70,18 @@ endforeach()
 if(SERVER)
     run(${prefix}/bin/mirelo-server --help)
     expect("${output}" "Usage: mirelo-server" "the installed mirelo-server")
+endif()
+if(SERVER_MAN_PAGE)
+    set(man_page ${prefix}/share/man/man1/mirelo-server.1)
+    if(NOT EXISTS ${man_page})
+        message(FATAL_ERROR "the manual page of mirelo-server is not installed at ${man_page}")
+    endif()
+    file(READ ${man_page} man_text)
+    foreach(part "\\-\\-version" "SS \"Commands:\"" "MIRELO_DATABASE")
+        if(NOT man_text MATCHES "${part}")
+            message(FATAL_ERROR "the manual page of mirelo-server lacks ${part}")
+        endif()
+    endforeach()
 endif()
 
 # The consumers write settings: keep them out of the real user's home. The catalogs must

@@ -38,21 +38,34 @@ QUrl InProcessServer::url() const
     return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port()));
 }
 
-CommandResult MireloTest::runServerCommand(const QStringList &arguments)
+QString MireloTest::serverProgram()
+{
+    return QStringLiteral(MIRELO_SERVER_BINARY);
+}
+
+CommandResult MireloTest::runServerCommand(const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    return runProgram(serverProgram(), arguments, environment);
+}
+
+CommandResult MireloTest::runProgram(const QString &program, const QStringList &arguments,
+                                     const QProcessEnvironment &environment)
 {
     QProcess process;
-    process.start(QStringLiteral(MIRELO_SERVER_BINARY), arguments);
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
     process.waitForFinished(30000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
             process.readAllStandardError()};
 }
 
-ServerProcess::ServerProcess(const QStringList &arguments)
+ServerProcess::ServerProcess(const QStringList &arguments, const QProcessEnvironment &environment)
 {
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     // A test that crashes takes its server along instead of leaving it listening.
     process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    process.start(QStringLiteral(MIRELO_SERVER_BINARY),
+    process.start(serverProgram(),
                   QStringList{QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")}
                       + arguments);
     static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/"));

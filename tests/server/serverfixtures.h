@@ -44,15 +44,22 @@ struct CommandResult
     QByteArray err;
 };
 
-//! Runs the mirelo-server program with \a arguments and waits for it to end.
-CommandResult runServerCommand(const QStringList &arguments);
+//! The mirelo-server program of the build.
+QString serverProgram();
+//! Runs \a program with \a arguments in \a environment and waits for it to end.
+CommandResult runProgram(const QString &program, const QStringList &arguments,
+                         const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+//! Runs the mirelo-server program with \a arguments in \a environment and waits for it to end.
+CommandResult runServerCommand(const QStringList &arguments,
+                               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
 
 //! The mirelo-server program serving in a process of its own.
 class ServerProcess
 {
 public:
     //! Starts "mirelo-server serve --listen 127.0.0.1:0" with \a arguments; check started().
-    explicit ServerProcess(const QStringList &arguments);
+    explicit ServerProcess(const QStringList &arguments,
+                           const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
     ~ServerProcess();
 
     bool started() const { return serverPort != 0; }

@@ -6,10 +6,16 @@
 #include "testenvironment.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTemporaryFile>
+#include <QtNetwork/QTcpServer>
 #include <QtTest/QTest>
+
+#include <unistd.h>
 
 using namespace MireloTest;
 using namespace mirelo::server;
@@ -35,6 +41,19 @@ private:
 
     CommandResult run(const QStringList &arguments) { return runServerCommand(arguments + onDatabase); }
 
+    static void readCommandRows()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addRow("product list") << QStringList{QStringLiteral("product"), QStringLiteral("list")}
+                                      << QByteArray("org.example.app\n");
+        QTest::addRow("survey list") << QStringList{QStringLiteral("survey"), QStringLiteral("list"),
+                                                    QStringLiteral("org.example.app")}
+                                     << surveyUuid.toUtf8() + "\tactive\thttps://s.example/\t\n";
+        QTest::addRow("export") << QStringList{QStringLiteral("export"), QStringLiteral("org.example.app")}
+                                << QByteArray("{\"receivedAt\":\"2026-03-01T10:00:00.000Z\",\"report\":{\"a\":1}}\n");
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -57,6 +76,22 @@ private Q_SLOTS:
         QTest::addRow("product add") << QStringList{QStringLiteral("product"), QStringLiteral("add"),
                                                     QStringLiteral("--help")}
                                      << QStringLiteral("Usage: mirelo-server product add");
+        // An action's help starts with its own usage, not with the first action's.
+        for (const char *action : {"product list", "product remove", "survey list", "survey deactivate"}) {
+            const QStringList words = QString::fromLatin1(action).split(QLatin1Char(' '));
+            QTest::addRow("%s", action) << words + QStringList{QStringLiteral("--help")}
+                                        << QStringLiteral("Usage: mirelo-server ") + QLatin1String(action);
+        }
+        QTest::addRow("help serve") << QStringList{QStringLiteral("help"), QStringLiteral("serve")}
+                                    << QStringLiteral("Usage: mirelo-server serve");
+        QTest::addRow("--help export") << QStringList{QStringLiteral("--help"), QStringLiteral("export")}
+                                       << QStringLiteral("Usage: mirelo-server export");
+        QTest::addRow("help survey add") << QStringList{QStringLiteral("help"), QStringLiteral("survey"),
+                                                        QStringLiteral("add")}
+                                         << QStringLiteral("Usage: mirelo-server survey add");
+        QTest::addRow("help among other options") << QStringList{QStringLiteral("serve"), QStringLiteral("--listen"),
+                                                                 QStringLiteral("8080"), QStringLiteral("--help")}
+                                                  << QStringLiteral("Usage: mirelo-server serve");
     }
     void help()
     {
@@ -77,6 +112,8 @@ private Q_SLOTS:
         };
         row("no command", {}, "the command comes first");
         row("unknown command", {QStringLiteral("launch")}, "unknown command \"launch\"");
+        row("help of an unknown command", {QStringLiteral("help"), QStringLiteral("launch")},
+            "unknown command \"launch\"");
         row("unknown option", {QStringLiteral("product"), QStringLiteral("list"), QStringLiteral("--force")},
             "unknown option --force");
         row("product add without id", {QStringLiteral("product"), QStringLiteral("add")},
@@ -84,6 +121,16 @@ private Q_SLOTS:
         row("product id with a slash", {QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("a/b")},
             "is not 1 to 255 characters");
         row("product id with a tab", {QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("a\tb")},
+            "is not 1 to 255 characters");
+        row("product id with a space",
+            {QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("org.example.My App")},
+            "is not 1 to 255 characters");
+        row("product id with a leading space",
+            {QStringLiteral("product"), QStringLiteral("add"), QStringLiteral(" org.example.app")},
+            "is not 1 to 255 characters");
+        row("survey of a product id with a space",
+            {QStringLiteral("survey"), QStringLiteral("add"), QStringLiteral("org.example app"),
+             QStringLiteral("--url"), QStringLiteral("https://s.example/")},
             "is not 1 to 255 characters");
         row("product id too long", {QStringLiteral("product"), QStringLiteral("add"), QString(256, QLatin1Char('a'))},
             "is not 1 to 255 characters");
@@ -156,6 +203,175 @@ private Q_SLOTS:
         QVERIFY(result.err.contains("unknown database URL"));
     }
 
+    void version()
+    {
+        const CommandResult result = runServerCommand({QStringLiteral("--version")});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, QByteArray("mirelo-server " MIRELO_PROJECT_VERSION "\n"));
+        QVERIFY(result.err.isEmpty());
+    }
+
+    // Every command reads MIRELO_DATABASE; --database, where given, wins.
+    void databaseFromEnvironment_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QString>("productsAfter");
+        const auto row = [](const char *name, const char *words, const char *out, const char *products) {
+            QTest::addRow("%s", name) << QString::fromLatin1(words).split(QLatin1Char(' ')) << QByteArray(out)
+                                      << QString::fromLatin1(products);
+        };
+        row("product add", "product add org.example.new", "", "org.example.app,org.example.new");
+        row("product remove", "product remove org.example.app", "", "");
+        row("product list", "product list", "org.example.app\n", "org.example.app");
+        row("survey list", "survey list org.example.app", "", "org.example.app");
+        row("export", "export org.example.app", "", "org.example.app");
+        row("purge", "purge --older-than 1", "0 reports deleted\n", "org.example.app");
+    }
+    void databaseFromEnvironment()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, out);
+        QFETCH(QString, productsAfter);
+        const QString defaultDir =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1String("/mirelo-server");
+        QDir(defaultDir).removeRecursively();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MIRELO_DATABASE"), QString::fromStdString(url));
+
+        const CommandResult result = runServerCommand(arguments, environment);
+        QVERIFY2(result.exitCode == 0, result.err.constData());
+        QCOMPARE(result.out, out);
+        QStringList products;
+        for (const std::string &id : Store::open(url)->products())
+            products.append(QString::fromStdString(id));
+        QCOMPARE(products.join(QLatin1Char(',')), productsAfter);
+        QVERIFY(!QFile::exists(defaultDir));
+    }
+
+    void databaseOptionWinsOverEnvironment()
+    {
+        const std::string other = freshSqliteUrl();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MIRELO_DATABASE"), QString::fromStdString(other));
+        const CommandResult result =
+            runServerCommand(QStringList{QStringLiteral("product"), QStringLiteral("list")} + onDatabase, environment);
+        QCOMPARE(result.out, QByteArray("org.example.app\n"));
+        QVERIFY(!QFile::exists(QString::fromStdString(other.substr(std::string("sqlite://").size()))));
+    }
+
+    void serveFromEnvironment()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MIRELO_DATABASE"), QString::fromStdString(url));
+        ServerProcess server({}, environment);
+        QVERIFY2(server.started(), qPrintable(server.log()));
+        QCOMPARE(request(server.port(), "POST", "/receiver/submit/org.example.app", "{}").status, 200);
+        QCOMPARE(server.terminate(), 0);
+        QCOMPARE(Store::open(url)->reportCount("org.example.app"), 1);
+    }
+
+    void readCommandsCreateNothing_data() { readCommandRows(); }
+    void readCommandsCreateNothing()
+    {
+        QFETCH(QStringList, arguments);
+        const QString missing =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1String("/absent");
+        const CommandResult result =
+            runServerCommand(arguments
+                             + QStringList{QStringLiteral("--database"),
+                                           QLatin1String("sqlite://") + missing + QLatin1String("/reports.db")});
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.contains("there is no database"), result.err.constData());
+        QVERIFY(!QFile::exists(missing));
+
+        const QString defaultDir =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1String("/mirelo-server");
+        QDir(defaultDir).removeRecursively();
+        QCOMPARE(runServerCommand(arguments).exitCode, 1);
+        QVERIFY(!QFile::exists(defaultDir));
+    }
+
+    // A backup: the file and its directory without write permission for anyone. Root ignores
+    // the modes, so as root the commands run as the unprivileged user nobody.
+    void readCommandsOnReadOnlyCopy_data() { readCommandRows(); }
+    void readCommandsOnReadOnlyCopy()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, out);
+        {
+            const auto store = Store::open(url);
+            Survey survey;
+            survey.uuid = surveyUuid.toStdString();
+            survey.product = "org.example.app";
+            survey.url = "https://s.example/";
+            QVERIFY(store->addSurvey(survey));
+            store->insertReports({{"org.example.app", at("2026-03-01T10:00:00Z"), "{\"a\":1}"}}, false);
+        }
+        QTemporaryDir scratch(QDir::tempPath() + QLatin1String("/mirelo-backup-XXXXXX"));
+        QVERIFY(scratch.isValid());
+        QVERIFY(QFile::setPermissions(scratch.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                          | QFile::ReadOther | QFile::ExeOther));
+        const QString dir = scratch.filePath(QStringLiteral("backup"));
+        const QString copy = dir + QLatin1String("/reports.db");
+        QVERIFY(QDir().mkdir(dir));
+        QVERIFY(QFile::copy(QString::fromStdString(url.substr(std::string("sqlite://").size())), copy));
+        const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        const auto exec = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(copy, readOnly));
+        QVERIFY(QFile::setPermissions(dir, readOnly | exec));
+        const auto restore = qScopeGuard([&] { QFile::setPermissions(dir, readOnly | exec | QFile::WriteOwner); });
+
+        const QStringList words =
+            arguments + QStringList{QStringLiteral("--database"), QLatin1String("sqlite://") + copy};
+        CommandResult result;
+        if (::geteuid() == 0) {
+            result = runProgram(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("nobody"),
+                                                                       QStringLiteral("--"), serverProgram()}
+                                                               + words);
+            if (result.exitCode != 0 && result.err.contains("runuser"))
+                QSKIP(qPrintable(QStringLiteral("cannot run as nobody: ") + QString::fromUtf8(result.err)));
+        } else {
+            result = runServerCommand(words);
+        }
+        QVERIFY2(result.exitCode == 0, result.err.constData());
+        QCOMPARE(result.out, out);
+        QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("reports.db")});
+    }
+
+    void servePortInUseCreatesNothing()
+    {
+        QTcpServer taken;
+        QVERIFY(taken.listen(QHostAddress::LocalHost));
+        const QString dir =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1String("/not-yet");
+        const CommandResult result =
+            runServerCommand({QStringLiteral("serve"), QStringLiteral("--listen"),
+                              QStringLiteral("127.0.0.1:%1").arg(taken.serverPort()), QStringLiteral("--database"),
+                              QLatin1String("sqlite://") + dir + QLatin1String("/reports.db")});
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.contains("cannot listen on"), result.err.constData());
+        QVERIFY(!QFile::exists(dir));
+    }
+
+    // A field of the list can hold no tab or line break of its own, so a target cannot forge a line.
+    void surveyListEscapes()
+    {
+        Survey survey;
+        survey.uuid = surveyUuid.toStdString();
+        survey.product = "org.example.app";
+        survey.url = "https://s.example/";
+        survey.target = "platform.os == \"x\n" + surveyUuid.toStdString() + "\tactive\thttps://evil.example/\t\"\r"
+                        + " || locale.value == \"a\\\\tb\"";
+        QVERIFY(Store::open(url)->addSurvey(survey));
+        const CommandResult result =
+            run({QStringLiteral("survey"), QStringLiteral("list"), QStringLiteral("org.example.app")});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, surveyUuid.toUtf8() + "\tactive\thttps://s.example/\tplatform.os == \"x\\n"
+                                 + surveyUuid.toUtf8()
+                                 + "\\tactive\\thttps://evil.example/\\t\"\\r || locale.value == \"a\\\\\\\\tb\"\n");
+    }
+
     void defaultDatabaseUnderDataLocation()
     {
         const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
@@ -173,12 +389,12 @@ private Q_SLOTS:
     void products()
     {
         QCOMPARE(run({QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("org.example.b")}).exitCode, 0);
-        QCOMPARE(run({QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("org.example.My App")}).exitCode,
+        QCOMPARE(run({QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("org.example.Météo")}).exitCode,
                  0);
         QCOMPARE(run({QStringLiteral("product"), QStringLiteral("list")}).out,
-                 QByteArray("org.example.My App\norg.example.app\norg.example.b\n"));
+                 QByteArray("org.example.Météo\norg.example.app\norg.example.b\n"));
         QCOMPARE(
-            run({QStringLiteral("product"), QStringLiteral("remove"), QStringLiteral("org.example.My App")}).exitCode,
+            run({QStringLiteral("product"), QStringLiteral("remove"), QStringLiteral("org.example.Météo")}).exitCode,
             0);
         Store::open(url)->insertReports({{"org.example.app", 1, "{}"}}, false);
         QCOMPARE(run({QStringLiteral("product"), QStringLiteral("remove"), QStringLiteral("org.example.app")}).exitCode,

@@ -170,6 +170,31 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(StoreError, Store::open(url));
     }
 
+    // Opening to read changes nothing: no schema in an empty database, no write at all.
+    void readOnlyOpening_data() { addEngines(); }
+    void readOnlyOpening()
+    {
+        QFETCH(QString, engine);
+        SKIP_UNLESS_ENGINE_RUNS(engine);
+        const std::string url = freshUrl(engine);
+        if (engine == QLatin1String("sqlite"))
+            rawDatabase(url);
+        QVERIFY_THROWS_EXCEPTION(StoreError, Store::open(url, Store::Access::ReadOnly));
+        std::int64_t tables = -1;
+        rawDatabase(url)->query(
+            engine == QLatin1String("sqlite")
+                ? "SELECT COUNT(*) FROM sqlite_master"
+                : "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()",
+            {}, [&](const Row &row) { tables = row.integer(0); });
+        QCOMPARE(tables, 0);
+
+        Store::open(url)->addProduct("p");
+        const auto reader = Store::open(url, Store::Access::ReadOnly);
+        QCOMPARE(reader->products(), std::vector<std::string>{"p"});
+        QVERIFY_THROWS_EXCEPTION(StoreError, reader->addProduct("q"));
+        QCOMPARE(Store::open(url)->products(), std::vector<std::string>{"p"});
+    }
+
     void postgresRestartCostsNoWrite()
     {
         if (!postgres->isRunning())
