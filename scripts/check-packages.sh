@@ -57,8 +57,15 @@ export XDG_RUNTIME_DIR="$work/home/runtime" QT_QPA_PLATFORM=offscreen
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 for consumer in "$root"/tests/install/*/; do
     name=$(basename "$consumer")
-    cmake -S "$consumer" -B "$work/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$work/$name.log" 2>&1 \
-        && cmake --build "$work/$name" >>"$work/$name.log" 2>&1 || { cat "$work/$name.log"; exit 1; }
+    if [[ -f "$consumer/CMakeLists.txt" ]]; then
+        cmake -S "$consumer" -B "$work/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$work/$name.log" 2>&1 \
+            && cmake --build "$work/$name" >>"$work/$name.log" 2>&1 || { cat "$work/$name.log"; exit 1; }
+    else
+        # A consumer that knows the libraries only through pkg-config.
+        mkdir -p "$work/$name"
+        # shellcheck disable=SC2046
+        g++ -std=c++17 -fPIC "$consumer/main.cpp" -o "$work/$name/$name" $(pkg-config --cflags --libs MireloWidgets)
+    fi
     "$work/$name/$name" || { echo "$name failed against the installed packages"; exit 1; }
     echo "$name: built and ran against /usr"
 done
