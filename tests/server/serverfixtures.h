@@ -51,8 +51,10 @@ CommandResult runServerCommand(const QStringList &arguments);
 class ServerProcess
 {
 public:
-    //! Starts "mirelo-server serve --listen 127.0.0.1:0" with \a arguments; check started().
-    explicit ServerProcess(const QStringList &arguments);
+    /*! Starts "mirelo-server serve --listen 127.0.0.1:0" with \a arguments, allowed \a fileLimit
+     *  open descriptors when it is not 0; check started().
+     */
+    explicit ServerProcess(const QStringList &arguments, int fileLimit = 0);
     ~ServerProcess();
 
     bool started() const { return serverPort != 0; }
