@@ -34,6 +34,9 @@ struct ServerOptions
     //! The bytes held for requests not yet read whole, for all connections together.
     std::size_t maxPendingBytes = 256 * 1024 * 1024;
     std::chrono::milliseconds offersPollInterval{1000};
+    //! When set, GET /metrics is served at this address and port, without the token, and not on the public one.
+    std::string metricsAddress;
+    unsigned short metricsPort = 0;
 };
 
 } // namespace mirelo::server
