@@ -82,14 +82,29 @@ def report_request(body):
 class Client:
     """A non-blocking connection with bytes to send and the answer read so far."""
 
-    def __init__(self, port, outgoing=b""):
+    def __init__(self, port, outgoing=b"", at_once=False):
         self.socket = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.socket.setblocking(False)
-        self.socket.connect_ex(("127.0.0.1", port))
         self.outgoing = memoryview(outgoing)
+        if at_once:
+            # As a real client does: the request follows the connection's handshake at once.
+            self.socket.settimeout(5)
+            try:
+                self.socket.connect(("127.0.0.1", port))
+                self.socket.sendall(self.outgoing)
+                self.outgoing = memoryview(b"")
+            except OSError:
+                pass
+        self.socket.setblocking(False)
+        if not at_once:
+            self.socket.connect_ex(("127.0.0.1", port))
         self.received = b""
         self.closed = False
         self.started = time.monotonic()
+        self.selector = None
+
+    def watch(self, selector, events):
+        self.selector = selector
+        selector.register(self.socket, events, self)
 
     def status(self):
         match = re.match(rb"HTTP/1\.[01] (\d{3})", self.received)
@@ -122,6 +137,8 @@ class Client:
     def close(self):
         if not self.closed:
             self.closed = True
+            if self.selector:
+                self.selector.unregister(self.socket)
             self.socket.close()
         return False
 
@@ -130,29 +147,23 @@ def pump_all(clients, seconds):
     """Pumps \a clients until none has bytes left to send or no progress is made for \a seconds."""
     selector = selectors.DefaultSelector()
     for client in clients:
-        selector.register(client.socket, selectors.EVENT_READ | selectors.EVENT_WRITE, client)
+        client.watch(selector, selectors.EVENT_READ | selectors.EVENT_WRITE)
     quiet_since = time.monotonic()
     while time.monotonic() - quiet_since < seconds:
         if not any(c.outgoing and not c.closed for c in clients):
             break
-        events = selector.select(timeout=0.2)
-        for key, _ in events:
+        for key, _ in selector.select(timeout=0.2):
             client = key.data
             before = (len(client.outgoing), len(client.received), client.closed)
             client.pump()
-            if client.closed:
-                selector.unregister(key.fileobj)
             if (len(client.outgoing), len(client.received), client.closed) != before:
                 quiet_since = time.monotonic()
     for client in clients:
-        if not client.closed:
-            selector.unregister(client.socket)
-            client.pump()
-    selector.close()
+        client.pump()
 
 
 def good_request(port, timeout):
-    client = Client(port, report_request(b'{"attack":"good"}'))
+    client = Client(port, report_request(b'{"attack":"good"}'), at_once=True)
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline and not client.closed and b"\r\n\r\n" not in client.received:
         client.pump()
@@ -167,15 +178,18 @@ def slow_bodies(process, port, args):
     clients = [Client(port, head + body[:-1]) for _ in range(args.connections)]
     pump_all(clients, seconds=5)
     held = memory(process.pid)
+    descriptors = len(os.listdir(f"/proc/{process.pid}/fd"))
     refused = sum(1 for c in clients if c.status() == 503)
     with_retry = sum(1 for c in clients if c.status() == 503 and b"\r\nretry-after:" in c.received.lower())
     sent_whole = sum(1 for c in clients if not c.outgoing and not c.closed and c.status() == 0)
+    cut_off = sum(1 for c in clients if c.closed and c.status() == 0)
     good = good_request(port, timeout=5)
     print(f"slow bodies: {args.connections} connections of 1 MiB but a byte, fd limit {args.fd_limit}")
-    print(f"  server memory: peak {held['VmHWM'] / MIB:.0f} MiB, now {held['VmRSS'] / MIB:.0f} MiB"
-          f" ({held['VmHWM'] / max(1, sent_whole + refused) / 1024:.0f} KiB per connection at its peak)")
+    print(f"  server memory: peak {held['VmHWM'] / MIB:.0f} MiB, now {held['VmRSS'] / MIB:.0f} MiB,"
+          f" with {descriptors} descriptors open")
     print(f"  held unanswered with their body sent: {sent_whole}; refused with 503: {refused}"
-          f" ({with_retry} with Retry-After); other: {args.connections - sent_whole - refused}")
+          f" ({with_retry} with Retry-After); closed without an answer: {cut_off};"
+          f" still sending: {args.connections - sent_whole - refused - cut_off}")
     print(f"  a good report during the attack: {good or 'no answer'}")
     for client in clients:
         client.close()
@@ -184,15 +198,13 @@ def slow_bodies(process, port, args):
 def slowloris(process, port, args):
     first_line = f"POST {SUBMIT} HTTP/1.1\r\nHost: 127.0.0.1\r\n".encode()
     selector = selectors.DefaultSelector()
-    slow = []
 
     def open_slow():
         client = Client(port, first_line)
-        selector.register(client.socket, selectors.EVENT_READ, client)
-        slow.append(client)
+        client.watch(selector, selectors.EVENT_READ)
+        return client
 
-    for _ in range(args.connections):
-        open_slow()
+    slow = [open_slow() for _ in range(args.connections)]
     started = time.monotonic()
     stop = started + args.duration
     next_trickle = started + 1
@@ -206,32 +218,27 @@ def slowloris(process, port, args):
         if now >= next_trickle:
             next_trickle = now + 1
             for client in slow:
-                if not client.closed:
-                    client.outgoing = memoryview(b"x")
-                    client.pump()
+                client.outgoing = memoryview(b"x")
+                client.pump()
         if now >= next_good and len(good) < args.good:
             next_good = now + 1
-            client = Client(port, report_request(b'{"attack":"good"}'))
-            selector.register(client.socket, selectors.EVENT_READ | selectors.EVENT_WRITE, client)
+            client = Client(port, report_request(b'{"attack":"good"}'), at_once=True)
+            client.watch(selector, selectors.EVENT_READ)
             good.append(client)
         for key, _ in selector.select(timeout=0.05):
             client = key.data
             client.pump()
-            if client in good and b"\r\n\r\n" in client.received:
-                answered += client.status() == 200
-                client.close()
-            if client.closed:
-                selector.unregister(key.fileobj)
-                if client in slow:
-                    slow.remove(client)
-                    reconnects += 1
-                    open_slow()
-            elif client in good and not client.outgoing:
-                selector.modify(key.fileobj, selectors.EVENT_READ, client)
+            if client in good and not client.closed:
+                if b"\r\n\r\n" in client.received:
+                    answered += client.status() == 200
+                    client.close()
         for client in good:
             if not client.closed and now - client.started > 5:
-                selector.unregister(client.socket)
                 client.close()
+        for i, client in enumerate(slow):
+            if client.closed:
+                reconnects += 1
+                slow[i] = open_slow()
         peak = max(peak, memory(process.pid)["VmRSS"])
     print(f"slowloris: {args.connections} slow connections, fd limit {args.fd_limit}, {args.good} good requests")
     print(f"  good requests answered 200 within 5 s: {answered} of {len(good)}")
