@@ -13,6 +13,9 @@ namespace {
 // Descriptors kept back for the store's files and connections, the listeners, the I/O
 // threads' own and the connections being closed to make room.
 constexpr std::size_t reservedDescriptors = 64;
+// Long enough for a loaded server to read a request that came with its connection, short
+// enough that a newcomer waiting behind slow clients is soon let in.
+constexpr std::chrono::milliseconds longestGrace(250);
 } // namespace
 
 void LimitedConnection::enter(Stage next, Clock::time_point at)
@@ -31,6 +34,7 @@ ConnectionLimits::ConnectionLimits(std::size_t maxConnections, std::size_t maxPe
     : maxConnections(maxConnections)
     , maxPendingBytes(maxPendingBytes)
     , headerDeadline(headerDeadline)
+    , grace(std::min<std::chrono::steady_clock::duration>(headerDeadline / 20, longestGrace))
 {}
 
 std::size_t ConnectionLimits::defaultConnectionCap(std::size_t fileLimit)
@@ -74,30 +78,35 @@ bool ConnectionLimits::hasRoom() const
     return open.size() - evicting < maxConnections;
 }
 
-bool ConnectionLimits::evictSlowest()
+ConnectionLimits::Eviction ConnectionLimits::evictSlowest()
 {
+    using Clock = LimitedConnection::Clock;
     const std::lock_guard lock(mutex);
     LimitedConnection *slowest = nullptr;
-    LimitedConnection::Clock::rep slowestSince = 0;
+    Clock::rep slowestRank = 0;
+    Clock::rep slowestSince = 0;
     for (LimitedConnection *connection : open) {
         const auto stage = connection->stage.load(std::memory_order_relaxed);
         if (connection->evicted || stage == LimitedConnection::Stage::Answering)
             continue;
-        auto since = connection->since.load(std::memory_order_relaxed);
-        if (stage == LimitedConnection::Stage::Body)
-            since += headerDeadline.count();
-        if (!slowest || since < slowestSince) {
+        const auto since = connection->since.load(std::memory_order_relaxed);
+        const auto rank = stage == LimitedConnection::Stage::Body ? since + headerDeadline.count() : since;
+        if (!slowest || rank < slowestRank) {
             slowest = connection;
+            slowestRank = rank;
             slowestSince = since;
         }
     }
     if (!slowest)
-        return false;
+        return {Eviction::NoneEvictable, {}};
+    const Clock::time_point chanceTaken = Clock::time_point(Clock::duration(slowestSince)) + grace;
+    if (chanceTaken > Clock::now())
+        return {Eviction::NotYet, chanceTaken};
     slowest->evicted = true;
     ++evicting;
     // Under the lock, so that the connection cannot be destroyed meanwhile.
     slowest->evict();
-    return true;
+    return {Eviction::Evicted, {}};
 }
 
 bool ConnectionLimits::hold(std::size_t &held, std::size_t wanted)

@@ -50,7 +50,8 @@ private:
  *  request for the longest: the one whose request began the earliest, where one that has
  *  sent its whole header counts as if it had begun a header deadline later. A client
  *  that sends a complete request at once is thus never the one closed, and slow clients
- *  cannot keep it out.
+ *  cannot keep it out. Every connection is given a short grace time first; past the cap,
+ *  new connections wait for it rather than evict one that has barely begun.
  */
 class ConnectionLimits
 {
@@ -69,8 +70,22 @@ public:
 
     //! Whether another connection fits without evicting one.
     bool hasRoom() const;
-    //! Evicts the slowest connection, as the class describes; false when none may be evicted.
-    bool evictSlowest();
+
+    struct Eviction
+    {
+        enum Outcome {
+            Evicted,
+            NotYet,
+            NoneEvictable
+        } outcome;
+        //! With NotYet: when the slowest connection will have had its chance.
+        std::chrono::steady_clock::time_point retryAt;
+    };
+    /*! Evicts the slowest connection, as the class describes, if it is at least the grace
+     *  time old: a connection is given that long to send what it has, so that clients
+     *  reconnecting at once cannot cut off a newcomer before its request is read.
+     */
+    Eviction evictSlowest();
 
     /*! Sets the bytes a connection holds from \a held to \a wanted; false, leaving \a held
      *  as it was, when that would exceed the budget.
@@ -86,6 +101,7 @@ private:
     const std::size_t maxConnections;
     const std::size_t maxPendingBytes;
     const std::chrono::steady_clock::duration headerDeadline;
+    const std::chrono::steady_clock::duration grace;
     std::atomic<std::size_t> pending{0};
     mutable std::mutex mutex;
     std::vector<LimitedConnection *> open;

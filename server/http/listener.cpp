@@ -63,10 +63,8 @@ void Listener::accept()
                           [self = shared_from_this()](boost::system::error_code error, SessionSocket socket) {
                               if (error == asio::error::operation_aborted || !self->acceptor.is_open())
                                   return;
-                              if (!error) {
-                                  self->admit(std::move(socket));
-                                  return self->accept();
-                              }
+                              if (!error)
+                                  return self->admit(std::move(socket));
                               // Out of descriptors, for instance: serve the connections there are, and try again
                               // in a moment rather than in a busy loop.
                               log(LogLevel::Warning, "cannot accept a connection: " + error.message());
@@ -81,13 +79,28 @@ void Listener::accept()
 void Listener::admit(SessionSocket socket)
 {
     if (!sessions.limits.hasRoom()) {
-        if (!sessions.limits.evictSlowest()) {
+        const ConnectionLimits::Eviction eviction = sessions.limits.evictSlowest();
+        if (eviction.outcome == ConnectionLimits::Eviction::NotYet) {
+            waiting.emplace(std::move(socket));
+            retry.expires_at(eviction.retryAt);
+            retry.async_wait([self = shared_from_this()](boost::system::error_code error) {
+                if (error || !self->acceptor.is_open())
+                    return;
+                SessionSocket next = std::move(*self->waiting);
+                self->waiting.reset();
+                self->admit(std::move(next));
+            });
+            return;
+        }
+        if (eviction.outcome == ConnectionLimits::Eviction::NoneEvictable) {
             sessions.metrics.countRefusal(Refusal::ConnectionCap);
-            return turnAway(std::move(socket));
+            turnAway(std::move(socket));
+            return accept();
         }
         sessions.metrics.countRefusal(Refusal::Evicted);
     }
     std::make_shared<Session>(std::move(socket), sessions)->start();
+    accept();
 }
 
 void Listener::turnAway(SessionSocket socket)

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace mirelo::server {
@@ -19,8 +20,9 @@ namespace mirelo::server {
 /*! Accepts connections and starts a Session for each. The connections are dealt out in
  *  turn to the I/O contexts, each run by one thread, so that a connection's work needs no
  *  locking and the threads do not contend for one queue. At the connection cap, the
- *  slowest connection makes room for the new one; when none can (all are being answered),
- *  the new one gets 503 and is closed.
+ *  slowest connection makes room for the new one, once it has had its grace time (the
+ *  listener accepts no more meanwhile); when none can (all are being answered), the new
+ *  one gets 503 and is closed.
  */
 class Listener : public std::enable_shared_from_this<Listener>
 {
@@ -44,6 +46,8 @@ private:
     size_t nextContext = 0;
     boost::asio::ip::tcp::acceptor acceptor;
     boost::asio::steady_timer retry;
+    //! The connection accepted at the cap, waiting for the slowest to have had its chance.
+    std::optional<SessionSocket> waiting;
     const SessionContext sessions;
     const std::string busyAnswer;
 };

@@ -26,6 +26,7 @@ constexpr std::chrono::seconds writeTimeout(30);
 // Takes a report of a few KiB in one read; the buffer keeps this much per connection.
 constexpr std::size_t readSize = 8 * 1024;
 constexpr std::string_view continueAnswer = "HTTP/1.1 100 Continue\r\n\r\n";
+constexpr std::chrono::seconds lingerTimeout(2);
 
 // The parser's own complaints about the request; a time-out is not one.
 bool isMalformed(beast::error_code error)
@@ -237,6 +238,7 @@ void Session::refuse(Refusal reason, http::status status, std::string_view messa
 void Session::refuse(Refusal reason, Response response)
 {
     context.metrics.countRefusal(reason);
+    refused = true;
     if (parser && parser->is_header_done()) {
         method = parser->get().method();
         route = routeOf(pathOf(parser->get().target()));
@@ -282,9 +284,34 @@ void Session::onWritten(beast::error_code error, std::size_t bytes)
         answering = false;
         --context.activity.answering;
     }
+    if (!error && refused)
+        return linger();
     if (error || closeAfter)
         return close();
     readRequest();
+}
+
+void Session::linger()
+{
+    // Closed with input unread, the connection would be reset, and the client could lose
+    // the answer before reading it.
+    beast::error_code ignored;
+    socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+    // The first to make room at the cap, and no slow client in the metrics.
+    enter(Stage::Header, Clock::time_point());
+    firstByte.reset();
+    setDeadline(Clock::now() + lingerTimeout);
+    discard();
+}
+
+void Session::discard()
+{
+    buffer.clear();
+    socket.async_read_some(buffer.prepare(readSize), [self = shared_from_this()](beast::error_code error, std::size_t) {
+        if (error)
+            return self->close();
+        self->discard();
+    });
 }
 
 void Session::setDeadline(Clock::time_point next)

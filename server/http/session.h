@@ -79,6 +79,9 @@ private:
     void answer(Response response);
     void write(Response response);
     void onWritten(boost::beast::error_code error, std::size_t bytes);
+    //! After a refusal: reads and drops what the client still sends, for a moment, then closes.
+    void linger();
+    void discard();
     void setDeadline(Clock::time_point deadline);
     void waitForDeadline();
     void onTimer(boost::beast::error_code error);
@@ -94,6 +97,7 @@ private:
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser;
     std::size_t held = 0; //!< charged to the budget
     bool answering = false; //!< counted in context.activity.answering
+    bool refused = false; //!< the request was refused before it was read whole
     // The request being answered, for the metrics and the access log.
     std::optional<Clock::time_point> firstByte;
     Route route = Route::None;
