@@ -258,26 +258,31 @@ void Session::write(Response response)
     setDeadline(Clock::now() + writeTimeout);
     // The answer to HEAD is GET's without its body, the length included.
     const std::string_view body = method == http::verb::head ? std::string_view() : std::string_view(pending.body());
+    // Counted before it is sent, so that whoever has the answer finds it counted.
+    account(head.size() + body.size());
     const std::array<asio::const_buffer, 2> buffers{asio::buffer(head), asio::buffer(body.data(), body.size())};
-    asio::async_write(socket, buffers, [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
-        self->onWritten(error, bytes);
-    });
+    asio::async_write(socket, buffers,
+                      [self = shared_from_this()](beast::error_code error, std::size_t) { self->onWritten(error); });
 }
 
-void Session::onWritten(beast::error_code error, std::size_t bytes)
+void Session::account(std::size_t bytes)
 {
     const unsigned status = pending.result_int();
     context.metrics.countRequest(route, status);
-    if (isLogged(LogLevel::Info)) {
-        const auto took = std::chrono::duration<double, std::milli>(Clock::now() - firstByte.value_or(Clock::now()));
-        const beast::string_view verb = method == http::verb::unknown ? "-" : http::to_string(method);
-        logEvent(LogLevel::Info, "request",
-                 {{"method", std::string_view(verb.data(), verb.size())},
-                  {"route", routePattern(route)},
-                  {"status", std::int64_t(status)},
-                  {"bytes", std::int64_t(bytes)},
-                  {"duration_ms", took.count()}});
-    }
+    if (!isLogged(LogLevel::Info))
+        return;
+    const auto took = std::chrono::duration<double, std::milli>(Clock::now() - firstByte.value_or(Clock::now()));
+    const beast::string_view verb = method == http::verb::unknown ? "-" : http::to_string(method);
+    logEvent(LogLevel::Info, "request",
+             {{"method", std::string_view(verb.data(), verb.size())},
+              {"route", routePattern(route)},
+              {"status", std::int64_t(status)},
+              {"bytes", std::int64_t(bytes)},
+              {"duration_ms", took.count()}});
+}
+
+void Session::onWritten(beast::error_code error)
+{
     const bool closeAfter = pending.need_eof();
     pending = {};
     if (answering) {

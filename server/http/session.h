@@ -78,7 +78,9 @@ private:
     void refuse(Refusal reason, Response response);
     void answer(Response response);
     void write(Response response);
-    void onWritten(boost::beast::error_code error, std::size_t bytes);
+    //! Counts the answer in the metrics and writes its line of the access log.
+    void account(std::size_t bytes);
+    void onWritten(boost::beast::error_code error);
     //! After a refusal: reads and drops what the client still sends, for a moment, then closes.
     void linger();
     void discard();

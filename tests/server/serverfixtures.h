@@ -26,6 +26,7 @@ public:
     explicit InProcessServer(mirelo::server::ServerOptions options = {});
 
     quint16 port() const { return server->port(); }
+    quint16 metricsPort() const { return server->metricsPort(); }
     QUrl url() const;
     //! A connection of the test's own to the server's database.
     mirelo::server::Store &store() { return *check; }
