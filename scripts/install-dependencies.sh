@@ -20,8 +20,8 @@ if [[ "${1:-}" == "--checks" ]]; then
     packages+=(reuse clang-format qt6-declarative-dev-tools git)
 fi
 if [[ "${1:-}" == "--tests" ]]; then
-    # The dashboard's page test, and the server's load benchmark with its baselines.
-    packages+=(chromium wrk nginx-light)
+    # The dashboard's page test, the server's load benchmark with its baselines and its attack driver.
+    packages+=(chromium wrk nginx-light python3)
     packages+=(qt6-httpserver-dev qt6-websockets-dev qt6-base-private-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 clang libclang-rt-14-dev binutils fonts-dejavu-core postgresql)
 fi
 
