@@ -121,6 +121,9 @@ class Client:
         except (BlockingIOError, InterruptedError):
             pass
         except OSError:
+            # Refused while still sending: the answer may have come before the reset.
+            self.outgoing = memoryview(b"")
+            self.read_what_came()
             return self.close()
         try:
             while True:
@@ -133,6 +136,13 @@ class Client:
         except OSError:
             return self.close()
         return True
+
+    def read_what_came(self):
+        try:
+            while data := self.socket.recv(65536):
+                self.received += data
+        except OSError:
+            pass
 
     def close(self):
         if not self.closed:
@@ -188,7 +198,7 @@ def slow_bodies(process, port, args):
     print(f"  server memory: peak {held['VmHWM'] / MIB:.0f} MiB, now {held['VmRSS'] / MIB:.0f} MiB,"
           f" with {descriptors} descriptors open")
     print(f"  held unanswered with their body sent: {sent_whole}; refused with 503: {refused}"
-          f" ({with_retry} with Retry-After); closed without an answer: {cut_off};"
+          f" ({with_retry} with Retry-After); closed without an answer (evicted at the cap as the slowest): {cut_off};"
           f" still sending: {args.connections - sent_whole - refused - cut_off}")
     print(f"  a good report during the attack: {good or 'no answer'}")
     for client in clients:

@@ -90,7 +90,11 @@ ConnectionLimits::Eviction ConnectionLimits::evictSlowest()
         if (connection->evicted || stage == LimitedConnection::Stage::Answering)
             continue;
         const auto since = connection->since.load(std::memory_order_relaxed);
-        const auto rank = stage == LimitedConnection::Stage::Body ? since + headerDeadline.count() : since;
+        auto rank = since;
+        if (stage == LimitedConnection::Stage::Body)
+            rank += headerDeadline.count();
+        else if (stage == LimitedConnection::Stage::Closing)
+            rank -= headerDeadline.count();
         if (!slowest || rank < slowestRank) {
             slowest = connection;
             slowestRank = rank;

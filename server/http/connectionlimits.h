@@ -22,7 +22,8 @@ public:
     enum class Stage {
         Header,
         Body,
-        Answering
+        Answering,
+        Closing //!< answered with a refusal, dropping what the client still sends
     };
 
     //! Asks the connection to close; called from another thread, and only once.
@@ -48,7 +49,8 @@ private:
  *
  *  At the cap, a new connection takes the place of the one that has sent the least of its
  *  request for the longest: the one whose request began the earliest, where one that has
- *  sent its whole header counts as if it had begun a header deadline later. A client
+ *  sent its whole header counts as if it had begun a header deadline later, and one that
+ *  was refused and is closing as if it had begun a header deadline earlier. A client
  *  that sends a complete request at once is thus never the one closed, and slow clients
  *  cannot keep it out. Every connection is given a short grace time first; past the cap,
  *  new connections wait for it rather than evict one that has barely begun.

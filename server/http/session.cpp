@@ -302,8 +302,8 @@ void Session::linger()
     // the answer before reading it.
     beast::error_code ignored;
     socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
-    // The first to make room at the cap, and no slow client in the metrics.
-    enter(Stage::Header, Clock::time_point());
+    enter(Stage::Closing, Clock::now());
+    // Not a slow client when the linger ends.
     firstByte.reset();
     setDeadline(Clock::now() + lingerTimeout);
     discard();
@@ -345,7 +345,7 @@ void Session::onTimer(beast::error_code error)
     if (Clock::now() < deadline)
         return waitForDeadline();
     // A connection idle between requests is merely closed; one that began a request was too slow.
-    if (firstByte && currentStage() != Stage::Answering)
+    if (firstByte && (currentStage() == Stage::Header || currentStage() == Stage::Body))
         context.metrics.countRefusal(currentStage() == Stage::Header ? Refusal::HeaderTimeout
                                                                      : Refusal::RequestTimeout);
     close();
