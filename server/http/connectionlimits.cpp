@@ -115,7 +115,10 @@ ConnectionLimits::Eviction ConnectionLimits::evictSlowest()
 
 bool ConnectionLimits::hold(std::size_t &held, std::size_t wanted)
 {
-    if (wanted <= held) {
+    // Most reads of a connection need no more than it holds: no shared write then.
+    if (wanted == held)
+        return true;
+    if (wanted < held) {
         pending.fetch_sub(held - wanted, std::memory_order_relaxed);
         held = wanted;
         return true;

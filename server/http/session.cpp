@@ -179,9 +179,18 @@ bool Session::acceptHeader()
     return true;
 }
 
+std::size_t Session::bufferHeld() const
+{
+    // In whole reads, so that a connection's charge stays the same from one request to the
+    // next, and the budget shared by all threads is not written for every request.
+    const std::size_t bytes = std::max(buffer.capacity(), buffer.size() + readSize);
+    return (bytes + readSize - 1) / readSize * readSize;
+}
+
 bool Session::holdRequest()
 {
-    const std::size_t wanted = std::max(buffer.capacity(), buffer.size() + readSize) + parser->get().body().capacity();
+    const std::size_t body = parser->is_header_done() ? parser->get().body().capacity() : 0;
+    const std::size_t wanted = bufferHeld() + body;
     if (context.limits.hold(held, wanted))
         return true;
     const auto retryAfter =
@@ -211,7 +220,7 @@ void Session::handleRequest()
     Request request = parser->release();
     parser.reset();
     // The body is the routes' now; the budget covers only requests still being received.
-    context.limits.hold(held, buffer.capacity());
+    context.limits.hold(held, bufferHeld());
     method = request.method();
     route = routeOf(pathOf(request.target()));
     context.routes.handle(std::move(request), [self = shared_from_this()](Response response) {
@@ -245,7 +254,7 @@ void Session::refuse(Refusal reason, Response response)
     }
     enter(Stage::Answering);
     parser.reset();
-    context.limits.hold(held, buffer.capacity());
+    context.limits.hold(held, bufferHeld());
     write(std::move(response));
 }
 

@@ -72,6 +72,8 @@ private:
     bool acceptHeader();
     //! Charges the budget with what the request holds and may read next; false when refused.
     bool holdRequest();
+    //! What the read buffer holds, and may take with the next read.
+    std::size_t bufferHeld() const;
     void askForBody();
     void handleRequest();
     void refuse(Refusal reason, boost::beast::http::status status, std::string_view message);
