@@ -14,11 +14,10 @@ namespace asio = boost::asio;
 
 namespace {
 
-std::string busyAnswerFor(std::chrono::milliseconds readTimeout)
+std::string busyAnswerFor(const SessionContext &sessions)
 {
     const Response response =
-        busyResponse("the server has too many connections; try again later",
-                     std::chrono::duration_cast<std::chrono::seconds>(readTimeout) + std::chrono::seconds(1), 11);
+        busyResponse("the server has too many connections; try again later", sessions.retryAfter(), 11);
     std::string answer;
     writeResponseHead(response, answer);
     return answer + response.body();
@@ -31,7 +30,7 @@ Listener::Listener(Contexts &contexts, const asio::ip::tcp::endpoint &endpoint, 
     , acceptor(*contexts.front())
     , retry(*contexts.front())
     , sessions(sessions)
-    , busyAnswer(busyAnswerFor(sessions.readTimeout))
+    , busyAnswer(busyAnswerFor(sessions))
 {
     acceptor.open(endpoint.protocol());
     acceptor.set_option(asio::socket_base::reuse_address(true));

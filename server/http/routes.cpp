@@ -5,11 +5,11 @@
 
 #include "dashboard/dashboard.h"
 #include "helpers.h"
-#include "route.h"
 #include "offercache.h"
 #include "productid.h"
 #include "reportcheck.h"
 #include "reportwriter.h"
+#include "route.h"
 #include "serveroptions.h"
 #include "stats.h"
 #include "store/store.h"

@@ -193,10 +193,9 @@ bool Session::holdRequest()
     const std::size_t wanted = bufferHeld() + body;
     if (context.limits.hold(held, wanted))
         return true;
-    const auto retryAfter =
-        std::chrono::duration_cast<std::chrono::seconds>(context.readTimeout) + std::chrono::seconds(1);
-    refuse(Refusal::PendingBytes, busyResponse("the server is receiving too much at once; try again later", retryAfter,
-                                               parser->is_header_done() ? parser->get().version() : 11));
+    refuse(Refusal::PendingBytes,
+           busyResponse("the server is receiving too much at once; try again later", context.retryAfter(),
+                        parser->is_header_done() ? parser->get().version() : 11));
     return false;
 }
 

@@ -40,6 +40,12 @@ struct SessionContext
     Metrics &metrics;
     std::chrono::milliseconds headerTimeout;
     std::chrono::milliseconds readTimeout;
+
+    //! When a client turned away may come back: by then the requests held have been read or cut off.
+    std::chrono::seconds retryAfter() const
+    {
+        return std::chrono::duration_cast<std::chrono::seconds>(readTimeout) + std::chrono::seconds(1);
+    }
 };
 
 /*! One client connection: reads requests one after the other (keep-alive), each within
