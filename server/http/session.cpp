@@ -147,11 +147,14 @@ bool Session::acceptHeader()
                    "a request has a length or a transfer coding, not both");
             return false;
         }
-        for (const auto coding : http::token_list(header[http::field::transfer_encoding])) {
-            if (!beast::iequals(coding, "chunked")) {
-                refuse(Refusal::TransferCoding, http::status::not_implemented,
-                       "the only transfer coding understood is chunked");
-                return false;
+        const auto fields = header.equal_range(http::field::transfer_encoding);
+        for (auto field = fields.first; field != fields.second; ++field) {
+            for (const auto coding : http::token_list(field->value())) {
+                if (!beast::iequals(coding, "chunked")) {
+                    refuse(Refusal::TransferCoding, http::status::not_implemented,
+                           "the only transfer coding understood is chunked");
+                    return false;
+                }
             }
         }
         if (!parser->chunked()) {

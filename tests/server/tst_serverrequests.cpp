@@ -87,6 +87,9 @@ private Q_SLOTS:
         QTest::addRow("transfer coding not ending in chunked") << coded + "chunked, identity\r\n\r\n{}" << 501;
         QTest::addRow("transfer coding other than chunked") << coded + "gzip\r\n\r\n{}" << 501;
         QTest::addRow("transfer coding before chunked") << coded + "gzip, chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n" << 501;
+        QTest::addRow("transfer coding in a second field")
+            << coded + "\r\nTransfer-Encoding: gzip, chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n"
+            << 501;
         QTest::addRow("chunked twice") << coded + "chunked, chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n" << 400;
         QTest::addRow("transfer coding beside a length") << coded + "gzip\r\nContent-Length: 2\r\n\r\n{}" << 400;
     }
