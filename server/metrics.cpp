@@ -62,16 +62,9 @@ void histogram(std::string &page, std::string_view name, std::string_view help, 
 
 } // namespace
 
-template<std::size_t Buckets>
-void Histogram<Buckets>::observe(double value)
-{
-    const auto bucket = std::lower_bound(bounds.begin(), bounds.end(), value) - bounds.begin();
-    counts[std::size_t(bucket)].fetch_add(1, std::memory_order_relaxed);
-    sum.fetch_add(std::uint64_t(value * scale), std::memory_order_relaxed);
-}
-
 Metrics::Metrics()
 {
+    static_assert(statuses.size() + 1 == statusSlots);
     batchSizes.bounds = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000};
     commitSeconds.bounds = {0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 5};
     // Commit times summed in microseconds.

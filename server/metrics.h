@@ -4,6 +4,7 @@
 #ifndef MIRELO_SERVER_METRICS_H
 #define MIRELO_SERVER_METRICS_H
 
+#include "histogram.h"
 #include "http/route.h"
 
 #include <array>
@@ -27,18 +28,6 @@ enum class Refusal {
     RequestTimeout,
 };
 inline constexpr std::size_t refusalCount = std::size_t(Refusal::RequestTimeout) + 1;
-
-//! Counts that only grow into a histogram's buckets, read without stopping the writers.
-template<std::size_t Buckets>
-struct Histogram
-{
-    std::array<double, Buckets> bounds;
-    std::array<std::atomic<std::uint64_t>, Buckets + 1> counts{};
-    std::atomic<std::uint64_t> sum{0}; //!< in units of 1/scale
-    double scale = 1;
-
-    void observe(double value);
-};
 
 /*! What the server has done, for GET /metrics in Prometheus' text format. Counters are
  *  atomics that the I/O and writer threads bump without locking; the gauges are read
@@ -66,7 +55,9 @@ public:
     std::string page(const Gauges &gauges) const;
 
 private:
-    std::array<std::array<std::atomic<std::uint64_t>, 16>, routeCount> requests{};
+    //! The statuses counted by their code, and one place for any other.
+    static constexpr std::size_t statusSlots = 16;
+    std::array<std::array<std::atomic<std::uint64_t>, statusSlots>, routeCount> requests{};
     std::array<std::atomic<std::uint64_t>, refusalCount> refusals{};
     std::atomic<std::uint64_t> reportsStored{0};
     std::atomic<std::uint64_t> failedCommits{0};

@@ -18,17 +18,6 @@ constexpr std::size_t reservedDescriptors = 64;
 constexpr std::chrono::milliseconds longestGrace(250);
 } // namespace
 
-void LimitedConnection::enter(Stage next, Clock::time_point at)
-{
-    since.store(at.time_since_epoch().count(), std::memory_order_relaxed);
-    stage.store(next, std::memory_order_relaxed);
-}
-
-void LimitedConnection::enter(Stage next)
-{
-    stage.store(next, std::memory_order_relaxed);
-}
-
 ConnectionLimits::ConnectionLimits(std::size_t maxConnections, std::size_t maxPendingBytes,
                                    std::chrono::steady_clock::duration headerDeadline)
     : maxConnections(maxConnections)

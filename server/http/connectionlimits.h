@@ -4,6 +4,8 @@
 #ifndef MIRELO_SERVER_CONNECTIONLIMITS_H
 #define MIRELO_SERVER_CONNECTIONLIMITS_H
 
+#include "limitedconnection.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -11,38 +13,6 @@
 #include <vector>
 
 namespace mirelo::server {
-
-/*! A connection as the limits see it: how far its current request has come and since
- *  when, written by the connection's own thread and read by the one that evicts.
- */
-class LimitedConnection
-{
-public:
-    using Clock = std::chrono::steady_clock;
-    enum class Stage {
-        Header,
-        Body,
-        Answering,
-        Closing //!< answered with a refusal, dropping what the client still sends
-    };
-
-    //! Asks the connection to close; called from another thread, and only once.
-    virtual void evict() = 0;
-
-    void enter(Stage next, Clock::time_point at);
-    void enter(Stage next);
-    Stage currentStage() const { return stage.load(std::memory_order_relaxed); }
-
-protected:
-    ~LimitedConnection() = default;
-
-private:
-    friend class ConnectionLimits;
-    std::atomic<Stage> stage{Stage::Header};
-    std::atomic<Clock::rep> since{0};
-    std::size_t slot = 0; //!< where the limits keep it, under their mutex
-    bool evicted = false; //!< under the limits' mutex
-};
 
 /*! The bounds that all connections of a listener share: how many may be open, and how
  *  many bytes they may hold together for requests they have not yet received whole.
