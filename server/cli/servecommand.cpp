@@ -87,9 +87,11 @@ std::size_t parseBytes(std::string_view option, const std::string &text)
     std::size_t number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     const std::string_view unit(end, std::size_t(text.data() + text.size() - end));
+    // The unit's place in "KMG", plus one; none for bytes.
     constexpr std::string_view units = "KMG";
-    const auto power = unit.empty() ? 0 : units.find(unit.front()) + 1;
-    if (error != std::errc() || number == 0 || unit.size() > 1 || power > units.size()
+    const std::size_t place = unit.size() == 1 ? units.find(unit.front()) : std::string_view::npos;
+    const std::size_t power = unit.empty() ? 0 : place + 1;
+    if (error != std::errc() || number == 0 || (!unit.empty() && place == std::string_view::npos)
         || number > (std::numeric_limits<std::size_t>::max() >> (10 * power)))
         throw UsageError("--" + std::string(option) + " needs a number of bytes, such as 268435456 or 256M");
     return number << (10 * power);
