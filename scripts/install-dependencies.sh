@@ -29,8 +29,8 @@ if [[ "${1:-}" == "--packages" ]]; then
     packages+=(debhelper dpkg-dev lintian extra-cmake-modules qt6-documentation-tools help2man curl git)
 fi
 if [[ "${1:-}" == "--tests" ]]; then
-    # The dashboard's page test, and the server's load benchmark with its baselines.
-    packages+=(chromium wrk nginx-light)
+    # The dashboard's page test, the server's load benchmark with its baselines and its attack driver.
+    packages+=(chromium wrk nginx-light python3)
     packages+=(qt6-httpserver-dev qt6-websockets-dev qt6-base-private-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 clang libclang-rt-14-dev binutils fonts-dejavu-core postgresql)
 fi
 

@@ -12,9 +12,10 @@ namespace {
 constexpr size_t maximumBatch = 1000;
 } // namespace
 
-ReportWriter::ReportWriter(std::unique_ptr<Store> store, bool createProducts)
+ReportWriter::ReportWriter(std::unique_ptr<Store> store, bool createProducts, CommitObserver observer)
     : store(std::move(store))
     , createProducts(createProducts)
+    , observer(std::move(observer))
     , thread([this] { run(); })
 {}
 
@@ -32,6 +33,8 @@ void ReportWriter::submit(Report report, Done done)
 {
     {
         const std::lock_guard lock(mutex);
+        queueDepth.fetch_add(1, std::memory_order_relaxed);
+        queueBytes.fetch_add(report.json.size(), std::memory_order_relaxed);
         queue.push_back({std::move(report), std::move(done)});
     }
     wake.notify_one();
@@ -62,15 +65,23 @@ void ReportWriter::write(std::vector<Pending> &batch)
 {
     std::vector<Report> reports;
     reports.reserve(batch.size());
-    for (Pending &pending : batch)
+    size_t bytes = 0;
+    for (Pending &pending : batch) {
+        bytes += pending.report.json.size();
         reports.push_back(std::move(pending.report));
+    }
+    queueDepth.fetch_sub(batch.size(), std::memory_order_relaxed);
+    queueBytes.fetch_sub(bytes, std::memory_order_relaxed);
     bool stored = true;
+    const auto started = std::chrono::steady_clock::now();
     try {
         store->insertReports(reports, createProducts);
     } catch (const StoreError &error) {
         logLine(std::string("cannot store reports: ") + error.what());
         stored = false;
     }
+    if (observer)
+        observer(batch.size(), std::chrono::steady_clock::now() - started, stored);
     for (Pending &pending : batch)
         pending.done(stored);
 }

@@ -6,6 +6,8 @@
 
 #include "store/store.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -24,12 +26,18 @@ class ReportWriter
 {
 public:
     using Done = std::function<void(bool stored)>;
+    //! Told on the writer thread of each commit: how many reports, how long it took, whether it succeeded.
+    using CommitObserver = std::function<void(size_t reports, std::chrono::steady_clock::duration took, bool stored)>;
 
-    ReportWriter(std::unique_ptr<Store> store, bool createProducts);
+    ReportWriter(std::unique_ptr<Store> store, bool createProducts, CommitObserver observer = {});
     //! Stores what has been submitted, then joins the thread.
     ~ReportWriter();
 
     void submit(Report report, Done done);
+
+    //! The reports waiting for their commit, and their JSON's bytes; readable from any thread.
+    size_t queuedReports() const { return queueDepth.load(std::memory_order_relaxed); }
+    size_t queuedBytes() const { return queueBytes.load(std::memory_order_relaxed); }
 
 private:
     struct Pending
@@ -43,6 +51,9 @@ private:
 
     std::unique_ptr<Store> store;
     const bool createProducts;
+    const CommitObserver observer;
+    std::atomic<size_t> queueDepth{0};
+    std::atomic<size_t> queueBytes{0};
     std::mutex mutex;
     std::condition_variable wake;
     std::vector<Pending> queue;

@@ -5,6 +5,7 @@
 
 #include "http/listener.h"
 #include "http/routes.h"
+#include "helpers.h"
 #include "log.h"
 #include "reportwriter.h"
 #include "store/offerswatcher.h"
@@ -34,22 +35,29 @@ int ioThreadCount(int requested)
     return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
 }
 
-std::int64_t currentTime()
+// A handful for the operator's scraper and a look by hand.
+constexpr std::size_t operatorConnections = 16;
+constexpr std::size_t operatorPendingBytes = 1024 * 1024;
+
+std::size_t connectionCap(const ServerOptions &options)
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return options.maxConnections > 0 ? options.maxConnections : ConnectionLimits::defaultConnectionCap();
 }
 
 } // namespace
 
 Server::Server(ServerOptions serverOptions)
     : options(std::move(serverOptions))
+    , limits(connectionCap(options), options.maxPendingBytes, options.headerTimeout)
+    , operatorLimits(operatorConnections, operatorPendingBytes, options.headerTimeout)
 {
     // Each thread talks to the database through a connection of its own.
     std::unique_ptr<Store> offerStore = Store::open(options.databaseUrl);
     databaseEngine = offerStore->engine();
     offers.refresh(*offerStore);
-    writer = std::make_unique<ReportWriter>(Store::open(options.databaseUrl), options.acceptAnyProduct);
+    writer = std::make_unique<ReportWriter>(Store::open(options.databaseUrl), options.acceptAnyProduct,
+                                            [this](size_t reports, std::chrono::steady_clock::duration took,
+                                                   bool stored) { metrics.countCommit(reports, took, stored); });
     offerRefresher = std::make_unique<StoreThread>(std::move(offerStore), options.offersPollInterval,
                                                    [this](Store &store) { offers.refresh(store); });
     // PostgreSQL tells of every change at once; the polling stays for when it cannot.
@@ -70,24 +78,40 @@ Server::Server(ServerOptions serverOptions)
         try {
             purgeIfDue(store);
         } catch (const StoreError &error) {
-            logLine(std::string("cannot purge old reports: ") + error.what());
+            log(LogLevel::Error, std::string("cannot purge old reports: ") + error.what());
         }
     });
-    routes = std::make_unique<Routes>(options, offers, *writer, *queries);
-    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(options.address), options.port);
+    const auto page = [this] { return metricsPage(); };
+    routes = std::make_unique<Routes>(options, offers, *writer, *queries, page);
     for (int i = 0; i < ioThreadCount(options.threads); ++i)
         contexts.push_back(std::make_unique<asio::io_context>(1));
-    listener = std::make_shared<Listener>(contexts, endpoint, *routes, activity, options.readTimeout);
+    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(options.address), options.port);
+    listener = std::make_shared<Listener>(
+        contexts, endpoint,
+        SessionContext{*routes, activity, limits, metrics, options.headerTimeout, options.readTimeout});
+    if (!options.metricsAddress.empty()) {
+        operatorRoutes = std::make_unique<Routes>(options, offers, *writer, *queries, page, Routes::Audience::Operator);
+        const asio::ip::tcp::endpoint metricsEndpoint(asio::ip::make_address(options.metricsAddress),
+                                                      options.metricsPort);
+        metricsListener = std::make_shared<Listener>(contexts, metricsEndpoint,
+                                                     SessionContext{*operatorRoutes, activity, operatorLimits, metrics,
+                                                                    options.headerTimeout, options.readTimeout});
+    }
 }
 
 Server::~Server()
 {
     stop();
-    // The writer's last completions still read the offers through the routes.
+    // The writer's last completions still read the offers through the routes, and queue
+    // their answers on the stopped contexts.
     writer.reset();
     queries.reset();
     offersWatcher.reset();
     offerRefresher.reset();
+    // The connections left waiting go with their contexts, and leave the limits as they go.
+    listener.reset();
+    metricsListener.reset();
+    contexts.clear();
 }
 
 unsigned short Server::port() const
@@ -95,9 +119,28 @@ unsigned short Server::port() const
     return listener->port();
 }
 
+unsigned short Server::metricsPort() const
+{
+    return metricsListener ? metricsListener->port() : 0;
+}
+
+std::string Server::metricsPage() const
+{
+    Metrics::Gauges gauges;
+    gauges.connections = limits.connections();
+    gauges.connectionLimit = limits.connectionLimit();
+    gauges.pendingBytes = limits.pendingBytes();
+    gauges.pendingBytesLimit = limits.pendingBytesLimit();
+    gauges.writerQueueReports = writer->queuedReports();
+    gauges.writerQueueBytes = writer->queuedBytes();
+    return metrics.page(gauges);
+}
+
 void Server::start()
 {
     listener->start();
+    if (metricsListener)
+        metricsListener->start();
     for (const auto &context : contexts) {
         // Idle contexts keep running until stop().
         threads.emplace_back([this, context = context.get()] {
@@ -122,6 +165,8 @@ void Server::runUntilSignalled()
     signals.async_wait([this](const boost::system::error_code &, int) {
         activity.closing = true;
         listener->stop();
+        if (metricsListener)
+            metricsListener->stop();
         stopWhenAnswered(std::make_shared<asio::steady_timer>(*contexts.front()),
                          std::chrono::steady_clock::now() + std::chrono::seconds(10));
     });
@@ -153,6 +198,6 @@ void Server::purgeIfDue(Store &store)
     const std::int64_t removed = store.purgeReportsBefore(currentTime() - options.retentionDays * dayMSecs);
     purged = true;
     lastPurge = now;
-    logLine("purged " + std::to_string(removed) + " reports older than " + std::to_string(options.retentionDays)
-            + " days");
+    log(LogLevel::Notice,
+        "purged " + std::to_string(removed) + " reports older than " + std::to_string(options.retentionDays) + " days");
 }

@@ -5,6 +5,8 @@
 #define MIRELO_SERVER_SERVER_H
 
 #include "http/activity.h"
+#include "http/connectionlimits.h"
+#include "metrics.h"
 #include "offercache.h"
 #include "serveroptions.h"
 #include "store/database.h"
@@ -37,6 +39,8 @@ public:
     ~Server();
 
     unsigned short port() const;
+    //! The port of the metrics address, 0 when there is none.
+    unsigned short metricsPort() const;
     Database::Engine engine() const { return databaseEngine; }
     //! Starts the I/O threads and returns.
     void start();
@@ -52,8 +56,14 @@ private:
     void stopWhenAnswered(std::shared_ptr<boost::asio::steady_timer> timer,
                           std::chrono::steady_clock::time_point deadline);
 
+    std::string metricsPage() const;
+
     const ServerOptions options;
     Database::Engine databaseEngine;
+    Metrics metrics;
+    ConnectionLimits limits;
+    //! The metrics address's own, so that clients filling the public cap do not blind the operator.
+    ConnectionLimits operatorLimits;
     // One context per I/O thread; the first one also accepts and watches for signals.
     std::vector<std::unique_ptr<boost::asio::io_context>> contexts;
     OfferCache offers;
@@ -62,8 +72,10 @@ private:
     std::unique_ptr<OffersWatcher> offersWatcher; //!< on PostgreSQL
     std::unique_ptr<StoreThread> queries;
     std::unique_ptr<Routes> routes;
+    std::unique_ptr<Routes> operatorRoutes;
     ConnectionActivity activity;
     std::shared_ptr<Listener> listener;
+    std::shared_ptr<Listener> metricsListener;
     std::vector<std::thread> threads;
     std::chrono::steady_clock::time_point lastPurge;
     bool purged = false;

@@ -5,6 +5,7 @@
 #define MIRELO_SERVER_SERVEROPTIONS_H
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -26,7 +27,16 @@ struct ServerOptions
     int threads = 0;
     //! A request must arrive whole within this time of its first byte (or of the connection's idle start).
     std::chrono::milliseconds readTimeout{10000};
+    //! Its header section must arrive within this shorter time.
+    std::chrono::milliseconds headerTimeout{5000};
+    //! Open connections at most; 0 derives the cap from the process's descriptor limit.
+    std::size_t maxConnections = 0;
+    //! The bytes held for requests not yet read whole, for all connections together.
+    std::size_t maxPendingBytes = 256 * 1024 * 1024;
     std::chrono::milliseconds offersPollInterval{1000};
+    //! When set, GET /metrics is served at this address and port, without the token, and not on the public one.
+    std::string metricsAddress;
+    unsigned short metricsPort = 0;
 };
 
 } // namespace mirelo::server

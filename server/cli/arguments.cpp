@@ -3,6 +3,7 @@
 
 #include "arguments.h"
 
+#include "helpers.h"
 #include "store/store.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ Arguments::Arguments(const std::vector<std::string> &given, const std::vector<Kn
     known.push_back({"database", true});
     for (size_t i = 0; i < given.size(); ++i) {
         const std::string &word = given[i];
-        if (word.size() < 3 || word.compare(0, 2, "--") != 0) {
+        if (word.size() < 3 || !startsWith(word, "--")) {
             words.push_back(word);
             continue;
         }

@@ -4,6 +4,7 @@
 #include "commands.h"
 
 #include "arguments.h"
+#include "helpers.h"
 #include "store/database.h"
 
 #include <cstdio>
@@ -105,7 +106,7 @@ int mirelo::server::runCommandLine(int argc, char **argv)
         words.erase(words.begin());
         words.push_back("--help");
     }
-    if (words.front().rfind("-", 0) == 0) {
+    if (startsWith(words.front(), "-")) {
         complain("the command comes first, as in 'mirelo-server serve " + words.front() + "'");
         std::cerr << "Try 'mirelo-server --help'.\n";
         return 2;

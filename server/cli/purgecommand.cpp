@@ -3,9 +3,9 @@
 
 #include "arguments.h"
 #include "commands.h"
+#include "helpers.h"
 #include "store/store.h"
 
-#include <chrono>
 #include <iostream>
 
 using namespace mirelo::server;
@@ -34,10 +34,8 @@ int mirelo::server::purgeCommand(const std::vector<std::string> &words)
     if (!days)
         throw UsageError("missing --older-than");
 
-    using namespace std::chrono;
-    const std::int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    const std::int64_t removed =
-        Store::open(arguments.databaseUrl())->purgeReportsBefore(now - std::int64_t(*days) * 24 * 60 * 60 * 1000);
+    const std::int64_t removed = Store::open(arguments.databaseUrl())
+                                     ->purgeReportsBefore(currentTime() - std::int64_t(*days) * 24 * 60 * 60 * 1000);
     std::cout << removed << " reports deleted\n";
     return 0;
 }

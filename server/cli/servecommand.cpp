@@ -15,6 +15,8 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/system/system_error.hpp>
 
+#include <charconv>
+#include <limits>
 #include <memory>
 
 using namespace mirelo::server;
@@ -23,7 +25,7 @@ namespace {
 
 const std::string help =
     std::string("Usage: mirelo-server serve [--listen 127.0.0.1:8080] [--accept-any-product]\n"
-                "                           [--token-file FILE] [--retention-days N]\n"
+                "                           [--token-file FILE] [--retention-days N] [OPTIONS]\n"
                 "\n"
                 "Receives the reports that applications submit to http://HOST:PORT/receiver/submit/PRODUCT,\n"
                 "stores them, answers with the product's active surveys, and serves the dashboard at\n"
@@ -37,33 +39,70 @@ const std::string help =
                 "                         'Authorization: Bearer TOKEN'; without it they are refused\n"
                 "  --retention-days N     delete reports older than N days, at start and daily\n"
                 "  --redirect-probe URL   send the applications' probe on to the server at URL\n"
-                "  --threads N            I/O threads (default: one per processor, at most 4)\n")
+                "  --threads N            I/O threads (default: one per processor, at most 4)\n"
+                "  --max-connections N    open connections at most (default: three quarters of the\n"
+                "                         descriptor limit, less 64); at the cap the connection that\n"
+                "                         has sent the least of its request for the longest is closed\n"
+                "  --max-pending-bytes N  bytes held for requests not yet received whole, for all\n"
+                "                         connections together (default 256M; suffixes K, M, G);\n"
+                "                         past it requests get 503 with Retry-After\n"
+                "  --header-timeout S     seconds a request's header section may take (default 5)\n"
+                "  --request-timeout S    seconds a whole request may take (default 10)\n"
+                "  --metrics-listen ADDRESS:PORT\n"
+                "                         serve GET /metrics (Prometheus' text format) there without\n"
+                "                         the token, instead of behind it on --listen\n"
+                "  --log-level LEVEL      error, warning, notice (default) or info, which adds one\n"
+                "                         line per request (method, route, status, bytes, duration),\n"
+                "                         or debug\n"
+                "  --log-format FORMAT    text (default), logfmt or json\n")
     + std::string(databaseHelp);
 
-void parseListen(const std::string &text, ServerOptions &options)
+struct ListenAddress
+{
+    std::string address;
+    unsigned short port = 0;
+};
+
+ListenAddress parseListen(std::string_view option, const std::string &text)
 {
     // "[::1]:8080" for IPv6, "127.0.0.1:8080" otherwise.
+    const std::string name = "--" + std::string(option);
     const auto colon = text.rfind(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())
-        throw UsageError("--listen needs ADDRESS:PORT, such as 127.0.0.1:8080");
+        throw UsageError(name + " needs ADDRESS:PORT, such as 127.0.0.1:8080");
     std::string address = text.substr(0, colon);
     if (address.size() > 2 && address.front() == '[' && address.back() == ']')
         address = address.substr(1, address.size() - 2);
     const std::string port = text.substr(colon + 1);
     if (port.find_first_not_of("0123456789") != std::string::npos || port.size() > 5 || std::stoi(port) > 65535)
-        throw UsageError("--listen has no valid port in \"" + text + "\"");
+        throw UsageError(name + " has no valid port in \"" + text + "\"");
     boost::system::error_code invalid;
     boost::asio::ip::make_address(address, invalid);
     if (invalid)
-        throw UsageError("--listen has no valid IP address in \"" + text + "\"");
-    options.address = address;
-    options.port = static_cast<unsigned short>(std::stoi(port));
+        throw UsageError(name + " has no valid IP address in \"" + text + "\"");
+    return {address, static_cast<unsigned short>(std::stoi(port))};
 }
 
-std::string displayAddress(const ServerOptions &options, unsigned short port)
+// A size such as "268435456", "256M" or "1G", in bytes.
+std::size_t parseBytes(std::string_view option, const std::string &text)
 {
-    const bool v6 = options.address.find(':') != std::string::npos;
-    return "http://" + (v6 ? "[" + options.address + "]" : options.address) + ":" + std::to_string(port) + "/";
+    std::size_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    const std::string_view unit(end, std::size_t(text.data() + text.size() - end));
+    // The unit's place in "KMG", plus one; none for bytes.
+    constexpr std::string_view units = "KMG";
+    const std::size_t place = unit.size() == 1 ? units.find(unit.front()) : std::string_view::npos;
+    const std::size_t power = unit.empty() ? 0 : place + 1;
+    if (error != std::errc() || number == 0 || (!unit.empty() && place == std::string_view::npos)
+        || number > (std::numeric_limits<std::size_t>::max() >> (10 * power)))
+        throw UsageError("--" + std::string(option) + " needs a number of bytes, such as 268435456 or 256M");
+    return number << (10 * power);
+}
+
+std::string displayAddress(const std::string &address, unsigned short port)
+{
+    const bool v6 = address.find(':') != std::string::npos;
+    return "http://" + (v6 ? "[" + address + "]" : address) + ":" + std::to_string(port) + "/";
 }
 
 // The server opens (and may create) its database before it binds, so an address it cannot
@@ -92,20 +131,49 @@ int mirelo::server::serveCommand(const std::vector<std::string> &words)
                                       {"token-file", true},
                                       {"retention-days", true},
                                       {"redirect-probe", true},
-                                      {"threads", true}});
+                                      {"threads", true},
+                                      {"max-connections", true},
+                                      {"max-pending-bytes", true},
+                                      {"header-timeout", true},
+                                      {"request-timeout", true},
+                                      {"metrics-listen", true},
+                                      {"log-level", true},
+                                      {"log-format", true}});
     if (arguments.help())
         return printHelp(help);
     arguments.expectPositional(0, "");
 
     ServerOptions options;
     options.databaseUrl = arguments.databaseUrl();
-    if (const auto listen = arguments.value("listen"))
-        parseListen(*listen, options);
+    if (const auto listen = arguments.value("listen")) {
+        const ListenAddress address = parseListen("listen", *listen);
+        options.address = address.address;
+        options.port = address.port;
+    }
+    if (const auto listen = arguments.value("metrics-listen")) {
+        const ListenAddress address = parseListen("metrics-listen", *listen);
+        options.metricsAddress = address.address;
+        options.metricsPort = address.port;
+    }
     options.acceptAnyProduct = arguments.has("accept-any-product");
     if (const auto tokenFile = arguments.value("token-file"))
         options.token = readTokenFile(*tokenFile);
     options.retentionDays = arguments.number("retention-days", 1).value_or(0);
     options.threads = arguments.number("threads", 1).value_or(0);
+    options.maxConnections = std::size_t(arguments.number("max-connections", 1).value_or(0));
+    if (const auto bytes = arguments.value("max-pending-bytes"))
+        options.maxPendingBytes = parseBytes("max-pending-bytes", *bytes);
+    if (const auto seconds = arguments.number("header-timeout", 1))
+        options.headerTimeout = std::chrono::seconds(*seconds);
+    if (const auto seconds = arguments.number("request-timeout", 1))
+        options.readTimeout = std::chrono::seconds(*seconds);
+    const auto level = logLevelNamed(arguments.value("log-level").value_or("notice"));
+    if (!level)
+        throw UsageError("--log-level is one of error, warning, notice, info and debug");
+    const auto format = logFormatNamed(arguments.value("log-format").value_or("text"));
+    if (!format)
+        throw UsageError("--log-format is one of text, logfmt and json");
+    configureLog(*level, *format);
     if (const auto redirect = arguments.value("redirect-probe")) {
         const QUrl url(QString::fromStdString(*redirect), QUrl::StrictMode);
         if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
@@ -118,15 +186,20 @@ int mirelo::server::serveCommand(const std::vector<std::string> &words)
     try {
         running = std::make_unique<Server>(options);
     } catch (const boost::system::system_error &error) {
-        throw std::runtime_error("cannot listen on " + displayAddress(options, options.port) + ": "
-                                 + error.code().message());
+        std::string addresses = displayAddress(options.address, options.port);
+        if (!options.metricsAddress.empty())
+            addresses += " or " + displayAddress(options.metricsAddress, options.metricsPort);
+        throw std::runtime_error("cannot listen on " + addresses + ": " + error.code().message());
     }
     Server &server = *running;
     // The database URL may carry a password, so only its kind is shown.
-    logLine(std::string("mirelo-server: storing reports in ")
-            + (server.engine() == Database::Engine::Sqlite ? "SQLite" : "PostgreSQL") + "; listening on "
-            + displayAddress(options, server.port()));
+    std::string started = std::string("mirelo-server: storing reports in ")
+                          + (server.engine() == Database::Engine::Sqlite ? "SQLite" : "PostgreSQL") + "; listening on "
+                          + displayAddress(options.address, server.port());
+    if (server.metricsPort() != 0)
+        started += "; metrics on " + displayAddress(options.metricsAddress, server.metricsPort()) + "metrics";
+    log(LogLevel::Notice, started);
     server.runUntilSignalled();
-    logLine("mirelo-server: stopped");
+    log(LogLevel::Notice, "mirelo-server: stopped");
     return 0;
 }

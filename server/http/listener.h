@@ -4,7 +4,7 @@
 #ifndef MIRELO_SERVER_LISTENER_H
 #define MIRELO_SERVER_LISTENER_H
 
-#include "activity.h"
+#include "session.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -12,15 +12,17 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace mirelo::server {
 
-class Routes;
-
 /*! Accepts connections and starts a Session for each. The connections are dealt out in
  *  turn to the I/O contexts, each run by one thread, so that a connection's work needs no
- *  locking and the threads do not contend for one queue.
+ *  locking and the threads do not contend for one queue. At the connection cap, the
+ *  slowest connection makes room for the new one, once it has had its grace time (the
+ *  listener accepts no more meanwhile); when none can (all are being answered), the new
+ *  one gets 503 and is closed.
  */
 class Listener : public std::enable_shared_from_this<Listener>
 {
@@ -28,8 +30,7 @@ public:
     using Contexts = std::vector<std::unique_ptr<boost::asio::io_context>>;
 
     //! Binds and listens at once, accepting on the first context. Throws boost::system::system_error.
-    Listener(Contexts &contexts, const boost::asio::ip::tcp::endpoint &endpoint, Routes &routes,
-             ConnectionActivity &activity, std::chrono::milliseconds readTimeout);
+    Listener(Contexts &contexts, const boost::asio::ip::tcp::endpoint &endpoint, const SessionContext &sessions);
 
     unsigned short port() const { return acceptor.local_endpoint().port(); }
     void start();
@@ -38,14 +39,17 @@ public:
 
 private:
     void accept();
+    void admit(SessionSocket socket);
+    void turnAway(SessionSocket socket);
 
     Contexts &contexts;
     size_t nextContext = 0;
     boost::asio::ip::tcp::acceptor acceptor;
     boost::asio::steady_timer retry;
-    Routes &routes;
-    ConnectionActivity &activity;
-    const std::chrono::milliseconds readTimeout;
+    //! The connection accepted at the cap, waiting for the slowest to have had its chance.
+    std::optional<SessionSocket> waiting;
+    const SessionContext sessions;
+    const std::string busyAnswer;
 };
 
 } // namespace mirelo::server

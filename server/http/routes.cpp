@@ -4,10 +4,12 @@
 #include "routes.h"
 
 #include "dashboard/dashboard.h"
+#include "helpers.h"
 #include "offercache.h"
 #include "productid.h"
 #include "reportcheck.h"
 #include "reportwriter.h"
+#include "route.h"
 #include "serveroptions.h"
 #include "stats.h"
 #include "store/store.h"
@@ -23,7 +25,6 @@
 #include <QtCore/QUrl>
 
 #include <algorithm>
-#include <chrono>
 
 using namespace mirelo::server;
 namespace http = boost::beast::http;
@@ -32,11 +33,6 @@ namespace {
 
 constexpr std::string_view submitPath = "/receiver/submit/";
 constexpr std::string_view productsPath = "/api/products";
-
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
 
 std::string decoded(std::string_view text)
 {
@@ -62,26 +58,7 @@ std::string queryValue(std::string_view query, std::string_view name)
 
 Response response(http::status status, const Request &request)
 {
-    Response answer(status, request.version());
-    answer.keep_alive(request.keep_alive());
-    answer.set("X-Content-Type-Options", "nosniff");
-    return answer;
-}
-
-Response jsonResponse(const Request &request, std::string body)
-{
-    Response answer = response(http::status::ok, request);
-    answer.set(http::field::content_type, "application/json");
-    answer.set(http::field::cache_control, "no-store");
-    answer.body() = std::move(body);
-    answer.prepare_payload();
-    return answer;
-}
-
-std::int64_t currentTime()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return emptyResponse(status, request.version(), request.keep_alive());
 }
 
 // Where the probe is sent on to: the submission address under the redirect base.
@@ -94,25 +71,14 @@ std::string redirectTarget(const std::string &base, const std::string &product)
 
 } // namespace
 
-Response mirelo::server::errorResponse(http::status status, std::string_view message, unsigned version, bool keepAlive)
-{
-    Response answer(status, version);
-    answer.keep_alive(keepAlive);
-    answer.set(http::field::content_type, "application/json");
-    answer.set(http::field::cache_control, "no-store");
-    answer.body() = QJsonDocument(QJsonObject{{QStringLiteral("error"),
-                                               QString::fromUtf8(message.data(), qsizetype(message.size()))}})
-                        .toJson(QJsonDocument::Compact)
-                        .toStdString();
-    answer.prepare_payload();
-    return answer;
-}
-
-Routes::Routes(const ServerOptions &options, OfferCache &offers, ReportWriter &writer, StoreThread &queries)
+Routes::Routes(const ServerOptions &options, OfferCache &offers, ReportWriter &writer, StoreThread &queries,
+               MetricsPage metricsPage, Audience audience)
     : options(options)
     , offers(offers)
     , writer(writer)
     , queries(queries)
+    , metricsPage(std::move(metricsPage))
+    , audience(audience)
 {}
 
 void Routes::handle(Request &&request, Respond respond)
@@ -126,35 +92,45 @@ void Routes::handle(Request &&request, Respond respond)
         respond(errorResponse(status, message, request.version(), request.keep_alive()));
     };
 
-    // Any path ending in receiver/submit/<product>, so the server may sit under a proxy's prefix.
-    const auto submit = path.find(submitPath);
-    if (submit != std::string_view::npos) {
+    const Route route = routeOf(path);
+    const bool get = request.method() == http::verb::get || request.method() == http::verb::head;
+    if (audience == Audience::Operator && route != Route::Metrics && route != Route::Health)
+        return fail(http::status::not_found, "only /metrics and /health are served here");
+
+    if (route == Route::Submit) {
+        const auto submit = path.find(submitPath);
         const std::string product = decoded(path.substr(submit + submitPath.size()));
         if (!isValidProductId(product))
             return fail(http::status::not_found, "no such product");
-        const bool exchange = request.method() == http::verb::get || request.method() == http::verb::post;
+        const bool exchange = get || request.method() == http::verb::post;
         if (exchange && !options.acceptAnyProduct && !offers.current()->hasProduct(product))
             return handleOnceLookedUp(std::move(request), product, std::move(respond));
-        if (request.method() == http::verb::get)
+        if (get)
             return probe(request, path, product, respond);
         if (request.method() == http::verb::post)
             return report(std::move(request), product, respond);
         return fail(http::status::method_not_allowed, "use GET to probe and POST to submit a report");
     }
-    if (request.method() != http::verb::get)
+    if (!get)
         return fail(http::status::method_not_allowed, "only GET is served here");
-    if (path == "/health")
+    switch (route) {
+    case Route::Health:
         return respond(response(http::status::no_content, request));
-    if (path == "/dashboard") {
+    case Route::Metrics:
+        return metrics(request, respond);
+    case Route::Dashboard: {
         Response answer = response(http::status::moved_permanently, request);
         answer.set(http::field::location, "/dashboard/");
         return respond(std::move(answer));
     }
-    if (startsWith(path, "/dashboard/"))
+    case Route::DashboardFile:
         return dashboard(request, path.substr(std::string_view("/dashboard/").size()), respond);
-    if (path == productsPath || startsWith(path, std::string(productsPath) + "/"))
+    case Route::Products:
+    case Route::ProductStats:
         return data(request, path.substr(productsPath.size()), query, respond);
-    fail(http::status::not_found, "no such route");
+    default:
+        return fail(http::status::not_found, "no such route");
+    }
 }
 
 void Routes::handleOnceLookedUp(Request &&request, const std::string &product, Respond respond)
@@ -206,12 +182,7 @@ void Routes::report(Request &&request, const std::string &product, Respond &resp
         if (!stored)
             return respond(
                 errorResponse(http::status::service_unavailable, "the report could not be stored", version, keepAlive));
-        Response answer(http::status::ok, version);
-        answer.keep_alive(keepAlive);
-        answer.set(http::field::content_type, "application/json");
-        answer.body() = offers.current()->answerFor(product);
-        answer.prepare_payload();
-        respond(std::move(answer));
+        respond(jsonResponse(offers.current()->answerFor(product), version, keepAlive));
     });
 }
 
@@ -223,6 +194,23 @@ void Routes::dashboard(const Request &request, std::string_view path, Respond &r
     Response answer = response(http::status::ok, request);
     answer.set(http::field::content_type, asset->contentType);
     answer.body().assign(asset->body.data(), asset->body.size());
+    answer.prepare_payload();
+    respond(std::move(answer));
+}
+
+void Routes::metrics(const Request &request, Respond &respond)
+{
+    // The operator's own address needs no token; on the public one the metrics are the
+    // operator's too, unless they have an address of their own.
+    if (audience == Audience::Public && !options.metricsAddress.empty())
+        return respond(
+            errorResponse(http::status::not_found, "no such route", request.version(), request.keep_alive()));
+    if (audience == Audience::Public && !authorized(request, respond))
+        return;
+    Response answer = response(http::status::ok, request);
+    answer.set(http::field::content_type, "text/plain; version=0.0.4; charset=utf-8");
+    answer.set(http::field::cache_control, "no-store");
+    answer.body() = metricsPage();
     answer.prepare_payload();
     respond(std::move(answer));
 }
@@ -266,7 +254,7 @@ void Routes::data(const Request &request, std::string_view path, std::string_vie
                 if (body.empty())
                     return respond(
                         errorResponse(http::status::not_found, "unknown product", head.version(), head.keep_alive()));
-                respond(jsonResponse(head, std::move(body)));
+                respond(jsonResponse(std::move(body), head.version(), head.keep_alive()));
             } catch (const StoreError &error) {
                 respond(
                     errorResponse(http::status::service_unavailable, error.what(), head.version(), head.keep_alive()));

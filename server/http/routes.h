@@ -4,10 +4,10 @@
 #ifndef MIRELO_SERVER_ROUTES_H
 #define MIRELO_SERVER_ROUTES_H
 
-#include <boost/beast/http/message.hpp>
-#include <boost/beast/http/string_body.hpp>
+#include "responses.h"
 
 #include <functional>
+#include <string>
 
 namespace mirelo::server {
 
@@ -16,21 +16,26 @@ class ReportWriter;
 class StoreThread;
 struct ServerOptions;
 
-using Request = boost::beast::http::request<boost::beast::http::string_body>;
-using Response = boost::beast::http::response<boost::beast::http::string_body>;
 //! Takes the answer to a request; may be called on any thread, exactly once.
 using Respond = std::function<void(Response)>;
-
-//! An answer {"error": message} with \a status, for \a request's HTTP version and keep-alive.
-Response errorResponse(boost::beast::http::status status, std::string_view message, unsigned version, bool keepAlive);
+//! Writes the metrics page, from any I/O thread.
+using MetricsPage = std::function<std::string()>;
 
 /*! What the server answers: the probe and the report of the submission exchange, the
- *  dashboard's page and assets, and its data routes behind the token.
+ *  dashboard's page and assets, its data routes and the metrics behind the token, and the
+ *  health check. HEAD is answered as GET is. On the operator's own address (the metrics
+ *  listener) only the metrics and the health check are served, without the token.
  */
 class Routes
 {
 public:
-    Routes(const ServerOptions &options, OfferCache &offers, ReportWriter &writer, StoreThread &queries);
+    enum class Audience {
+        Public,
+        Operator
+    };
+
+    Routes(const ServerOptions &options, OfferCache &offers, ReportWriter &writer, StoreThread &queries,
+           MetricsPage metricsPage, Audience audience = Audience::Public);
 
     void handle(Request &&request, Respond respond);
 
@@ -41,12 +46,15 @@ private:
     void report(Request &&request, const std::string &product, Respond &respond);
     void dashboard(const Request &request, std::string_view path, Respond &respond);
     void data(const Request &request, std::string_view path, std::string_view query, Respond &respond);
+    void metrics(const Request &request, Respond &respond);
     bool authorized(const Request &request, Respond &respond) const;
 
     const ServerOptions &options;
     OfferCache &offers;
     ReportWriter &writer;
     StoreThread &queries;
+    const MetricsPage metricsPage;
+    const Audience audience;
 };
 
 } // namespace mirelo::server

@@ -3,12 +3,15 @@
 
 #include "session.h"
 
+#include "log.h"
 #include "responsehead.h"
 
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http/error.hpp>
+#include <boost/beast/http/rfc7230.hpp>
 
 #include <array>
 
@@ -23,6 +26,7 @@ constexpr std::chrono::seconds writeTimeout(30);
 // Takes a report of a few KiB in one read; the buffer keeps this much per connection.
 constexpr std::size_t readSize = 8 * 1024;
 constexpr std::string_view continueAnswer = "HTTP/1.1 100 Continue\r\n\r\n";
+constexpr std::chrono::seconds lingerTimeout(2);
 
 // The parser's own complaints about the request; a time-out is not one.
 bool isMalformed(beast::error_code error)
@@ -30,16 +34,27 @@ bool isMalformed(beast::error_code error)
     return error.category() == beast::error_code(http::error::end_of_stream).category();
 }
 
+std::string_view pathOf(std::string_view target)
+{
+    return target.substr(0, target.find('?'));
+}
+
 } // namespace
 
-Session::Session(SessionSocket &&socket, Routes &routes, ConnectionActivity &activity,
-                 std::chrono::milliseconds readTimeout)
+Session::Session(SessionSocket &&socket, const SessionContext &context)
     : socket(std::move(socket))
     , timer(this->socket.get_executor())
-    , routes(routes)
-    , activity(activity)
-    , readTimeout(readTimeout)
-{}
+    , context(context)
+{
+    enter(Stage::Header, Clock::now());
+    context.limits.add(*this);
+}
+
+Session::~Session()
+{
+    context.limits.remove(*this);
+    context.limits.hold(held, 0);
+}
 
 void Session::start()
 {
@@ -47,15 +62,28 @@ void Session::start()
     asio::dispatch(socket.get_executor(), [self = shared_from_this()] { self->readRequest(); });
 }
 
+void Session::evict()
+{
+    if (auto self = weak_from_this().lock())
+        asio::post(socket.get_executor(), [self = std::move(self)] { self->close(); });
+}
+
 void Session::readRequest()
 {
-    if (activity.closing)
+    if (context.activity.closing || !socket.is_open())
         return close();
     parser.emplace();
     parser->header_limit(maximumHeaderSize);
     parser->body_limit(maximumBodySize);
-    // One deadline for the whole request: a client that trickles bytes gains nothing.
-    setDeadline(Clock::now() + readTimeout);
+    firstByte.reset();
+    route = Route::None;
+    method = http::verb::unknown;
+    // Deadlines for the whole request, from the moment it is awaited: a client that
+    // trickles bytes gains nothing.
+    const auto now = Clock::now();
+    enter(Stage::Header, now);
+    requestDeadline = now + context.readTimeout;
+    setDeadline(std::min(requestDeadline, now + context.headerTimeout));
     // A pipelining client may have sent the next request already.
     parse();
 }
@@ -79,17 +107,20 @@ void Session::onRead(beast::error_code error, std::size_t bytes)
 void Session::parse()
 {
     while (buffer.size() > 0) {
+        if (!firstByte)
+            firstByte = Clock::now();
         const bool headerWasDone = parser->is_header_done();
         beast::error_code error;
         buffer.consume(parser->put(buffer.data(), error));
         if (error == http::error::need_more)
             break;
         if (error == http::error::header_limit)
-            return refuse(http::status::request_header_fields_too_large, "the header section is larger than 16 KiB");
+            return refuse(Refusal::HeaderTooLarge, http::status::request_header_fields_too_large,
+                          "the header section is larger than 16 KiB");
         if (error == http::error::body_limit)
-            return refuse(http::status::payload_too_large, "the body is larger than 1 MiB");
+            return refuse(Refusal::BodyTooLarge, http::status::payload_too_large, "the body is larger than 1 MiB");
         if (isMalformed(error))
-            return refuse(http::status::bad_request, "the request is not valid HTTP");
+            return refuse(Refusal::Malformed, http::status::bad_request, "the request is not valid HTTP");
         if (error)
             return close();
         if (!headerWasDone && parser->is_header_done() && !acceptHeader())
@@ -100,29 +131,75 @@ void Session::parse()
     // Past the header the parser takes body bytes as they come; what stays behind is an
     // unfinished chunk-size line or trailer, which the header limit does not cover.
     if (parser->is_header_done() && buffer.size() >= maximumHeaderSize)
-        return refuse(http::status::request_header_fields_too_large, "a chunk header or trailer is larger than 16 KiB");
-    read();
+        return refuse(Refusal::HeaderTooLarge, http::status::request_header_fields_too_large,
+                      "a chunk header or trailer is larger than 16 KiB");
+    if (holdRequest())
+        read();
 }
 
 bool Session::acceptHeader()
 {
-    // A transfer coding other than a final "chunked" would leave the body's end to a guess
-    // that a proxy in front may make differently.
-    if (parser->get().count(http::field::transfer_encoding) && !parser->chunked()) {
-        refuse(http::status::bad_request, "the only transfer coding understood is a final chunked");
-        return false;
+    const auto &header = parser->get();
+    if (header.count(http::field::transfer_encoding)) {
+        // Both would leave the body's end to a guess that a proxy in front may make differently.
+        if (header.count(http::field::content_length)) {
+            refuse(Refusal::Malformed, http::status::bad_request,
+                   "a request has a length or a transfer coding, not both");
+            return false;
+        }
+        const auto fields = header.equal_range(http::field::transfer_encoding);
+        for (auto field = fields.first; field != fields.second; ++field) {
+            for (const auto coding : http::token_list(field->value())) {
+                if (!beast::iequals(coding, "chunked")) {
+                    refuse(Refusal::TransferCoding, http::status::not_implemented,
+                           "the only transfer coding understood is chunked");
+                    return false;
+                }
+            }
+        }
+        if (!parser->chunked()) {
+            refuse(Refusal::Malformed, http::status::bad_request, "chunked is applied once, as the last coding");
+            return false;
+        }
     }
     const auto length = parser->content_length();
     if (length && *length > maximumBodySize) {
-        refuse(http::status::payload_too_large, "the body is larger than 1 MiB");
+        refuse(Refusal::BodyTooLarge, http::status::payload_too_large, "the body is larger than 1 MiB");
         return false;
     }
-    if (!parser->is_done() && beast::iequals(parser->get()[http::field::expect], "100-continue")) {
+    if (!parser->is_done()) {
+        enter(Stage::Body);
+        setDeadline(requestDeadline);
+        // The parser has made room for a body of the announced length.
+        if (!holdRequest())
+            return false;
+    }
+    if (!parser->is_done() && beast::iequals(header[http::field::expect], "100-continue")) {
         // The client holds the body back until it is asked for it (curl does for large ones).
         askForBody();
         return false;
     }
     return true;
+}
+
+std::size_t Session::bufferHeld() const
+{
+    // In whole reads, so that a connection's charge stays the same from one request to the
+    // next, and the budget shared by all threads is not written for every request.
+    const std::size_t bytes = std::max(buffer.capacity(), buffer.size() + readSize);
+    return (bytes + readSize - 1) / readSize * readSize;
+}
+
+bool Session::holdRequest()
+{
+    const std::size_t body = parser->is_header_done() ? parser->get().body().capacity() : 0;
+    const std::size_t wanted = bufferHeld() + body;
+    if (context.limits.hold(held, wanted))
+        return true;
+    refuse(Refusal::PendingBytes,
+           busyResponse("the server is receiving too much at once; try again later", context.retryAfter(),
+                        parser->is_header_done() ? parser->get().version() : 11));
+    return false;
 }
 
 void Session::askForBody()
@@ -139,9 +216,16 @@ void Session::handleRequest()
 {
     // The time the request waits for its store is no client's fault.
     setDeadline(Clock::time_point::max());
+    enter(Stage::Answering);
     answering = true;
-    ++activity.answering;
-    routes.handle(parser->release(), [self = shared_from_this()](Response response) {
+    ++context.activity.answering;
+    Request request = parser->release();
+    parser.reset();
+    // The body is the routes' now; the budget covers only requests still being received.
+    context.limits.hold(held, bufferHeld());
+    method = request.method();
+    route = routeOf(pathOf(request.target()));
+    context.routes.handle(std::move(request), [self = shared_from_this()](Response response) {
         // Answers may come from the writer's or the query thread; on the session's own
         // thread they are written at once.
         asio::dispatch(self->socket.get_executor(),
@@ -151,15 +235,29 @@ void Session::handleRequest()
 
 void Session::answer(Response response)
 {
-    if (activity.closing)
+    if (context.activity.closing)
         response.keep_alive(false);
     write(std::move(response));
 }
 
-void Session::refuse(http::status status, std::string_view message)
+void Session::refuse(Refusal reason, http::status status, std::string_view message)
 {
     const unsigned version = parser && parser->is_header_done() ? parser->get().version() : 11;
-    write(errorResponse(status, message, version, false));
+    refuse(reason, errorResponse(status, message, version, false));
+}
+
+void Session::refuse(Refusal reason, Response response)
+{
+    context.metrics.countRefusal(reason);
+    refused = true;
+    if (parser && parser->is_header_done()) {
+        method = parser->get().method();
+        route = routeOf(pathOf(parser->get().target()));
+    }
+    enter(Stage::Answering);
+    parser.reset();
+    context.limits.hold(held, bufferHeld());
+    write(std::move(response));
 }
 
 void Session::write(Response response)
@@ -169,9 +267,29 @@ void Session::write(Response response)
     pending.prepare_payload();
     writeResponseHead(pending, head);
     setDeadline(Clock::now() + writeTimeout);
-    const std::array<asio::const_buffer, 2> buffers{asio::buffer(head), asio::buffer(pending.body())};
+    // The answer to HEAD is GET's without its body, the length included.
+    const std::string_view body = method == http::verb::head ? std::string_view() : std::string_view(pending.body());
+    // Counted before it is sent, so that whoever has the answer finds it counted.
+    account(head.size() + body.size());
+    const std::array<asio::const_buffer, 2> buffers{asio::buffer(head), asio::buffer(body.data(), body.size())};
     asio::async_write(socket, buffers,
                       [self = shared_from_this()](beast::error_code error, std::size_t) { self->onWritten(error); });
+}
+
+void Session::account(std::size_t bytes)
+{
+    const unsigned status = pending.result_int();
+    context.metrics.countRequest(route, status);
+    if (!isLogged(LogLevel::Info))
+        return;
+    const auto took = std::chrono::duration<double, std::milli>(Clock::now() - firstByte.value_or(Clock::now()));
+    const beast::string_view verb = method == http::verb::unknown ? "-" : http::to_string(method);
+    logEvent(LogLevel::Info, "request",
+             {{"method", std::string_view(verb.data(), verb.size())},
+              {"route", routePattern(route)},
+              {"status", std::int64_t(status)},
+              {"bytes", std::int64_t(bytes)},
+              {"duration_ms", took.count()}});
 }
 
 void Session::onWritten(beast::error_code error)
@@ -180,11 +298,36 @@ void Session::onWritten(beast::error_code error)
     pending = {};
     if (answering) {
         answering = false;
-        --activity.answering;
+        --context.activity.answering;
     }
+    if (!error && refused)
+        return linger();
     if (error || closeAfter)
         return close();
     readRequest();
+}
+
+void Session::linger()
+{
+    // Closed with input unread, the connection would be reset, and the client could lose
+    // the answer before reading it.
+    beast::error_code ignored;
+    socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+    enter(Stage::Closing, Clock::now());
+    // Not a slow client when the linger ends.
+    firstByte.reset();
+    setDeadline(Clock::now() + lingerTimeout);
+    discard();
+}
+
+void Session::discard()
+{
+    buffer.clear();
+    socket.async_read_some(buffer.prepare(readSize), [self = shared_from_this()](beast::error_code error, std::size_t) {
+        if (error)
+            return self->close();
+        self->discard();
+    });
 }
 
 void Session::setDeadline(Clock::time_point next)
@@ -210,9 +353,13 @@ void Session::onTimer(beast::error_code error)
     timerArmed = false;
     if (deadline == Clock::time_point::max())
         return;
-    if (Clock::now() >= deadline)
-        return close();
-    waitForDeadline();
+    if (Clock::now() < deadline)
+        return waitForDeadline();
+    // A connection idle between requests is merely closed; one that began a request was too slow.
+    if (firstByte && (currentStage() == Stage::Header || currentStage() == Stage::Body))
+        context.metrics.countRefusal(currentStage() == Stage::Header ? Refusal::HeaderTimeout
+                                                                     : Refusal::RequestTimeout);
+    close();
 }
 
 void Session::close()
@@ -220,6 +367,8 @@ void Session::close()
     // A deadline set after the close (an answer written to a closed connection) must not
     // keep the session alive until it passes.
     timer.cancel();
+    context.limits.remove(*this);
+    context.limits.hold(held, 0);
     if (!socket.is_open())
         return;
     beast::error_code ignored;

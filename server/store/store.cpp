@@ -3,6 +3,7 @@
 
 #include "store.h"
 
+#include "helpers.h"
 #include "migrations.h"
 #include "postgresdatabase.h"
 #include "sqlitedatabase.h"
@@ -10,25 +11,9 @@
 #include <QtCore/QStandardPaths>
 
 #include <algorithm>
-#include <chrono>
 #include <set>
 
 using namespace mirelo::server;
-
-namespace {
-
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-std::int64_t currentTime()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-} // namespace
 
 Store::Store(std::unique_ptr<Database> database, Access access)
     : db(std::move(database))

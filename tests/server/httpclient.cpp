@@ -22,6 +22,16 @@ void RawHttpClient::send(const QByteArray &bytes)
 
 HttpAnswer RawHttpClient::read(int msecs)
 {
+    return read(msecs, true);
+}
+
+HttpAnswer RawHttpClient::readHead(int msecs)
+{
+    return read(msecs, false);
+}
+
+HttpAnswer RawHttpClient::read(int msecs, bool withBody)
+{
     const QDeadlineTimer deadline(msecs);
     const auto fill = [&] {
         if (socket.bytesAvailable() == 0)
@@ -42,7 +52,7 @@ HttpAnswer RawHttpClient::read(int msecs)
         const qsizetype colon = lines[i].indexOf(':');
         answer.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
     }
-    const qsizetype length = answer.headers.value("content-length").toLongLong();
+    const qsizetype length = withBody ? answer.headers.value("content-length").toLongLong() : 0;
     while (received.size() < headerEnd + 4 + length) {
         if (deadline.hasExpired() || !fill())
             return {};

@@ -29,10 +29,14 @@ public:
     void send(const QByteArray &bytes);
     //! Reads one answer; a status of 0 when none arrives within \a msecs.
     HttpAnswer read(int msecs = 5000);
+    //! Reads the answer to a HEAD request, whose Content-Length announces no body.
+    HttpAnswer readHead(int msecs = 5000);
     //! Waits for the server to close the connection.
     bool waitForClosed(int msecs = 5000);
 
 private:
+    HttpAnswer read(int msecs, bool withBody);
+
     QTcpSocket socket;
     QByteArray received;
 };

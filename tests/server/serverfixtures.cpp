@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 
 using namespace MireloTest;
 using namespace mirelo::server;
@@ -59,12 +60,18 @@ CommandResult MireloTest::runProgram(const QString &program, const QStringList &
             process.readAllStandardError()};
 }
 
-ServerProcess::ServerProcess(const QStringList &arguments, const QProcessEnvironment &environment)
+ServerProcess::ServerProcess(const QStringList &arguments, const QProcessEnvironment &environment, int fileLimit)
 {
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    // A test that crashes takes its server along instead of leaving it listening.
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    process.setChildProcessModifier([fileLimit] {
+        // A test that crashes takes its server along instead of leaving it listening.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (fileLimit > 0) {
+            const rlimit limit{rlim_t(fileLimit), rlim_t(fileLimit)};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
+    });
     process.start(serverProgram(),
                   QStringList{QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")}
                       + arguments);

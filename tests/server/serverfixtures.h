@@ -26,6 +26,7 @@ public:
     explicit InProcessServer(mirelo::server::ServerOptions options = {});
 
     quint16 port() const { return server->port(); }
+    quint16 metricsPort() const { return server->metricsPort(); }
     QUrl url() const;
     //! A connection of the test's own to the server's database.
     mirelo::server::Store &store() { return *check; }
@@ -57,9 +58,12 @@ CommandResult runServerCommand(const QStringList &arguments,
 class ServerProcess
 {
 public:
-    //! Starts "mirelo-server serve --listen 127.0.0.1:0" with \a arguments; check started().
+    /*! Starts "mirelo-server serve --listen 127.0.0.1:0" with \a arguments in \a environment,
+     *  allowed \a fileLimit open descriptors when it is not 0; check started().
+     */
     explicit ServerProcess(const QStringList &arguments,
-                           const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+                           const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+                           int fileLimit = 0);
     ~ServerProcess();
 
     bool started() const { return serverPort != 0; }

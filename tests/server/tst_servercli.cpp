@@ -180,6 +180,21 @@ private Q_SLOTS:
         row("serve address not IP",
             {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("localhost:0")},
             "no valid IP address");
+        const auto serve = [](const char *option, const char *value) {
+            return QStringList{QStringLiteral("serve"), QLatin1String(option), QLatin1String(value)};
+        };
+        row("serve metrics address", serve("--metrics-listen", "9180"), "--metrics-listen needs ADDRESS:PORT");
+        row("serve metrics address of no interface",
+            serve("--metrics-listen", "192.0.2.1:0")
+                + QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")},
+            "cannot listen on http://127.0.0.1:0/ or http://192.0.2.1:0/");
+        row("serve pending bytes of no unit", serve("--max-pending-bytes", "256X"), "a number of bytes");
+        row("serve pending bytes none", serve("--max-pending-bytes", "0"), "a number of bytes");
+        row("serve pending bytes too many", serve("--max-pending-bytes", "99999999999999999G"), "a number of bytes");
+        row("serve no connections", serve("--max-connections", "0"), "at least 1");
+        row("serve header timeout", serve("--header-timeout", "0"), "at least 1");
+        row("serve log level", serve("--log-level", "loud"), "--log-level is one of");
+        row("serve log format", serve("--log-format", "xml"), "--log-format is one of");
     }
     void refused()
     {

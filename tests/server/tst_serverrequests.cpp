@@ -83,11 +83,15 @@ private Q_SLOTS:
         const QByteArray chunked = "POST " + submitPath + " HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
         QTest::addRow("chunk extension over 16 KiB") << chunked + "1;a=" + QByteArray(17 * 1024, 'e') << 431;
         QTest::addRow("trailer over 16 KiB") << chunked + "1\r\na\r\n0\r\nX-T: " + QByteArray(17 * 1024, 't') << 431;
-        QTest::addRow("transfer coding not ending in chunked")
-            << QByteArray("POST " + submitPath + " HTTP/1.1\r\nTransfer-Encoding: chunked, identity\r\n\r\n{}") << 400;
-        QTest::addRow("transfer coding beside a length")
-            << QByteArray("POST " + submitPath + " HTTP/1.1\r\nTransfer-Encoding: gzip\r\nContent-Length: 2\r\n\r\n{}")
-            << 400;
+        const QByteArray coded = "POST " + submitPath + " HTTP/1.1\r\nTransfer-Encoding: ";
+        QTest::addRow("transfer coding not ending in chunked") << coded + "chunked, identity\r\n\r\n{}" << 501;
+        QTest::addRow("transfer coding other than chunked") << coded + "gzip\r\n\r\n{}" << 501;
+        QTest::addRow("transfer coding before chunked") << coded + "gzip, chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n" << 501;
+        QTest::addRow("transfer coding in a second field")
+            << coded + "\r\nTransfer-Encoding: gzip, chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n"
+            << 501;
+        QTest::addRow("chunked twice") << coded + "chunked, chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n" << 400;
+        QTest::addRow("transfer coding beside a length") << coded + "gzip\r\nContent-Length: 2\r\n\r\n{}" << 400;
     }
     void refused()
     {
@@ -103,6 +107,27 @@ private Q_SLOTS:
         QCOMPARE(request(server->port(), "POST", submitPath, "{}").status, 200);
         QCOMPARE(server->store().reportCount("org.example.app"), 1);
         QCOMPARE(server->store().reportCount("org.example.other"), 0);
+    }
+
+    void headAnswersLikeGet_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addRow("health") << QByteArray("/health");
+        QTest::addRow("probe") << submitPath;
+        QTest::addRow("dashboard page") << QByteArray("/dashboard/");
+        QTest::addRow("no such route") << QByteArray("/nowhere");
+    }
+    void headAnswersLikeGet()
+    {
+        QFETCH(QByteArray, path);
+        const HttpAnswer get = request(server->port(), "GET", path);
+        RawHttpClient client(server->port());
+        client.send("HEAD " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\nGET /health HTTP/1.1\r\n\r\n");
+        const HttpAnswer head = client.readHead();
+        QCOMPARE(head.status, get.status);
+        QCOMPARE(head.headers, get.headers);
+        // No body follows the head: the next answer comes right after it.
+        QCOMPARE(client.read().status, 204);
     }
 
     void acceptedAtTheLimits()
