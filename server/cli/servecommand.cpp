@@ -107,11 +107,11 @@ std::string displayAddress(const std::string &address, unsigned short port)
 
 // The server opens (and may create) its database before it binds, so an address it cannot
 // have is found out first, while nothing has been made yet.
-void checkAddressFree(const ServerOptions &options)
+void checkAddressFree(const std::string &address, unsigned short port)
 {
     boost::asio::io_context context;
     boost::asio::ip::tcp::acceptor probe(context);
-    const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address(options.address), options.port);
+    const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address(address), port);
     boost::system::error_code error;
     probe.open(endpoint.protocol(), error);
     if (!error)
@@ -119,7 +119,7 @@ void checkAddressFree(const ServerOptions &options)
     if (!error)
         probe.bind(endpoint, error);
     if (error)
-        throw std::runtime_error("cannot listen on " + displayAddress(options, options.port) + ": " + error.message());
+        throw std::runtime_error("cannot listen on " + displayAddress(address, port) + ": " + error.message());
 }
 
 } // namespace
@@ -181,7 +181,9 @@ int mirelo::server::serveCommand(const std::vector<std::string> &words)
         options.probeRedirect = *redirect;
     }
 
-    checkAddressFree(options);
+    checkAddressFree(options.address, options.port);
+    if (!options.metricsAddress.empty())
+        checkAddressFree(options.metricsAddress, options.metricsPort);
     std::unique_ptr<Server> running;
     try {
         running = std::make_unique<Server>(options);

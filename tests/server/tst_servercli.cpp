@@ -187,7 +187,7 @@ private Q_SLOTS:
         row("serve metrics address of no interface",
             serve("--metrics-listen", "192.0.2.1:0")
                 + QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")},
-            "cannot listen on http://127.0.0.1:0/ or http://192.0.2.1:0/");
+            "cannot listen on http://192.0.2.1:0/");
         row("serve pending bytes of no unit", serve("--max-pending-bytes", "256X"), "a number of bytes");
         row("serve pending bytes none", serve("--max-pending-bytes", "0"), "a number of bytes");
         row("serve pending bytes too many", serve("--max-pending-bytes", "99999999999999999G"), "a number of bytes");
