@@ -23,6 +23,16 @@ struct Report
     std::string json;
 };
 
+//! A product's daily counts summed up, as the dashboard shows them (see rollups.h for the bounds).
+struct ProductCounts
+{
+    std::vector<std::pair<std::int64_t, std::int64_t>> reportsPerDay; //!< UTC day since the epoch, reports
+    std::vector<std::pair<std::string, std::int64_t>> sources; //!< source, reports carrying it; most first
+    std::int64_t reportsWithOtherSources = 0; //!< reports carrying sources that are not listed
+    std::vector<std::pair<std::string, std::int64_t>> values; //!< the chosen source's values, most first
+    std::int64_t otherValues = 0; //!< reports whose value of the chosen source is not listed
+};
+
 struct Survey
 {
     std::string uuid; //!< lower case, without braces
@@ -73,6 +83,10 @@ public:
     //! Calls \a report with the arrival time and JSON text of each of the product's reports, oldest first.
     void forEachReport(const std::string &product, const std::function<void(std::int64_t, std::string_view)> &report);
     std::int64_t reportCount(const std::string &product);
+    /*! The product's daily counts summed up, with the values of \a source (none when it is
+     *  empty). Reads the rollups only, so it costs the same however many reports there are.
+     */
+    ProductCounts productCounts(const std::string &product, const std::string &source);
     //! Deletes the reports that arrived before \a time; answers how many.
     std::int64_t purgeReportsBefore(std::int64_t time);
 
