@@ -14,7 +14,7 @@ namespace mirelo::server {
 //! A report adds to the statistics at most this many of its sources; the rest count as "other".
 inline constexpr std::size_t maximumSourcesPerReport = 64;
 //! Longer source names count as "other"; longer value labels are cut, with "…" at the end.
-inline constexpr int maximumLabelLength = 100;
+inline constexpr int maximumLabelLength = 200;
 
 //! One source of a report and its value, written as people read it.
 struct SourceValue

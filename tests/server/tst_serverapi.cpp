@@ -188,7 +188,7 @@ private Q_SLOTS:
         QCOMPARE(values.size(), 1);
         QCOMPARE(values.first()[QLatin1String("count")].toInt(), 1);
         QVERIFY(values.first()[QLatin1String("value")].toString().startsWith(QLatin1String("0 | 1 | 2")));
-        QCOMPARE(values.first()[QLatin1String("value")].toString().size(), 100);
+        QCOMPARE(values.first()[QLatin1String("value")].toString().size(), 200);
     }
 
     void statsOfUnknownProduct()

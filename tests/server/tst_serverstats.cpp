@@ -104,7 +104,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("otherValues");
 
         const QString manyMembers = QLatin1Char('{') + numbered(5000, QStringLiteral("\"m%1\":1")).join(u',') + u'}';
-        const QString longName = QString(101, u'n');
+        const QString longName = QString(201, u'n');
         for (const QString &engine : {QStringLiteral("sqlite"), QStringLiteral("postgresql")}) {
             const auto row = [&](const char *name) -> QTestData & {
                 return QTest::addRow("%s: %s", qPrintable(engine), name);
@@ -163,11 +163,11 @@ private Q_SLOTS:
             QSKIP("no PostgreSQL server could be started");
         const auto store = Store::open(freshUrl(engine));
         // Cut between the two halves of a character outside the BMP, which must stay whole.
-        const QString value = QString(98, u'x') + QString::fromUtf8("\xf0\x9f\x98\x80") + QString(20, u'y');
+        const QString value = QString(198, u'x') + QString::fromUtf8("\xf0\x9f\x98\x80") + QString(20, u'y');
         store->insertReports({{"p", march1, "{\"v\":\"" + value.toStdString() + "\"}"}}, true);
         const ProductCounts counts = store->productCounts("p", "v");
         QCOMPARE(counts.values.size(), size_t(1));
-        QCOMPARE(QString::fromStdString(counts.values.front().first), QString(98, u'x') + QChar(0x2026));
+        QCOMPARE(QString::fromStdString(counts.values.front().first), QString(198, u'x') + QChar(0x2026));
     }
 
     void rollupsFollowTheReports_data() { addEngines(); }
