@@ -7,6 +7,7 @@
 #include "reportsummary.h"
 #include "store.h"
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <set>
@@ -41,22 +42,14 @@ std::set<std::string> countedSources(Database &db, std::string_view product, std
     return sources;
 }
 
-// Answers how many of the reports had to go to "other" because the day has no room for the value.
-std::int64_t addValue(Database &db, std::string_view product, std::string_view source, std::int64_t day,
-                      std::string_view value, std::int64_t reports)
+// The values a source's day counts already; as with sources, new ones join while there is room.
+std::set<std::string, std::less<>> countedValues(Database &db, std::string_view product, std::string_view source,
+                                                 std::int64_t day)
 {
-    if (db.execute("UPDATE rollup_values SET reports = reports + $1"
-                   " WHERE product = $2 AND source = $3 AND day = $4 AND value = $5",
-                   {reports, product, source, day, value})
-        > 0)
-        return 0;
-    const std::int64_t added = db.execute(
-        "INSERT INTO rollup_values (product, source, day, value, reports)"
-        " SELECT CAST($1 AS TEXT), CAST($2 AS TEXT), CAST($3 AS BIGINT), CAST($4 AS TEXT), CAST($5 AS BIGINT)"
-        " WHERE (SELECT COUNT(*) FROM rollup_values WHERE product = $1 AND source = $2 AND day = $3) < $6"
-        " ON CONFLICT (product, source, day, value) DO UPDATE SET reports = rollup_values.reports + excluded.reports",
-        {product, source, day, value, reports, std::int64_t(maximumValuesPerSourceDay)});
-    return added > 0 ? 0 : reports;
+    std::set<std::string, std::less<>> values;
+    db.query("SELECT value FROM rollup_values WHERE product = $1 AND source = $2 AND day = $3", {product, source, day},
+             [&](const Row &row) { values.emplace(row.text(0)); });
+    return values;
 }
 
 void writeDay(Database &db, std::string_view product, std::int64_t day, const DayCounts &counts)
@@ -67,9 +60,26 @@ void writeDay(Database &db, std::string_view product, std::int64_t day, const Da
                " + excluded.reports_with_other_sources",
                {product, day, counts.reports, counts.reportsWithOtherSources});
     for (const auto &[source, sourceCounts] : counts.sources) {
+        std::set<std::string, std::less<>> counted = countedValues(db, product, source, day);
+        // Where the day has little room left, the batch's most frequent values take it.
+        std::vector<std::pair<std::string_view, std::int64_t>> values(sourceCounts.values.begin(),
+                                                                      sourceCounts.values.end());
+        std::stable_sort(values.begin(), values.end(),
+                         [](const auto &a, const auto &b) { return a.second > b.second; });
         std::int64_t otherValues = 0;
-        for (const auto &[value, reports] : sourceCounts.values)
-            otherValues += addValue(db, product, source, day, value, reports);
+        for (const auto &[value, reports] : values) {
+            if (counted.find(value) == counted.end()) {
+                if (counted.size() >= maximumValuesPerSourceDay) {
+                    otherValues += reports;
+                    continue;
+                }
+                counted.emplace(value);
+            }
+            db.execute("INSERT INTO rollup_values (product, source, day, value, reports) VALUES ($1, $2, $3, $4, $5)"
+                       " ON CONFLICT (product, source, day, value) DO UPDATE SET reports = rollup_values.reports"
+                       " + excluded.reports",
+                       {product, source, day, value, reports});
+        }
         db.execute("INSERT INTO rollup_sources (product, day, source, reports, reports_with_other_values)"
                    " VALUES ($1, $2, $3, $4, $5)"
                    " ON CONFLICT (product, day, source) DO UPDATE SET reports = rollup_sources.reports"

@@ -47,12 +47,21 @@ CommandResult MireloTest::runServerCommand(const QStringList &arguments)
             process.readAllStandardError()};
 }
 
+QString MireloTest::serverProgram()
+{
+    return QStringLiteral(MIRELO_SERVER_BINARY);
+}
+
 ServerProcess::ServerProcess(const QStringList &arguments)
+    : ServerProcess(serverProgram(), arguments)
+{}
+
+ServerProcess::ServerProcess(const QString &program, const QStringList &arguments)
 {
     process.setProcessChannelMode(QProcess::MergedChannels);
     // A test that crashes takes its server along instead of leaving it listening.
     process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    process.start(QStringLiteral(MIRELO_SERVER_BINARY),
+    process.start(program,
                   QStringList{QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")}
                       + arguments);
     static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/"));

@@ -46,6 +46,8 @@ struct CommandResult
 
 //! Runs the mirelo-server program with \a arguments and waits for it to end.
 CommandResult runServerCommand(const QStringList &arguments);
+//! The mirelo-server program of this build.
+QString serverProgram();
 
 //! The mirelo-server program serving in a process of its own.
 class ServerProcess
@@ -53,11 +55,14 @@ class ServerProcess
 public:
     //! Starts "mirelo-server serve --listen 127.0.0.1:0" with \a arguments; check started().
     explicit ServerProcess(const QStringList &arguments);
+    //! The same with another build of the program (a benchmark compares two).
+    ServerProcess(const QString &program, const QStringList &arguments);
     ~ServerProcess();
 
     bool started() const { return serverPort != 0; }
     QString log() const { return QString::fromUtf8(errors); }
     quint16 port() const { return serverPort; }
+    qint64 processId() const { return process.processId(); }
     QUrl url() const;
     void kill();
     //! Stops it with SIGTERM and answers its exit code.
