@@ -178,8 +178,10 @@ ReportSummary mirelo::server::summarizeReport(std::string_view json)
             rawValues[found->second] = rawValue;
             return;
         }
+        // UTF-8 has at least one byte per character: most names need no counting.
         if (summary.sources.size() == maximumSourcesPerReport
-            || QString::fromStdString(source).size() > maximumLabelLength) {
+            || (source.size() > size_t(maximumLabelLength)
+                && QString::fromStdString(source).size() > maximumLabelLength)) {
             summary.otherSources = true;
             return;
         }
