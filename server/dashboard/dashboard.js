@@ -150,8 +150,9 @@
     return { labels, values };
   }
 
-  // "2.10.1", "v6.4", "1.0-rc2": numbers separated by dots, an optional suffix.
-  const versionPattern = /^v?(\d+(?:\.\d+)*)([-+~].*)?$/;
+  // "2.10.1", "v6.4", "1.0-rc2": numbers separated by dots, an optional suffix. A plain
+  // number (a count, a duration) is no version.
+  const versionPattern = /^v?(\d+(?:\.\d+)+)([-+~].*)?$/;
 
   // Newest first: numerically part by part, 2.0.1 after 2.0, a release after its "-rc".
   function compareVersionsNewestFirst(a, b) {

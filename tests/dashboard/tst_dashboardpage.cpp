@@ -65,10 +65,14 @@ QList<QByteArray> reports()
 QList<QByteArray> releaseReports()
 {
     QList<QByteArray> reports;
-    for (const char *version : {"1.9", "1.10", "1.10", "1.10", "2.0", "10.0", "2.0.1", "2.0.1"}) {
-        reports.append(QJsonDocument(QJsonObject{{QStringLiteral("applicationVersion"),
-                                                  QJsonObject{{QStringLiteral("value"), QLatin1String(version)}}}})
-                           .toJson());
+    const QList<const char *> versions{"1.9", "1.10", "1.10", "1.10", "2.0", "10.0", "2.0.1", "2.0.1"};
+    const QList<int> startCounts{3, 3, 20};
+    for (qsizetype i = 0; i < versions.size(); ++i) {
+        QJsonObject report{
+            {QStringLiteral("applicationVersion"), QJsonObject{{QStringLiteral("value"), QLatin1String(versions[i])}}}};
+        if (i < startCounts.size())
+            report.insert(QStringLiteral("startCount"), QJsonObject{{QStringLiteral("value"), startCounts[i]}});
+        reports.append(QJsonDocument(report).toJson());
     }
     QJsonObject crowded;
     for (int i = 0; i < 80; ++i)
@@ -141,6 +145,7 @@ private Q_SLOTS:
     void tellsWhenTheServerHasNoToken();
     void fitsTheWindow_data();
     void fitsTheWindow();
+    void showsVersionsInVersionOrder_data();
     void showsVersionsInVersionOrder();
     void showsWhatTheServerCountedAsOther();
 
@@ -410,14 +415,26 @@ void tst_DashboardPage::fitsTheWindow()
     QVERIFY2(page->errors.isEmpty(), qPrintable(page->errors.join(u'\n')));
 }
 
+void tst_DashboardPage::showsVersionsInVersionOrder_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QJsonArray>("labels");
+    QTest::addRow("versions newest first")
+        << QStringLiteral("applicationVersion")
+        << QJsonArray{QStringLiteral("10.0"), QStringLiteral("2.0.1"), QStringLiteral("2.0"), QStringLiteral("1.10"),
+                      QStringLiteral("1.9")};
+    QTest::addRow("plain numbers by count")
+        << QStringLiteral("startCount") << QJsonArray{QStringLiteral("3"), QStringLiteral("20")};
+}
+
 void tst_DashboardPage::showsVersionsInVersionOrder()
 {
-    page->navigate(dashboardUrl(QStringLiteral("?product=") + releasedProduct, token));
+    QFETCH(QString, source);
+    QFETCH(QJsonArray, labels);
+    page->navigate(dashboardUrl(QStringLiteral("?product=%1&source=%2").arg(releasedProduct, source), token));
     QTRY_COMPARE_WITH_TIMEOUT(stateOf(), QStringLiteral("ready"), pageTimeoutMs);
-    saveScreenshot(QStringLiteral("dashboard-versions.png"));
-    const QJsonArray labels = page->evaluate(QStringLiteral("Chart.getChart('distribution').data.labels")).toArray();
-    QCOMPARE(labels, (QJsonArray{QStringLiteral("10.0"), QStringLiteral("2.0.1"), QStringLiteral("2.0"),
-                                 QStringLiteral("1.10"), QStringLiteral("1.9")}));
+    saveScreenshot(QStringLiteral("dashboard-%1.png").arg(source));
+    QCOMPARE(page->evaluate(QStringLiteral("Chart.getChart('distribution').data.labels")).toArray(), labels);
     QVERIFY2(page->errors.isEmpty(), qPrintable(page->errors.join(u'\n')));
 }
 
@@ -429,7 +446,7 @@ void tst_DashboardPage::showsWhatTheServerCountedAsOther()
     QCOMPARE(sources.value(QStringLiteral("(other sources)")), 1);
     QCOMPARE(sources.value(QStringLiteral("applicationVersion")), 8);
     // The crowded report shows with as many of its sources as one report may add.
-    QCOMPARE(sources.size(), 1 + 64 + 1);
+    QCOMPARE(sources.size(), 2 + 64 + 1);
 }
 
 MIRELO_TEST_MAIN(tst_DashboardPage)
