@@ -13,7 +13,7 @@ namespace mirelo::server {
 
 //! A report adds to the statistics at most this many of its sources; the rest count as "other".
 inline constexpr std::size_t maximumSourcesPerReport = 64;
-//! Longer source names count as "other"; longer value labels are cut, with "…" at the end.
+//! Source names of more characters count as "other"; longer value labels are cut, ending in "…".
 inline constexpr int maximumLabelLength = 200;
 
 //! One source of a report and its value, written as people read it.
@@ -31,9 +31,10 @@ struct ReportSummary
 };
 
 /*! Summarises a stored (checked, compact) report. A repeated member counts once, with its
- *  last value. A value reads as its text; a map as "key: value" pairs ("dpi: 96, width:
- *  1920"), or as its one member "value" alone; a list as one value made of its elements
- *  ("a | b"), so that each report counts once per source.
+ *  last value. A value reads as its text, a number as written less the zeros that end a
+ *  fraction; a map as "key: value" pairs in key order ("dpi: 96, width: 1920"), or as its
+ *  one member "value" alone; a list as one value made of its elements ("a | b"), so that
+ *  each report counts once per source; anything nested deeper as its JSON.
  */
 ReportSummary summarizeReport(std::string_view json);
 

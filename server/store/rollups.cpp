@@ -19,10 +19,13 @@ namespace {
 
 constexpr std::int64_t dayMSecs = 24 * 60 * 60 * 1000;
 constexpr std::int64_t rebuildBatch = 1000;
+// What the upkeep remembers is dropped beyond this many names (a few MiB at most).
+constexpr std::size_t maximumKnownNames = 100000;
 
 struct SourceCounts
 {
     std::int64_t reports = 0;
+    std::int64_t otherValues = 0;
     std::map<std::string_view, std::int64_t> values;
 };
 
@@ -33,60 +36,69 @@ struct DayCounts
     std::map<std::string_view, SourceCounts> sources;
 };
 
-// The sources a day counts already; new ones join while there is room, first come first served.
-std::set<std::string> countedSources(Database &db, std::string_view product, std::int64_t day)
+/*! One upsert statement per group of rows, so that a PostgreSQL server is spared most
+ *  round trips; the texts for every group size are made once, so each is prepared once.
+ *  The rows of one call must differ in their keys.
+ */
+class GroupedUpsert
 {
-    std::set<std::string> sources;
-    db.query("SELECT source FROM rollup_sources WHERE product = $1 AND day = $2", {product, day},
-             [&](const Row &row) { sources.emplace(row.text(0)); });
-    return sources;
-}
-
-// The values a source's day counts already; as with sources, new ones join while there is room.
-std::set<std::string, std::less<>> countedValues(Database &db, std::string_view product, std::string_view source,
-                                                 std::int64_t day)
-{
-    std::set<std::string, std::less<>> values;
-    db.query("SELECT value FROM rollup_values WHERE product = $1 AND source = $2 AND day = $3", {product, source, day},
-             [&](const Row &row) { values.emplace(row.text(0)); });
-    return values;
-}
-
-void writeDay(Database &db, std::string_view product, std::int64_t day, const DayCounts &counts)
-{
-    db.execute("INSERT INTO rollup_days (product, day, reports, reports_with_other_sources) VALUES ($1, $2, $3, $4)"
-               " ON CONFLICT (product, day) DO UPDATE SET reports = rollup_days.reports + excluded.reports,"
-               " reports_with_other_sources = rollup_days.reports_with_other_sources"
-               " + excluded.reports_with_other_sources",
-               {product, day, counts.reports, counts.reportsWithOtherSources});
-    for (const auto &[source, sourceCounts] : counts.sources) {
-        std::set<std::string, std::less<>> counted = countedValues(db, product, source, day);
-        // Where the day has little room left, the batch's most frequent values take it.
-        std::vector<std::pair<std::string_view, std::int64_t>> values(sourceCounts.values.begin(),
-                                                                      sourceCounts.values.end());
-        std::stable_sort(values.begin(), values.end(),
-                         [](const auto &a, const auto &b) { return a.second > b.second; });
-        std::int64_t otherValues = 0;
-        for (const auto &[value, reports] : values) {
-            if (counted.find(value) == counted.end()) {
-                if (counted.size() >= maximumValuesPerSourceDay) {
-                    otherValues += reports;
-                    continue;
-                }
-                counted.emplace(value);
-            }
-            db.execute("INSERT INTO rollup_values (product, source, day, value, reports) VALUES ($1, $2, $3, $4, $5)"
-                       " ON CONFLICT (product, source, day, value) DO UPDATE SET reports = rollup_values.reports"
-                       " + excluded.reports",
-                       {product, source, day, value, reports});
+public:
+    GroupedUpsert(const char *head, size_t columns, const char *tail)
+        : columns(columns)
+        , texts(group + 1)
+    {
+        std::string rows;
+        for (size_t count = 1; count <= group; ++count) {
+            rows += count > 1 ? ", (" : "(";
+            for (size_t column = 0; column < columns; ++column)
+                rows += (column ? ", $" : "$") + std::to_string((count - 1) * columns + column + 1);
+            rows += ')';
+            texts[count] = std::string(head) + " VALUES " + rows + " " + tail;
         }
-        db.execute("INSERT INTO rollup_sources (product, day, source, reports, reports_with_other_values)"
-                   " VALUES ($1, $2, $3, $4, $5)"
-                   " ON CONFLICT (product, day, source) DO UPDATE SET reports = rollup_sources.reports"
-                   " + excluded.reports, reports_with_other_values = rollup_sources.reports_with_other_values"
-                   " + excluded.reports_with_other_values",
-                   {product, day, source, sourceCounts.reports, otherValues});
     }
+
+    void run(Database &db, const Database::Values &values) const
+    {
+        const size_t rows = values.size() / columns;
+        Database::Values part;
+        for (size_t next = 0; next < rows; next += group) {
+            const size_t count = std::min(group, rows - next);
+            part.assign(values.begin() + std::ptrdiff_t(next * columns),
+                        values.begin() + std::ptrdiff_t((next + count) * columns));
+            db.execute(texts[count], part);
+        }
+    }
+
+private:
+    static constexpr size_t group = 50;
+    size_t columns;
+    std::vector<std::string> texts;
+};
+
+const GroupedUpsert &dayUpsert()
+{
+    static const GroupedUpsert upsert(
+        "INSERT INTO rollup_days (product, day, reports, reports_with_other_sources)", 4,
+        "ON CONFLICT (product, day) DO UPDATE SET reports = rollup_days.reports + excluded.reports,"
+        " reports_with_other_sources = rollup_days.reports_with_other_sources + excluded.reports_with_other_sources");
+    return upsert;
+}
+
+const GroupedUpsert &sourceUpsert()
+{
+    static const GroupedUpsert upsert(
+        "INSERT INTO rollup_sources (product, day, source, reports, reports_with_other_values)", 5,
+        "ON CONFLICT (product, day, source) DO UPDATE SET reports = rollup_sources.reports + excluded.reports,"
+        " reports_with_other_values = rollup_sources.reports_with_other_values + excluded.reports_with_other_values");
+    return upsert;
+}
+
+const GroupedUpsert &valueUpsert()
+{
+    static const GroupedUpsert upsert(
+        "INSERT INTO rollup_values (product, source, day, value, reports)", 5,
+        "ON CONFLICT (product, source, day, value) DO UPDATE SET reports = rollup_values.reports + excluded.reports");
+    return upsert;
 }
 
 } // namespace
@@ -96,7 +108,47 @@ std::int64_t mirelo::server::dayOf(std::int64_t time)
     return time >= 0 ? time / dayMSecs : (time - dayMSecs + 1) / dayMSecs;
 }
 
-void mirelo::server::addToRollups(Database &db, const std::vector<Report> &reports)
+bool RollupUpkeep::CountedNames::valuesKnown(std::string_view source) const
+{
+    return values.find(source) != values.end();
+}
+
+RollupUpkeep::CountedNames &RollupUpkeep::countedNames(Database &db, const std::string &product, std::int64_t day)
+{
+    const auto key = std::make_pair(product, day);
+    auto found = known.find(key);
+    if (found != known.end())
+        return found->second;
+    if (knownNames > maximumKnownNames)
+        forget();
+    CountedNames &names = known[key];
+    db.query("SELECT source FROM rollup_sources WHERE product = $1 AND day = $2", {product, day},
+             [&](const Row &row) { names.sources.emplace(row.text(0)); });
+    knownNames += names.sources.size();
+    return names;
+}
+
+std::set<std::string, std::less<>> &RollupUpkeep::countedValues(Database &db, const std::string &product,
+                                                                std::int64_t day, CountedNames &names,
+                                                                std::string_view source)
+{
+    auto found = names.values.find(source);
+    if (found != names.values.end())
+        return found->second;
+    std::set<std::string, std::less<>> &values = names.values[std::string(source)];
+    db.query("SELECT value FROM rollup_values WHERE product = $1 AND source = $2 AND day = $3", {product, source, day},
+             [&](const Row &row) { values.emplace(row.text(0)); });
+    knownNames += values.size() + 1;
+    return values;
+}
+
+void RollupUpkeep::forget()
+{
+    known.clear();
+    knownNames = 0;
+}
+
+void RollupUpkeep::addReports(Database &db, const std::vector<Report> &reports)
 {
     std::vector<ReportSummary> summaries;
     summaries.reserve(reports.size());
@@ -105,36 +157,72 @@ void mirelo::server::addToRollups(Database &db, const std::vector<Report> &repor
         summaries.push_back(summarizeReport(reports[i].json));
         reportsOfDay[{reports[i].product, dayOf(reports[i].receivedAt)}].push_back(i);
     }
+
+    Database::Values days;
+    Database::Values sources;
+    Database::Values values;
+    std::vector<DayCounts> allCounts(reportsOfDay.size());
+    auto counts = allCounts.begin();
     for (const auto &[productDay, indexes] : reportsOfDay) {
-        const auto &[product, day] = productDay;
-        std::set<std::string> counted = countedSources(db, product, day);
-        DayCounts counts;
+        const std::string product(productDay.first);
+        const std::int64_t day = productDay.second;
+        CountedNames &names = countedNames(db, product, day);
         for (const size_t index : indexes) {
             const ReportSummary &summary = summaries[index];
             bool other = summary.otherSources;
             for (const SourceValue &entry : summary.sources) {
-                if (!counted.count(entry.source)) {
-                    if (counted.size() == maximumSourcesPerProductDay) {
+                if (names.sources.find(entry.source) == names.sources.end()) {
+                    if (names.sources.size() >= maximumSourcesPerProductDay) {
                         other = true;
                         continue;
                     }
-                    counted.insert(entry.source);
+                    names.sources.insert(entry.source);
+                    ++knownNames;
                 }
-                SourceCounts &source = counts.sources[entry.source];
+                SourceCounts &source = counts->sources[entry.source];
                 ++source.reports;
                 ++source.values[entry.label];
             }
-            ++counts.reports;
-            counts.reportsWithOtherSources += other ? 1 : 0;
+            ++counts->reports;
+            counts->reportsWithOtherSources += other ? 1 : 0;
         }
-        writeDay(db, product, day, counts);
+        days.insert(days.end(), {productDay.first, day, counts->reports, counts->reportsWithOtherSources});
+
+        for (auto &[source, sourceCounts] : counts->sources) {
+            std::set<std::string, std::less<>> &counted = countedValues(db, product, day, names, source);
+            // Where the day has little room left, the commit's most frequent values take it.
+            std::vector<std::pair<std::string_view, std::int64_t>> byCount(sourceCounts.values.begin(),
+                                                                           sourceCounts.values.end());
+            std::stable_sort(byCount.begin(), byCount.end(),
+                             [](const auto &a, const auto &b) { return a.second > b.second; });
+            for (const auto &[value, reports] : byCount) {
+                if (counted.find(value) == counted.end()) {
+                    if (counted.size() >= maximumValuesPerSourceDay) {
+                        sourceCounts.otherValues += reports;
+                        continue;
+                    }
+                    counted.emplace(value);
+                    ++knownNames;
+                }
+                values.insert(values.end(), {productDay.first, source, day, value, reports});
+            }
+            sources.insert(sources.end(),
+                           {productDay.first, day, source, sourceCounts.reports, sourceCounts.otherValues});
+        }
+        ++counts;
     }
+    // The day rows first, in key order: concurrent writers to one database meet there and
+    // take their turns instead of locking each other's values in different orders.
+    dayUpsert().run(db, days);
+    sourceUpsert().run(db, sources);
+    valueUpsert().run(db, values);
 }
 
 void mirelo::server::fillRollupsFromReports(Database &db)
 {
     // Keyset batches rather than one long result: the batch's counts are written between
     // the reads, on the same connection.
+    RollupUpkeep upkeep;
     std::int64_t after = -1;
     for (;;) {
         std::vector<Report> batch;
@@ -145,7 +233,7 @@ void mirelo::server::fillRollupsFromReports(Database &db)
                  });
         if (batch.empty())
             return;
-        addToRollups(db, batch);
+        upkeep.addReports(db, batch);
     }
 }
 
@@ -162,6 +250,7 @@ void mirelo::server::trimRollupsBefore(Database &db, std::int64_t time)
     const std::int64_t dayEnd = (firstKept + 1) * dayMSecs;
     std::int64_t lastTime = time - 1;
     std::int64_t lastId = std::numeric_limits<std::int64_t>::max();
+    RollupUpkeep upkeep;
     for (;;) {
         std::vector<Report> batch;
         db.query("SELECT id, product, received_at, data FROM reports WHERE received_at < $1"
@@ -173,7 +262,7 @@ void mirelo::server::trimRollupsBefore(Database &db, std::int64_t time)
                  });
         if (batch.empty())
             return;
-        addToRollups(db, batch);
+        upkeep.addReports(db, batch);
     }
 }
 

@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,11 +25,38 @@ inline constexpr std::size_t maximumValuesPerSourceDay = 100;
 //! The UTC day (days since 1970-01-01) of a time in milliseconds since the epoch.
 std::int64_t dayOf(std::int64_t time);
 
-/*! Adds \a reports to the daily counts that the dashboard reads: reports per product and
- *  day, reports carrying each source, and how often each value occurs. Runs inside the
- *  transaction that stores the reports, so the counts always match them.
+/*! Keeps the daily counts that the dashboard reads: reports per product and day, reports
+ *  carrying each source, and how often each value occurs, within the bounds above.
+ *
+ *  Which sources and values a day counts is decided here and remembered, so that a commit
+ *  costs a few grouped statements instead of a read per source. What it remembers may lag
+ *  behind other processes writing the same database (or a rolled-back commit); that moves
+ *  only which names fill a day's last places, never a count.
  */
-void addToRollups(Database &db, const std::vector<Report> &reports);
+class RollupUpkeep
+{
+public:
+    /*! Adds \a reports to the counts. Runs inside the transaction that stores them, so that
+     *  the counts always match the reports.
+     */
+    void addReports(Database &db, const std::vector<Report> &reports);
+    //! Lets the next commit read what the days count from the database again.
+    void forget();
+
+private:
+    struct CountedNames
+    {
+        std::set<std::string, std::less<>> sources;
+        std::map<std::string, std::set<std::string, std::less<>>, std::less<>> values;
+        bool valuesKnown(std::string_view source) const;
+    };
+    CountedNames &countedNames(Database &db, const std::string &product, std::int64_t day);
+    std::set<std::string, std::less<>> &countedValues(Database &db, const std::string &product, std::int64_t day,
+                                                      CountedNames &names, std::string_view source);
+
+    std::map<std::pair<std::string, std::int64_t>, CountedNames> known;
+    std::size_t knownNames = 0;
+};
 
 //! Counts every stored report again, from empty rollups, in batches.
 void fillRollupsFromReports(Database &db);

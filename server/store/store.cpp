@@ -5,13 +5,13 @@
 
 #include "migrations.h"
 #include "postgresdatabase.h"
-#include "rollups.h"
 #include "sqlitedatabase.h"
 
 #include <QtCore/QStandardPaths>
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <set>
 
 using namespace mirelo::server;
@@ -81,6 +81,7 @@ bool Store::removeProduct(const std::string &id)
         db->execute("DELETE FROM surveys WHERE product = $1", {id});
         db->execute("DELETE FROM reports WHERE product = $1", {id});
         removeProductRollups(*db, id);
+        rollups.forget();
         bumpOffersVersion();
         return true;
     });
@@ -175,6 +176,16 @@ void Store::insertReports(const std::vector<Report> &reports, bool createProduct
         return texts;
     }();
 
+    // A failed commit stores none of the counts: the upkeep must not remember what they named.
+    struct ForgetOnFailure
+    {
+        RollupUpkeep &rollups;
+        ~ForgetOnFailure()
+        {
+            if (std::uncaught_exceptions() > 0)
+                rollups.forget();
+        }
+    } forgetOnFailure{rollups};
     inWriteTransaction(*db, [&] {
         if (createProducts) {
             std::set<std::string_view> products;
@@ -193,7 +204,7 @@ void Store::insertReports(const std::vector<Report> &reports, bool createProduct
                 values.insert(values.end(), {reports[i].product, reports[i].receivedAt, reports[i].json});
             db->execute(inserts[rows], values);
         }
-        addToRollups(*db, reports);
+        rollups.addReports(*db, reports);
     });
 }
 
@@ -216,6 +227,7 @@ std::int64_t Store::purgeReportsBefore(std::int64_t time)
     return inWriteTransaction(*db, [&] {
         const std::int64_t removed = db->execute("DELETE FROM reports WHERE received_at < $1", {time});
         trimRollupsBefore(*db, time);
+        rollups.forget();
         return removed;
     });
 }

@@ -5,6 +5,7 @@
 #define MIRELO_SERVER_STORE_H
 
 #include "database.h"
+#include "rollups.h"
 
 #include <cstdint>
 #include <functional>
@@ -95,6 +96,7 @@ private:
     std::vector<Survey> readSurveys(std::string_view sql, const Database::Values &values);
 
     std::unique_ptr<Database> db;
+    RollupUpkeep rollups;
 };
 
 } // namespace mirelo::server

@@ -162,12 +162,62 @@ private Q_SLOTS:
         if (!engineRuns(engine))
             QSKIP("no PostgreSQL server could be started");
         const auto store = Store::open(freshUrl(engine));
-        // Cut between the two halves of a character outside the BMP, which must stay whole.
+        // Cut right after a character of four UTF-8 bytes, which stays whole.
         const QString value = QString(198, u'x') + QString::fromUtf8("\xf0\x9f\x98\x80") + QString(20, u'y');
         store->insertReports({{"p", march1, "{\"v\":\"" + value.toStdString() + "\"}"}}, true);
         const ProductCounts counts = store->productCounts("p", "v");
         QCOMPARE(counts.values.size(), size_t(1));
-        QCOMPARE(QString::fromStdString(counts.values.front().first), QString(198, u'x') + QChar(0x2026));
+        QCOMPARE(QString::fromStdString(counts.values.front().first),
+                 QString(198, u'x') + QString::fromUtf8("\xf0\x9f\x98\x80") + QChar(0x2026));
+    }
+
+    void valuesReadAsWritten_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("label");
+        QTest::addRow("fraction's last zeros") << QStringLiteral("1.50") << QStringLiteral("1.5");
+        QTest::addRow("whole fraction") << QStringLiteral("2.0") << QStringLiteral("2");
+        QTest::addRow("negative zero") << QStringLiteral("-0.0") << QStringLiteral("-0");
+        QTest::addRow("exponent") << QStringLiteral("1e3") << QStringLiteral("1000");
+        QTest::addRow("many digits") << QStringLiteral("12345678901234567890")
+                                     << QStringLiteral("1.2345678901234567e+19");
+        QTest::addRow("literal") << QStringLiteral("null") << QStringLiteral("null");
+        QTest::addRow("map in key order") << QStringLiteral(R"({"b":1,"a":true})") << QStringLiteral("a: true, b: 1");
+        QTest::addRow("repeated key") << QStringLiteral(R"({"a":1,"a":2})") << QStringLiteral("a: 2");
+        QTest::addRow("one value") << QStringLiteral(R"({"value":{"x":1}})") << QStringLiteral(R"({"x":1})");
+        QTest::addRow("empty list") << QStringLiteral("[]") << QStringLiteral("(none)");
+        QTest::addRow("mixed list") << QStringLiteral(R"([1,[2,3],{"a":null},"b"])")
+                                    << QStringLiteral("1 | [2,3] | a: null | b");
+    }
+    void valuesReadAsWritten()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, label);
+        const auto store = Store::open(freshSqliteUrl());
+        store->insertReports({{"p", march1, "{\"v\":" + value.toStdString() + "}"}}, true);
+        const ProductCounts counts = store->productCounts("p", "v");
+        QCOMPARE(counts.values.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(counts.values.front().first), label);
+    }
+
+    // Escapes that the report check lets through but no database takes as text.
+    void escapesReadAsText_data() { addEngines(); }
+    void escapesReadAsText()
+    {
+        QFETCH(QString, engine);
+        if (!engineRuns(engine))
+            QSKIP("no PostgreSQL server could be started");
+        const auto store = Store::open(freshUrl(engine));
+        store->insertReports(
+            {{"p", march1, R"({"a\u0000b":"\ud800x","c":"\ud83d\ude00\u00e9\n","d":["\udc00",{"k\u0074":1.50}]})"}},
+            true);
+        const std::string replacement = "\xef\xbf\xbd";
+        const ProductCounts counts = store->productCounts("p", "a" + replacement + "b");
+        QCOMPARE(counts.sources.size(), size_t(3));
+        QCOMPARE(counts.sources.front().first, "a" + replacement + "b");
+        QCOMPARE(counts.values, (std::vector<std::pair<std::string, std::int64_t>>{{replacement + "x", 1}}));
+        QCOMPARE(store->productCounts("p", "c").values.front().first, std::string("\xf0\x9f\x98\x80\xc3\xa9\n"));
+        QCOMPARE(store->productCounts("p", "d").values.front().first, replacement + " | kt: 1.5");
     }
 
     void rollupsFollowTheReports_data() { addEngines(); }
