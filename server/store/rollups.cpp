@@ -8,6 +8,7 @@
 #include "store.h"
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 #include <map>
 #include <set>
@@ -150,11 +151,17 @@ void RollupUpkeep::forget()
 
 void RollupUpkeep::addReports(Database &db, const std::vector<Report> &reports)
 {
-    std::vector<ReportSummary> summaries;
+    std::deque<ReportSummary> madeHere;
+    std::vector<const ReportSummary *> summaries;
     summaries.reserve(reports.size());
     std::map<std::pair<std::string_view, std::int64_t>, std::vector<size_t>> reportsOfDay;
     for (size_t i = 0; i < reports.size(); ++i) {
-        summaries.push_back(summarizeReport(reports[i].json));
+        if (reports[i].summary) {
+            summaries.push_back(&*reports[i].summary);
+        } else {
+            madeHere.push_back(summarizeReport(reports[i].json));
+            summaries.push_back(&madeHere.back());
+        }
         reportsOfDay[{reports[i].product, dayOf(reports[i].receivedAt)}].push_back(i);
     }
 
@@ -168,7 +175,7 @@ void RollupUpkeep::addReports(Database &db, const std::vector<Report> &reports)
         const std::int64_t day = productDay.second;
         CountedNames &names = countedNames(db, product, day);
         for (const size_t index : indexes) {
-            const ReportSummary &summary = summaries[index];
+            const ReportSummary &summary = *summaries[index];
             bool other = summary.otherSources;
             for (const SourceValue &entry : summary.sources) {
                 if (names.sources.find(entry.source) == names.sources.end()) {

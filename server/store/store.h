@@ -5,11 +5,13 @@
 #define MIRELO_SERVER_STORE_H
 
 #include "database.h"
+#include "reportsummary.h"
 #include "rollups.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,9 +21,21 @@ namespace mirelo::server {
 //! A report as received: its product, its arrival (milliseconds since the epoch, UTC) and its JSON text.
 struct Report
 {
+    Report() = default;
+    Report(std::string product, std::int64_t receivedAt, std::string json,
+           std::optional<ReportSummary> summary = std::nullopt)
+        : product(std::move(product))
+        , receivedAt(receivedAt)
+        , json(std::move(json))
+        , summary(std::move(summary))
+    {}
+
     std::string product;
     std::int64_t receivedAt = 0;
     std::string json;
+    //! What it adds to the dashboard's counts, made on arrival by a thread with time to
+    //! spare; the commit makes it where it is absent.
+    std::optional<ReportSummary> summary;
 };
 
 //! A product's daily counts summed up, as the dashboard shows them (see rollups.h for the bounds).
