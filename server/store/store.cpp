@@ -262,11 +262,13 @@ ProductCounts Store::productCounts(const std::string &product, const std::string
     std::int64_t carrying = 0;
     db->query("SELECT SUM(reports) FROM rollup_sources WHERE product = $1 AND source = $2", {product, source},
               [&](const Row &row) { carrying = row.text(0).empty() ? 0 : row.integer(0); });
-    db->query("SELECT value, SUM(reports) FROM rollup_values WHERE product = $1 AND source = $2 GROUP BY value",
-              {product, source}, [&](const Row &row) { counts.values.emplace_back(row.text(0), row.integer(1)); });
+    // Each day keeps its own values, so a long history of a source with many can name many
+    // more than are shown: only the most frequent leave the database.
+    db->query("SELECT value, SUM(reports) FROM rollup_values WHERE product = $1 AND source = $2 GROUP BY value"
+              " ORDER BY SUM(reports) DESC, value LIMIT $3",
+              {product, source, std::int64_t(maximumValuesPerSourceDay)},
+              [&](const Row &row) { counts.values.emplace_back(row.text(0), row.integer(1)); });
     mostFirst(counts.values);
-    if (counts.values.size() > maximumValuesPerSourceDay)
-        counts.values.resize(maximumValuesPerSourceDay);
     std::int64_t listed = 0;
     for (const auto &value : counts.values)
         listed += value.second;
