@@ -12,7 +12,8 @@ class Store;
 
 /*! The dashboard's figures for \a product as a JSON object: reports per UTC day, how many
  *  reports carry each source, and how often each value of \a source occurs (none when
- *  \a source is empty). Reads every report of the product. Throws StoreError.
+ *  \a source is empty), each with the count of what the bounds fold into "other". Reads
+ *  the daily rollups, never the reports. Throws StoreError.
  */
 std::string productStats(Store &store, const std::string &product, const std::string &source);
 

@@ -12,6 +12,7 @@
   const daysShownAtLeast = 14;
   const valuesShownAtMost = 15;
   const labelLength = 40;
+  const labelLines = 3;
   const palette = ['#2f6fdf', '#e07b39', '#3aa776', '#b65fc8', '#d4a72c', '#d2506b', '#4ab3c4', '#7a8699'];
 
   const element = id => document.getElementById(id);
@@ -104,9 +105,31 @@
     }));
   }
 
-  function shortLabel(label) {
+  // How many characters of a label fit beside a bar: about a third of the chart's width.
+  function labelRoom(chartWidth) {
+    return Math.max(14, Math.min(labelLength, Math.floor(chartWidth / 16)));
+  }
+
+  function shortLabel(label, room) {
     const text = String(label);
-    return text.length > labelLength ? text.slice(0, labelLength - 1) + '…' : text;
+    return text.length > room ? text.slice(0, room - 1) + '…' : text;
+  }
+
+  // A long label on up to three lines, broken after its commas and bars where it can be.
+  function wrappedLabel(label, room) {
+    const words = String(label).split(/(?<=[,|]) /);
+    const lines = [];
+    for (const word of words) {
+      const last = lines.length - 1;
+      if (last >= 0 && lines[last].length + 1 + word.length <= room)
+        lines[last] += ' ' + word;
+      else
+        lines.push(word);
+    }
+    if (lines.length > labelLines)
+      lines.splice(labelLines - 1, lines.length, lines.slice(labelLines - 1).join(' '));
+    const shortened = lines.map(line => shortLabel(line, room));
+    return shortened.length === 1 ? shortened[0] : shortened;
   }
 
   // Days from the first reported one (at least two weeks back from the last) to the
@@ -127,14 +150,40 @@
     return { labels, values };
   }
 
-  // The most frequent values, the rest summed up in one bar so that the chart stays legible.
-  function topValues(values) {
+  // "2.10.1", "v6.4", "1.0-rc2": numbers separated by dots, an optional suffix. A plain
+  // number (a count, a duration) is no version.
+  const versionPattern = /^v?(\d+(?:\.\d+)+)([-+~].*)?$/;
+
+  // Newest first: numerically part by part, 2.0.1 after 2.0, a release after its "-rc".
+  function compareVersionsNewestFirst(a, b) {
+    const [, aNumbers, aSuffix = ''] = versionPattern.exec(a);
+    const [, bNumbers, bSuffix = ''] = versionPattern.exec(b);
+    const aParts = aNumbers.split('.').map(Number);
+    const bParts = bNumbers.split('.').map(Number);
+    for (let i = 0; i < Math.max(aParts.length, bParts.length); ++i) {
+      const difference = (bParts[i] ?? -1) - (aParts[i] ?? -1);
+      if (difference)
+        return difference;
+    }
+    if (!aSuffix !== !bSuffix)
+      return aSuffix ? 1 : -1;
+    return bSuffix.localeCompare(aSuffix);
+  }
+
+  // The most frequent values, the rest (with what the server counted as other) summed up
+  // in one bar so that the chart stays legible. Versions are then shown in version order.
+  function topValues(values, otherCount) {
     const sorted = [...values].sort((a, b) => b.count - a.count);
-    if (sorted.length <= valuesShownAtMost)
-      return sorted;
-    const shown = sorted.slice(0, valuesShownAtMost - 1);
-    const rest = sorted.slice(valuesShownAtMost - 1).reduce((sum, entry) => sum + entry.count, 0);
-    return [...shown, { value: `(${sorted.length - shown.length} other values)`, count: rest }];
+    const room = otherCount > 0 ? valuesShownAtMost - 1 : valuesShownAtMost;
+    const shown = sorted.length <= room ? sorted : sorted.slice(0, valuesShownAtMost - 1);
+    if (shown.length > 1 && shown.every(entry => versionPattern.test(entry.value)))
+      shown.sort((a, b) => compareVersionsNewestFirst(a.value, b.value));
+    const rest = sorted.slice(shown.length);
+    const restCount = rest.reduce((sum, entry) => sum + entry.count, otherCount);
+    if (restCount === 0)
+      return shown;
+    const label = rest.length ? `(${rest.length}${otherCount ? '+' : ''} other values)` : '(other values)';
+    return [...shown, { value: label, count: restCount }];
   }
 
   function drawChart(id, type, labels, values, options) {
@@ -155,7 +204,16 @@
       return;
     }
     const valueAxis = { beginAtZero: true, ticks: { precision: 0 } };
-    const labelAxis = { ticks: { autoSkip: !options.horizontal, callback(value) { return shortLabel(this.getLabelForValue(value)); } } };
+    const labelAxis = {
+      ticks: {
+        autoSkip: !options.horizontal,
+        callback(value) {
+          const room = labelRoom(this.chart.width);
+          const label = this.getLabelForValue(value);
+          return options.horizontal ? wrappedLabel(label, room) : shortLabel(label, room);
+        },
+      },
+    };
     charts[id] = new Chart(element(id), {
       type,
       data,
@@ -172,9 +230,15 @@
     });
   }
 
-  // Horizontal bar charts grow with their number of bars.
-  function fitHeight(boxId, bars) {
-    element(boxId).style.height = Math.max(160, 40 + bars * 24) + 'px';
+  // Horizontal bar charts grow with their number of bars and the lines of their labels.
+  function fitHeight(boxId, labels) {
+    const box = element(boxId);
+    const room = labelRoom(box.clientWidth);
+    const lines = labels.reduce((sum, label) => {
+      const wrapped = wrappedLabel(label, room);
+      return sum + Math.max(1.5, Array.isArray(wrapped) ? wrapped.length : 1);
+    }, 0);
+    box.style.height = Math.max(160, 40 + Math.ceil(lines * 16)) + 'px';
   }
 
   function render(stats) {
@@ -202,8 +266,10 @@
     drawChart('per-day', 'bar', daily.labels, daily.values, {});
 
     const sources = [...stats.sources].sort((a, b) => b.reports - a.reports || a.source.localeCompare(b.source));
-    fitHeight('sources-box', sources.length);
-    drawChart('sources', 'bar', sources.map(entry => entry.source), sources.map(entry => entry.reports),
+    // Reports that carried more sources than the server counts for them.
+    const sourceBars = stats.otherSources > 0 ? [...sources, { source: '(other sources)', reports: stats.otherSources }] : sources;
+    fitHeight('sources-box', sourceBars.map(entry => entry.source));
+    drawChart('sources', 'bar', sourceBars.map(entry => entry.source), sourceBars.map(entry => entry.reports),
               { horizontal: true, colours: palette[2] });
 
     const choices = [...preferredSources];
@@ -213,12 +279,12 @@
     }
     fillSelect(element('source'), choices, source);
 
-    const values = topValues(stats.distribution.values);
+    const values = topValues(stats.distribution.values, stats.distribution.otherValues || 0);
     const noValues = values.length === 0;
     show('distribution-empty', noValues);
     show('distribution-box', !noValues);
     element('distribution-empty').textContent = noValues ? `No report carries ${source}.` : '';
-    fitHeight('distribution-box', values.length);
+    fitHeight('distribution-box', values.map(entry => entry.value));
     drawChart('distribution', 'bar', values.map(entry => entry.value), values.map(entry => entry.count),
               { horizontal: true, colours: values.map((entry, index) => palette[index % palette.length]) });
     setState('ready');

@@ -177,7 +177,9 @@ void Routes::report(Request &&request, const std::string &product, Respond &resp
     if (!checked.error.empty())
         return respond(errorResponse(http::status::bad_request, checked.error, version, keepAlive));
 
-    Report received{product, currentTime(), std::move(checked.json)};
+    // The summary is made here rather than in the one writer thread, which commits for every connection.
+    ReportSummary summary = summarizeReport(checked.json);
+    Report received{product, currentTime(), std::move(checked.json), std::move(summary)};
     writer.submit(std::move(received), [this, product, version, keepAlive, respond = std::move(respond)](bool stored) {
         if (!stored)
             return respond(

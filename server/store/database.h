@@ -49,7 +49,9 @@ public:
     virtual Engine engine() const = 0;
     //! Runs one statement and answers how many rows it changed. Throws StoreError.
     virtual std::int64_t execute(std::string_view sql, const Values &values = {}) = 0;
-    //! Runs one query and calls \a row for each result row. Throws StoreError.
+    /*! Runs one query and calls \a row for each result row as it arrives, so that no result is
+     *  held whole; \a row must not run statements of its own on this connection. Throws StoreError.
+     */
     virtual void query(std::string_view sql, const Values &values, const std::function<void(const Row &)> &row) = 0;
     //! Starts a transaction that will write, waiting for other writers where the engine must.
     virtual void beginWrite() = 0;

@@ -4,6 +4,7 @@
 #include "migrations.h"
 
 #include "database.h"
+#include "rollups.h"
 
 #include <string>
 #include <vector>
@@ -12,10 +13,17 @@ using namespace mirelo::server;
 
 namespace {
 
+struct Step
+{
+    std::vector<const char *> statements;
+    //! Runs after the statements, for what SQL alone cannot do.
+    void (*fill)(Database &) = nullptr;
+};
+
 // Each step takes the schema from the previous version to its own; steps are never
 // changed once released, only added. "{serial}" stands for an engine's row-id column.
-const std::vector<std::vector<const char *>> steps = {
-    {
+const std::vector<Step> steps = {
+    {{
         "CREATE TABLE products (id TEXT PRIMARY KEY)",
         "CREATE TABLE surveys (uuid TEXT PRIMARY KEY, product TEXT NOT NULL, url TEXT NOT NULL,"
         " target TEXT NOT NULL, active INTEGER NOT NULL, created_at BIGINT NOT NULL)",
@@ -26,7 +34,19 @@ const std::vector<std::vector<const char *>> steps = {
         // Bumped with every change of products or surveys, so that servers notice it cheaply.
         "CREATE TABLE offers_version (version BIGINT NOT NULL)",
         "INSERT INTO offers_version (version) VALUES (1)",
-    },
+    }},
+    // The dashboard's daily counts, kept with the reports (see rollups.h); the reports
+    // stored so far are counted once here.
+    {{
+         "CREATE TABLE rollup_days (product TEXT NOT NULL, day BIGINT NOT NULL, reports BIGINT NOT NULL,"
+         " reports_with_other_sources BIGINT NOT NULL, PRIMARY KEY (product, day))",
+         "CREATE TABLE rollup_sources (product TEXT NOT NULL, day BIGINT NOT NULL, source TEXT NOT NULL,"
+         " reports BIGINT NOT NULL, reports_with_other_values BIGINT NOT NULL, PRIMARY KEY (product, day, source))",
+         "CREATE INDEX rollup_sources_by_source ON rollup_sources (product, source)",
+         "CREATE TABLE rollup_values (product TEXT NOT NULL, source TEXT NOT NULL, day BIGINT NOT NULL,"
+         " value TEXT NOT NULL, reports BIGINT NOT NULL, PRIMARY KEY (product, source, day, value))",
+     },
+     &fillRollupsFromReports},
 };
 
 std::string forEngine(std::string sql, Database::Engine engine)
@@ -71,8 +91,11 @@ void mirelo::server::migrate(Database &db)
         if (version == currentSchemaVersion())
             return;
         for (; version < currentSchemaVersion(); ++version) {
-            for (const char *statement : steps[size_t(version)])
+            const Step &step = steps[size_t(version)];
+            for (const char *statement : step.statements)
                 db.execute(forEngine(statement, db.engine()));
+            if (step.fill)
+                step.fill(db);
         }
         db.execute("DELETE FROM schema_version");
         db.execute("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t(version)});

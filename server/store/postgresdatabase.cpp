@@ -16,6 +16,30 @@ struct PostgresDatabase::Result
     std::unique_ptr<PGresult, decltype(&PQclear)> result{nullptr, &PQclear};
 };
 
+struct PostgresDatabase::Parameters
+{
+    // Values go as text; integers are written out first, strings are passed with their length.
+    explicit Parameters(const Values &values)
+        : texts(values.size())
+        , pointers(values.size())
+        , lengths(values.size())
+    {
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (std::holds_alternative<std::int64_t>(values[i])) {
+                texts[i] = std::to_string(std::get<std::int64_t>(values[i]));
+            } else {
+                const std::string_view text = std::get<std::string_view>(values[i]);
+                texts[i].assign(text.data(), text.size());
+            }
+            pointers[i] = texts[i].c_str();
+            lengths[i] = int(texts[i].size());
+        }
+    }
+    std::vector<std::string> texts;
+    std::vector<const char *> pointers;
+    std::vector<int> lengths;
+};
+
 namespace {
 
 class PostgresRow : public Row
@@ -98,6 +122,16 @@ PostgresDatabase::Result PostgresDatabase::attempt(std::string_view sql, const V
         check(result, sql);
         return result;
     }
+    const Parameters parameters(values);
+    Result result{{PQexecPrepared(connection, preparedName(sql).c_str(), int(values.size()), parameters.pointers.data(),
+                                  parameters.lengths.data(), nullptr, 0),
+                   &PQclear}};
+    check(result, sql);
+    return result;
+}
+
+const std::string &PostgresDatabase::preparedName(std::string_view sql)
+{
     auto found = statements.find(sql);
     if (found == statements.end()) {
         const std::string name = "s" + std::to_string(statements.size());
@@ -106,26 +140,7 @@ PostgresDatabase::Result PostgresDatabase::attempt(std::string_view sql, const V
             fail(std::string("cannot prepare ") + std::string(sql));
         found = statements.emplace(std::string(sql), name).first;
     }
-
-    // Values go as text; integers are written out first, strings are passed with their length.
-    std::vector<std::string> texts(values.size());
-    std::vector<const char *> pointers(values.size());
-    std::vector<int> lengths(values.size());
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (std::holds_alternative<std::int64_t>(values[i])) {
-            texts[i] = std::to_string(std::get<std::int64_t>(values[i]));
-        } else {
-            const std::string_view text = std::get<std::string_view>(values[i]);
-            texts[i].assign(text.data(), text.size());
-        }
-        pointers[i] = texts[i].c_str();
-        lengths[i] = int(texts[i].size());
-    }
-    Result result{{PQexecPrepared(connection, found->second.c_str(), int(values.size()), pointers.data(),
-                                  lengths.data(), nullptr, 0),
-                   &PQclear}};
-    check(result, sql);
-    return result;
+    return found->second;
 }
 
 void PostgresDatabase::check(const Result &result, std::string_view sql)
@@ -148,10 +163,64 @@ std::int64_t PostgresDatabase::execute(std::string_view sql, const Values &value
 
 void PostgresDatabase::query(std::string_view sql, const Values &values, const std::function<void(const Row &)> &row)
 {
-    const Result result = run(sql, values);
-    const int rows = PQntuples(result.result.get());
-    for (int i = 0; i < rows; ++i)
-        row(PostgresRow(result.result.get(), i));
+    const bool outsideTransaction =
+        PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) == PQTRANS_IDLE;
+    bool rowsSeen = false;
+    try {
+        streamRows(sql, values, row, rowsSeen);
+        return;
+    } catch (const StoreError &) {
+        // As in run(): a connection found dead costs one more try, if nothing was handed out yet.
+        if (rowsSeen || !outsideTransaction || PQstatus(connection) != CONNECTION_BAD)
+            throw;
+    }
+    streamRows(sql, values, row, rowsSeen);
+}
+
+void PostgresDatabase::streamRows(std::string_view sql, const Values &values,
+                                  const std::function<void(const Row &)> &row, bool &rowsSeen)
+{
+    if (PQstatus(connection) == CONNECTION_BAD) {
+        statements.clear();
+        PQreset(connection);
+    }
+    const Parameters parameters(values);
+    const int sent = PQsendQueryPrepared(connection, preparedName(sql).c_str(), int(values.size()),
+                                         parameters.pointers.data(), parameters.lengths.data(), nullptr, 0);
+    // Rows come one at a time: libpq would otherwise hold the whole result (an export of
+    // every report) in memory before the first one is looked at.
+    if (!sent || !PQsetSingleRowMode(connection))
+        fail(std::string(sql));
+    std::string error;
+    for (;;) {
+        Result result{{PQgetResult(connection), &PQclear}};
+        if (!result.result)
+            break;
+        const ExecStatusType status = PQresultStatus(result.result.get());
+        if (status == PGRES_SINGLE_TUPLE && error.empty()) {
+            rowsSeen = true;
+            try {
+                row(PostgresRow(result.result.get(), 0));
+            } catch (...) {
+                // The rest of the result is not wanted; the connection must be free again.
+                if (PGcancel *cancel = PQgetCancel(connection)) {
+                    char ignored[256];
+                    PQcancel(cancel, ignored, sizeof ignored);
+                    PQfreeCancel(cancel);
+                }
+                while (PGresult *rest = PQgetResult(connection))
+                    PQclear(rest);
+                throw;
+            }
+        } else if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && error.empty()) {
+            error = std::string(sql) + ": " + PQerrorMessage(connection);
+        }
+    }
+    if (!error.empty()) {
+        while (!error.empty() && error.back() == '\n')
+            error.pop_back();
+        throw StoreError(error);
+    }
 }
 
 void PostgresDatabase::beginWrite()

@@ -36,8 +36,12 @@ public:
 
 private:
     struct Result;
+    struct Parameters;
     Result run(std::string_view sql, const Values &values);
     Result attempt(std::string_view sql, const Values &values);
+    const std::string &preparedName(std::string_view sql);
+    void streamRows(std::string_view sql, const Values &values, const std::function<void(const Row &)> &row,
+                    bool &rowsSeen);
     void check(const Result &result, std::string_view sql);
     [[noreturn]] void fail(std::string_view what) const;
 

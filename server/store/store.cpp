@@ -11,6 +11,8 @@
 #include <QtCore/QStandardPaths>
 
 #include <algorithm>
+#include <chrono>
+#include <exception>
 #include <set>
 
 using namespace mirelo::server;
@@ -74,6 +76,8 @@ bool Store::removeProduct(const std::string &id)
             return false;
         db->execute("DELETE FROM surveys WHERE product = $1", {id});
         db->execute("DELETE FROM reports WHERE product = $1", {id});
+        removeProductRollups(*db, id);
+        rollups.forget();
         bumpOffersVersion();
         return true;
     });
@@ -168,6 +172,16 @@ void Store::insertReports(const std::vector<Report> &reports, bool createProduct
         return texts;
     }();
 
+    // A failed commit stores none of the counts: the upkeep must not remember what they named.
+    struct ForgetOnFailure
+    {
+        RollupUpkeep &rollups;
+        ~ForgetOnFailure()
+        {
+            if (std::uncaught_exceptions() > 0)
+                rollups.forget();
+        }
+    } forgetOnFailure{rollups};
     inWriteTransaction(*db, [&] {
         if (createProducts) {
             std::set<std::string_view> products;
@@ -186,6 +200,7 @@ void Store::insertReports(const std::vector<Report> &reports, bool createProduct
                 values.insert(values.end(), {reports[i].product, reports[i].receivedAt, reports[i].json});
             db->execute(inserts[rows], values);
         }
+        rollups.addReports(*db, reports);
     });
 }
 
@@ -205,5 +220,54 @@ std::int64_t Store::reportCount(const std::string &product)
 
 std::int64_t Store::purgeReportsBefore(std::int64_t time)
 {
-    return inWriteTransaction(*db, [&] { return db->execute("DELETE FROM reports WHERE received_at < $1", {time}); });
+    return inWriteTransaction(*db, [&] {
+        const std::int64_t removed = db->execute("DELETE FROM reports WHERE received_at < $1", {time});
+        trimRollupsBefore(*db, time);
+        rollups.forget();
+        return removed;
+    });
+}
+
+ProductCounts Store::productCounts(const std::string &product, const std::string &source)
+{
+    // Equal counts in the order of their names, so that the answer is the same on every engine.
+    const auto mostFirst = [](std::vector<std::pair<std::string, std::int64_t>> &counts) {
+        std::sort(counts.begin(), counts.end(), [](const auto &a, const auto &b) {
+            return a.second != b.second ? a.second > b.second : a.first < b.first;
+        });
+    };
+    ProductCounts counts;
+    db->query("SELECT day, reports, reports_with_other_sources FROM rollup_days WHERE product = $1 ORDER BY day",
+              {product}, [&](const Row &row) {
+                  counts.reportsPerDay.emplace_back(row.integer(0), row.integer(1));
+                  counts.reportsWithOtherSources += row.integer(2);
+              });
+    db->query("SELECT source, SUM(reports) FROM rollup_sources WHERE product = $1 GROUP BY source", {product},
+              [&](const Row &row) { counts.sources.emplace_back(row.text(0), row.integer(1)); });
+    mostFirst(counts.sources);
+    // Each day admits its own sources, so a long history can name more; the least carried
+    // ones join "other" (each counted with its reports, so "other" is an upper bound then).
+    if (counts.sources.size() > maximumSourcesPerProductDay) {
+        for (size_t i = maximumSourcesPerProductDay; i < counts.sources.size(); ++i)
+            counts.reportsWithOtherSources += counts.sources[i].second;
+        counts.sources.resize(maximumSourcesPerProductDay);
+    }
+    if (source.empty())
+        return counts;
+
+    std::int64_t carrying = 0;
+    db->query("SELECT SUM(reports) FROM rollup_sources WHERE product = $1 AND source = $2", {product, source},
+              [&](const Row &row) { carrying = row.text(0).empty() ? 0 : row.integer(0); });
+    // Each day keeps its own values, so a long history of a source with many can name many
+    // more than are shown: only the most frequent leave the database.
+    db->query("SELECT value, SUM(reports) FROM rollup_values WHERE product = $1 AND source = $2 GROUP BY value"
+              " ORDER BY SUM(reports) DESC, value LIMIT $3",
+              {product, source, std::int64_t(maximumValuesPerSourceDay)},
+              [&](const Row &row) { counts.values.emplace_back(row.text(0), row.integer(1)); });
+    mostFirst(counts.values);
+    std::int64_t listed = 0;
+    for (const auto &value : counts.values)
+        listed += value.second;
+    counts.otherValues = carrying - listed;
+    return counts;
 }

@@ -5,10 +5,13 @@
 #define MIRELO_SERVER_STORE_H
 
 #include "database.h"
+#include "reportsummary.h"
+#include "rollups.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +21,31 @@ namespace mirelo::server {
 //! A report as received: its product, its arrival (milliseconds since the epoch, UTC) and its JSON text.
 struct Report
 {
+    Report() = default;
+    Report(std::string product, std::int64_t receivedAt, std::string json,
+           std::optional<ReportSummary> summary = std::nullopt)
+        : product(std::move(product))
+        , receivedAt(receivedAt)
+        , json(std::move(json))
+        , summary(std::move(summary))
+    {}
+
     std::string product;
     std::int64_t receivedAt = 0;
     std::string json;
+    //! What it adds to the dashboard's counts, made on arrival by a thread with time to
+    //! spare; the commit makes it where it is absent.
+    std::optional<ReportSummary> summary;
+};
+
+//! A product's daily counts summed up, as the dashboard shows them (see rollups.h for the bounds).
+struct ProductCounts
+{
+    std::vector<std::pair<std::int64_t, std::int64_t>> reportsPerDay; //!< UTC day since the epoch, reports
+    std::vector<std::pair<std::string, std::int64_t>> sources; //!< source, reports carrying it; most first
+    std::int64_t reportsWithOtherSources = 0; //!< reports carrying sources that are not listed
+    std::vector<std::pair<std::string, std::int64_t>> values; //!< the chosen source's values, most first
+    std::int64_t otherValues = 0; //!< reports whose value of the chosen source is not listed
 };
 
 struct Survey
@@ -82,6 +107,10 @@ public:
     //! Calls \a report with the arrival time and JSON text of each of the product's reports, oldest first.
     void forEachReport(const std::string &product, const std::function<void(std::int64_t, std::string_view)> &report);
     std::int64_t reportCount(const std::string &product);
+    /*! The product's daily counts summed up, with the values of \a source (none when it is
+     *  empty). Reads the rollups only, so it costs the same however many reports there are.
+     */
+    ProductCounts productCounts(const std::string &product, const std::string &source);
     //! Deletes the reports that arrived before \a time; answers how many.
     std::int64_t purgeReportsBefore(std::int64_t time);
 
@@ -90,6 +119,7 @@ private:
     std::vector<Survey> readSurveys(std::string_view sql, const Database::Values &values);
 
     std::unique_ptr<Database> db;
+    RollupUpkeep rollups;
 };
 
 } // namespace mirelo::server

@@ -26,6 +26,7 @@ namespace {
 
 const QString product = QStringLiteral("org.example.editor");
 const QString emptyProduct = QStringLiteral("org.example.quiet");
+const QString releasedProduct = QStringLiteral("org.example.released");
 const QString hostileVersion = QStringLiteral("<img src=x onerror=window.pwned=1>");
 const QString hostileSource = QStringLiteral("<b>bold</b>");
 constexpr int pageTimeoutMs = 15000;
@@ -57,6 +58,28 @@ QList<QByteArray> reports()
               {QStringLiteral("platform"), platform("debian", "12")}}),
         json({{QStringLiteral("applicationVersion"), value(hostileVersion)}, {hostileSource, value(1)}}),
     };
+}
+
+// Reports of an application with a history of releases; the last one carries more sources
+// than the server counts for one report.
+QList<QByteArray> releaseReports()
+{
+    QList<QByteArray> reports;
+    const QList<const char *> versions{"1.9", "1.10", "1.10", "1.10", "2.0", "10.0", "2.0.1", "2.0.1"};
+    const QList<int> startCounts{3, 3, 20};
+    for (qsizetype i = 0; i < versions.size(); ++i) {
+        QJsonObject report{
+            {QStringLiteral("applicationVersion"), QJsonObject{{QStringLiteral("value"), QLatin1String(versions[i])}}}};
+        if (i < startCounts.size())
+            report.insert(QStringLiteral("startCount"), QJsonObject{{QStringLiteral("value"), startCounts[i]}});
+        reports.append(QJsonDocument(report).toJson());
+    }
+    QJsonObject crowded;
+    for (int i = 0; i < 80; ++i)
+        crowded.insert(QStringLiteral("source%1").arg(i, 2, 10, QLatin1Char('0')),
+                       QJsonObject{{QStringLiteral("value"), i}});
+    reports.append(QJsonDocument(crowded).toJson());
+    return reports;
 }
 
 Counts countsOf(const QJsonArray &entries, const char *labelKey, const char *countKey)
@@ -120,6 +143,11 @@ private Q_SLOTS:
     void offersAProductChooser();
     void asksForATokenTheServerAccepts();
     void tellsWhenTheServerHasNoToken();
+    void fitsTheWindow_data();
+    void fitsTheWindow();
+    void showsVersionsInVersionOrder_data();
+    void showsVersionsInVersionOrder();
+    void showsWhatTheServerCountedAsOther();
 
 private:
     void manage(const QStringList &arguments);
@@ -143,6 +171,7 @@ void tst_DashboardPage::initTestCase()
 
     manage({QStringLiteral("product"), QStringLiteral("add"), product});
     manage({QStringLiteral("product"), QStringLiteral("add"), emptyProduct});
+    manage({QStringLiteral("product"), QStringLiteral("add"), releasedProduct});
     const QString tokenFile =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1String("/token");
     QFile file(tokenFile);
@@ -157,6 +186,12 @@ void tst_DashboardPage::initTestCase()
     for (const QByteArray &report : reports()) {
         const int status =
             MireloTest::request(server->port(), "POST", "/receiver/submit/" + product.toLatin1(), report).status;
+        QVERIFY2(status >= 200 && status < 300, qPrintable(QStringLiteral("report answered %1").arg(status)));
+    }
+    for (const QByteArray &report : releaseReports()) {
+        const int status =
+            MireloTest::request(server->port(), "POST", "/receiver/submit/" + releasedProduct.toLatin1(), report)
+                .status;
         QVERIFY2(status >= 200 && status < 300, qPrintable(QStringLiteral("report answered %1").arg(status)));
     }
     QString error;
@@ -343,6 +378,75 @@ void tst_DashboardPage::tellsWhenTheServerHasNoToken()
     QVERIFY2(status.contains(QLatin1String("403")) && status.contains(QLatin1String("--token-file")),
              qPrintable(status));
     QVERIFY(page->evaluate(QStringLiteral("document.getElementById('token-form').hidden")).toBool());
+}
+
+void tst_DashboardPage::fitsTheWindow_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addRow("phone") << 390;
+    QTest::addRow("desktop") << 1280;
+}
+
+// Nothing is cut off at the right: not the summary, no card, not the latest day's bar.
+void tst_DashboardPage::fitsTheWindow()
+{
+    QFETCH(int, width);
+    page = std::make_unique<DevToolsPage>(browser, width, 844);
+    page->navigate(dashboardUrl(QStringLiteral("?product=%1&source=screens").arg(product), token));
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(), QStringLiteral("ready"), pageTimeoutMs);
+    saveScreenshot(QStringLiteral("dashboard-%1.png").arg(width));
+
+    // The page's width, less a scroll bar where there is one.
+    const int visible = page->evaluate(QStringLiteral("document.documentElement.clientWidth")).toInt();
+    QVERIFY(visible > width - 30 && visible <= width);
+    QCOMPARE(page->evaluate(QStringLiteral("document.documentElement.scrollWidth")).toInt(), visible);
+    const QString rightEdges = QStringLiteral("[...document.querySelectorAll('#summary, .card, canvas')].map(e => "
+                                              "Math.ceil(e.getBoundingClientRect().right))");
+    for (const QJsonValue &right : page->evaluate(rightEdges).toArray())
+        QVERIFY2(right.toInt() <= visible, qPrintable(QStringLiteral("right edge at %1").arg(right.toInt())));
+    const int lastBarRight =
+        page->evaluate(QStringLiteral("(() => { const chart = Chart.getChart('per-day');"
+                                      " const bars = chart.getDatasetMeta(0).data;"
+                                      " const bar = bars[bars.length - 1];"
+                                      " return Math.ceil(chart.canvas.getBoundingClientRect().left + bar.x"
+                                      " + bar.width / 2); })()"))
+            .toInt();
+    QVERIFY2(lastBarRight > 0 && lastBarRight <= visible, qPrintable(QString::number(lastBarRight)));
+    QVERIFY2(page->errors.isEmpty(), qPrintable(page->errors.join(u'\n')));
+}
+
+void tst_DashboardPage::showsVersionsInVersionOrder_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QJsonArray>("labels");
+    QTest::addRow("versions newest first")
+        << QStringLiteral("applicationVersion")
+        << QJsonArray{QStringLiteral("10.0"), QStringLiteral("2.0.1"), QStringLiteral("2.0"), QStringLiteral("1.10"),
+                      QStringLiteral("1.9")};
+    QTest::addRow("plain numbers by count")
+        << QStringLiteral("startCount") << QJsonArray{QStringLiteral("3"), QStringLiteral("20")};
+}
+
+void tst_DashboardPage::showsVersionsInVersionOrder()
+{
+    QFETCH(QString, source);
+    QFETCH(QJsonArray, labels);
+    page->navigate(dashboardUrl(QStringLiteral("?product=%1&source=%2").arg(releasedProduct, source), token));
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(), QStringLiteral("ready"), pageTimeoutMs);
+    saveScreenshot(QStringLiteral("dashboard-%1.png").arg(source));
+    QCOMPARE(page->evaluate(QStringLiteral("Chart.getChart('distribution').data.labels")).toArray(), labels);
+    QVERIFY2(page->errors.isEmpty(), qPrintable(page->errors.join(u'\n')));
+}
+
+void tst_DashboardPage::showsWhatTheServerCountedAsOther()
+{
+    page->navigate(dashboardUrl(QStringLiteral("?product=") + releasedProduct, token));
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(), QStringLiteral("ready"), pageTimeoutMs);
+    const Counts sources = chartCounts(*page, "sources");
+    QCOMPARE(sources.value(QStringLiteral("(other sources)")), 1);
+    QCOMPARE(sources.value(QStringLiteral("applicationVersion")), 8);
+    // The crowded report shows with as many of its sources as one report may add.
+    QCOMPARE(sources.size(), 2 + 64 + 1);
 }
 
 MIRELO_TEST_MAIN(tst_DashboardPage)

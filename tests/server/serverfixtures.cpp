@@ -61,6 +61,12 @@ CommandResult MireloTest::runProgram(const QString &program, const QStringList &
 }
 
 ServerProcess::ServerProcess(const QStringList &arguments, const QProcessEnvironment &environment, int fileLimit)
+    : ServerProcess(serverProgram(), arguments, environment, fileLimit)
+{
+}
+
+ServerProcess::ServerProcess(const QString &program, const QStringList &arguments,
+                             const QProcessEnvironment &environment, int fileLimit)
 {
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -72,7 +78,7 @@ ServerProcess::ServerProcess(const QStringList &arguments, const QProcessEnviron
             ::setrlimit(RLIMIT_NOFILE, &limit);
         }
     });
-    process.start(serverProgram(),
+    process.start(program,
                   QStringList{QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")}
                       + arguments);
     static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/"));

@@ -64,11 +64,15 @@ public:
     explicit ServerProcess(const QStringList &arguments,
                            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
                            int fileLimit = 0);
+    //! The same with another build of the program (a benchmark compares two).
+    ServerProcess(const QString &program, const QStringList &arguments,
+                  const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(), int fileLimit = 0);
     ~ServerProcess();
 
     bool started() const { return serverPort != 0; }
     QString log() const { return QString::fromUtf8(errors); }
     quint16 port() const { return serverPort; }
+    qint64 processId() const { return process.processId(); }
     QUrl url() const;
     void kill();
     //! Stops it with SIGTERM and answers its exit code.

@@ -89,20 +89,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("query");
         QTest::addColumn<QByteArray>("distribution");
-        QTest::addRow("no source") << QByteArray() << QByteArray(R"({"source":"","values":[]})");
-        QTest::addRow("map values joined in key order")
+        QTest::addRow("no source") << QByteArray() << QByteArray(R"({"source":"","values":[],"otherValues":0})");
+        QTest::addRow("a map with its keys")
             << QByteArray("?source=platform")
-            << QByteArray(
-                   R"({"source":"platform","values":[{"value":"linux 12","count":2},{"value":"windows 11","count":1}]})");
-        QTest::addRow("one label per list element")
+            << QByteArray(R"({"source":"platform","values":[{"value":"os: linux, version: 12","count":2},)"
+                          R"({"value":"os: windows, version: 11","count":1}],"otherValues":0})");
+        QTest::addRow("a list counted once per report")
             << QByteArray("?source=screens")
-            << QByteArray(
-                   R"({"source":"screens","values":[{"value":"96 1920","count":2},{"value":"192 3840","count":1}]})");
-        QTest::addRow("encoded source name")
+            << QByteArray(R"({"source":"screens","values":[{"value":"dpi: 96, width: 1920","count":1},)"
+                          R"({"value":"dpi: 96, width: 1920 | dpi: 192, width: 3840","count":1}],"otherValues":0})");
+        QTest::addRow("a map of one value as the value")
             << QByteArray("?source=qt%56ersion")
-            << QByteArray(R"({"source":"qtVersion","values":[{"value":"6.4.2","count":1}]})");
+            << QByteArray(R"({"source":"qtVersion","values":[{"value":"6.4.2","count":1}],"otherValues":0})");
         QTest::addRow("source nobody sends")
-            << QByteArray("?source=none") << QByteArray(R"({"source":"none","values":[]})");
+            << QByteArray("?source=none") << QByteArray(R"({"source":"none","values":[],"otherValues":0})");
     }
     void stats()
     {
@@ -125,6 +125,7 @@ private Q_SLOTS:
         const QJsonObject expected = json(R"({"product":"org.example.app",
             "reportsPerDay":[{"day":"2026-03-01","count":1},{"day":"2026-03-02","count":2}],
             "sources":[{"source":"platform","reports":3},{"source":"screens","reports":2},{"source":"qtVersion","reports":1}],
+            "otherSources":0,
             "distribution":)" + distribution
                                           + "}");
         QCOMPARE(json(answer.body), expected);
@@ -155,13 +156,39 @@ private Q_SLOTS:
                  json(R"({"a":[{"source":"qt","reports":2},{"source":"a","reports":1},{"source":"b","reports":1}]})")
                      .value(QLatin1String("a"))
                      .toArray());
-        QCOMPARE(qt.value(QLatin1String("distribution")).toObject().value(QLatin1String("values")).toArray(),
-                 json("{\"a\":[{\"value\":\"7\",\"count\":1},{\"value\":\"[1,2]\",\"count\":1},{\"value\":\"{\\\"n\\\":"
-                      "[1,2]}\",\"count\":1}]}")
-                     .value(QLatin1String("a"))
-                     .toArray());
+        QCOMPARE(
+            qt.value(QLatin1String("distribution")).toObject().value(QLatin1String("values")).toArray(),
+            json("{\"a\":[{\"value\":\"7\",\"count\":1},{\"value\":\"[1,2] | k: {\\\"n\\\":[1,2]}\",\"count\":1}]}")
+                .value(QLatin1String("a"))
+                .toArray());
         QCOMPARE(stats("a").value(QLatin1String("distribution")).toObject().value(QLatin1String("values")).toArray(),
                  json(R"({"a":[{"value":"last","count":1}]})").value(QLatin1String("a")).toArray());
+    }
+
+    // Anyone who may post can send a report of thousands of members, each once: what it
+    // adds to the figures stays bounded, the rest is counted as "other".
+    void statsBoundWhatOneReportAdds()
+    {
+        QJsonObject members;
+        for (int i = 0; i < 5000; ++i)
+            members.insert(QStringLiteral("m%1").arg(i), QJsonObject{{QStringLiteral("value"), i}});
+        QJsonArray list;
+        for (int i = 0; i < 5000; ++i)
+            list.append(i);
+        members.insert(QStringLiteral("list"), list);
+        server->store().insertReports({{"org.example.app", at("2026-03-01T12:00:00Z"),
+                                        QJsonDocument(members).toJson(QJsonDocument::Compact).toStdString()}},
+                                      false);
+        const QJsonObject stats = json(
+            request(server->port(), "GET", "/api/products/org.example.app/stats?source=list", {}, authorization).body);
+        QCOMPARE(stats.value(QLatin1String("sources")).toArray().size(), 64);
+        QCOMPARE(stats.value(QLatin1String("otherSources")).toInt(), 1);
+        const QJsonArray values =
+            stats.value(QLatin1String("distribution")).toObject().value(QLatin1String("values")).toArray();
+        QCOMPARE(values.size(), 1);
+        QCOMPARE(values.first()[QLatin1String("count")].toInt(), 1);
+        QVERIFY(values.first()[QLatin1String("value")].toString().startsWith(QLatin1String("0 | 1 | 2")));
+        QCOMPARE(values.first()[QLatin1String("value")].toString().size(), 200);
     }
 
     void statsOfUnknownProduct()
