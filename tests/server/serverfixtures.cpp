@@ -62,8 +62,7 @@ CommandResult MireloTest::runProgram(const QString &program, const QStringList &
 
 ServerProcess::ServerProcess(const QStringList &arguments, const QProcessEnvironment &environment, int fileLimit)
     : ServerProcess(serverProgram(), arguments, environment, fileLimit)
-{
-}
+{}
 
 ServerProcess::ServerProcess(const QString &program, const QStringList &arguments,
                              const QProcessEnvironment &environment, int fileLimit)
