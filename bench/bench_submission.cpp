@@ -154,7 +154,7 @@ int main(int argc, char **argv)
         const QByteArray body = sent.toJson();
         reportSteps.push_back(timer.nsecsElapsed());
         const QDateTime now = ProviderPrivate::now();
-        d->writeProductValue(QStringLiteral("LastSubmission"), now);
+        d->productStore->setValue(QStringLiteral("LastSubmission"), now);
         lastSubmissionSteps.push_back(timer.nsecsElapsed() - reportSteps.back());
         d->writer.run([sent] { Q_UNUSED(sent.toAuditLogRecord()); });
         auditLogSteps.push_back(timer.nsecsElapsed() - reportSteps.back() - lastSubmissionSteps.back());

@@ -6,26 +6,45 @@
 
 #include "common/autotestexport_p.h"
 
-#include <QtCore/QThreadPool>
-
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace Vantora {
 
-/*! Runs the providers' disk writes (settings syncs, audit-log files) one after another on
- *  one storage thread of the library, so that their file locks and fsyncs stay off the
- *  caller's thread. The thread is shared by every provider and kept between writes.
+/*! One provider's storage thread: runs its disk work (settings syncs, audit-log files) one
+ *  job after another, in the order given, so that file locks and fsyncs stay off the
+ *  caller's thread. The thread is started with the first job and ends with this object,
+ *  which first lets it finish the jobs given so far; it needs nothing of Qt's application
+ *  object, so a writer may outlive it. Plain standard threads and locks, so that the
+ *  thread sanitizer sees every hand-over.
  */
 class MIRELOCORE_AUTOTEST_EXPORT BackgroundWriter
 {
 public:
     BackgroundWriter();
-    //! Waits for the writes started so far.
+    //! Finishes the jobs given so far, then ends the thread.
     ~BackgroundWriter();
+    BackgroundWriter(const BackgroundWriter &) = delete;
+    BackgroundWriter &operator=(const BackgroundWriter &) = delete;
 
     void run(std::function<void()> job);
-    //! Blocks until every job started so far has finished.
+    //! Blocks until every job given to this writer so far has finished.
     void waitForDone();
+
+private:
+    void work();
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<std::function<void()>> jobs;
+    //! Jobs given and not yet finished, the running one included.
+    int unfinished = 0;
+    bool stopping = false;
+    std::thread thread;
 };
 
 } // namespace Vantora

@@ -6,24 +6,12 @@
 #include "backgroundwriter_p.h"
 
 #include "common/logging_p.h"
-#include "common/settings_p.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QMetaMethod>
 
 using namespace Vantora;
-
-SettingsStore::SettingsStore(Opener opener, BackgroundWriter *writer, QObject *parent)
-    : QObject(parent)
-    , open(std::move(opener))
-    , writer(writer)
-    , store(open())
-{
-    // QSettings syncs itself on the next event-loop pass after a write, on the thread it
-    // lives in; here the syncs are made on the writer's thread instead.
-    store->installEventFilter(this);
-    readable = store->status() == QSettings::NoError;
-}
 
 namespace {
 
@@ -32,6 +20,9 @@ namespace {
 bool syncAndCheck(QSettings *settings)
 {
     settings->sync();
+    // The object's own request to sync, posted to a thread without an event loop, would
+    // wait there until the object is gone.
+    QCoreApplication::removePostedEvents(settings, QEvent::UpdateRequest);
     const bool ok = settings->status() != QSettings::AccessError;
     if (!ok)
         qCWarning(Log) << "Could not write the settings file" << settings->fileName()
@@ -41,44 +32,79 @@ bool syncAndCheck(QSettings *settings)
 
 } // namespace
 
+SettingsStore::SettingsStore(Opener opener, BackgroundWriter *writer, const QString &watchedKey, QObject *parent)
+    : QObject(parent)
+    , open(std::move(opener))
+    , writer(writer)
+    , watchedKey(watchedKey)
+    , reader(open())
+    , file(reader->fileName())
+{
+    reader->installEventFilter(this);
+    if (!watchedKey.isEmpty()) {
+        published = reader->value(watchedKey);
+        publishedStamp = Settings::stamp(file);
+    }
+    // Opening a QSettings object syncs its file, and would write whatever the reader holds
+    // by then: the writer's object is opened now, while there is nothing to write.
+    writer->run([this] { writerSettings(); });
+}
+
 SettingsStore::~SettingsStore()
 {
-    // A background sync of this store in flight still refers to it.
-    writer->waitForDone();
-    // The last sync is made on the writer's thread too, which takes the objects along; the
-    // writer is waited for before the provider is gone.
-    QSettings *settings = store.release();
-    settings->removeEventFilter(this);
-    settings->moveToThread(nullptr);
-    QSettings *own = writerSettings.release();
-    writer->run([settings, own] {
-        // Without an object of the writer's, the store's own one is synced: a fresh one
-        // would take its names from the application object, which may already be gone.
-        syncAndCheck(own ? own : settings);
-        delete own;
-        delete settings;
+    syncScheduled = false;
+    writer->run([this] {
+        syncOnWriter();
+        writerObject.reset();
     });
+    writer->waitForDone();
+    // Everything is on the disk: the reader's own sync at its end finds nothing to do.
+    reader->removeEventFilter(this);
+}
+
+bool SettingsStore::isReadable() const
+{
+    return Settings::canRead(file) && reader->status() == QSettings::NoError;
 }
 
 bool SettingsStore::reopen()
 {
-    if (readable)
+    if (!Settings::canRead(file))
+        return false;
+    if (reader->status() == QSettings::NoError)
         return true;
     std::unique_ptr<QSettings> fresh = open();
     if (fresh->status() != QSettings::NoError)
         return false;
-    store->removeEventFilter(this);
-    store = std::move(fresh);
-    store->installEventFilter(this);
-    readable = true;
+    reader->removeEventFilter(this);
+    reader = std::move(fresh);
+    reader->installEventFilter(this);
+    if (!watchedKey.isEmpty()) {
+        const std::lock_guard<std::mutex> lock(publishedMutex);
+        published = reader->value(watchedKey);
+        publishedStamp = Settings::stamp(file);
+    }
     return true;
 }
 
 void SettingsStore::setValue(const QString &key, const QVariant &value)
 {
-    store->beginGroup(Settings::group);
-    store->setValue(key, value);
-    store->endGroup();
+    const QString fullKey = Settings::group + QLatin1Char('/') + key;
+    if (fullKey == watchedKey) {
+        const std::lock_guard<std::mutex> lock(publishedMutex);
+        published = value;
+    }
+    writer->run([this, fullKey, value] { writerSettings()->setValue(fullKey, value); });
+    changed();
+}
+
+void SettingsStore::modify(const QString &key, std::function<QVariant(const QVariant &)> change)
+{
+    const QString fullKey = Settings::group + QLatin1Char('/') + key;
+    writer->run([this, fullKey, change = std::move(change)] {
+        QSettings *settings = writerSettings();
+        settings->setValue(fullKey, change(settings->value(fullKey)));
+    });
     changed();
 }
 
@@ -91,20 +117,56 @@ void SettingsStore::changed()
     QMetaObject::invokeMethod(this, &SettingsStore::syncInBackground, Qt::QueuedConnection);
 }
 
-bool SettingsStore::syncNow()
+void SettingsStore::syncAndWait()
 {
     syncScheduled = false;
+    writer->run([this] { syncOnWriter(); });
     writer->waitForDone();
-    // An object of this thread, and a fresh one: the status of one keeps its first error.
-    lastSyncOk = syncAndCheck(open().get());
-    return lastSyncOk;
+}
+
+QVariant SettingsStore::watchedValue() const
+{
+    const std::lock_guard<std::mutex> lock(publishedMutex);
+    return published;
+}
+
+bool SettingsStore::changedOnDisk() const
+{
+    const Settings::FileStamp now = Settings::stamp(file);
+    const std::lock_guard<std::mutex> lock(publishedMutex);
+    return !(now == publishedStamp);
 }
 
 bool SettingsStore::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == store.get() && event->type() == QEvent::UpdateRequest)
+    if (watched == reader.get() && event->type() == QEvent::UpdateRequest)
         return true;
     return QObject::eventFilter(watched, event);
+}
+
+QSettings *SettingsStore::writerSettings()
+{
+    if (!writerObject)
+        writerObject = open();
+    return writerObject.get();
+}
+
+bool SettingsStore::syncOnWriter()
+{
+    const bool ok = syncAndCheck(writerSettings());
+    if (!watchedKey.isEmpty()) {
+        const QVariant value = writerObject->value(watchedKey);
+        const Settings::FileStamp stamp = Settings::stamp(file);
+        const std::lock_guard<std::mutex> lock(publishedMutex);
+        published = value;
+        publishedStamp = stamp;
+    }
+    // The status of a QSettings object keeps its first error: after one, the next sync
+    // needs a fresh object to tell whether it succeeds.
+    if (writerObject->status() != QSettings::NoError)
+        writerObject.reset();
+    lastSyncOk = ok;
+    return ok;
 }
 
 void SettingsStore::syncInBackground()
@@ -115,17 +177,8 @@ void SettingsStore::syncInBackground()
     // Telling nobody would still wake this thread once per sync.
     const bool notify = isSignalConnected(QMetaMethod::fromSignal(&SettingsStore::synced));
     writer->run([this, notify] {
-        // Only this thread's own object may be used here; it shares the changes made
-        // through settings(), which stays open until this job is done (the destructor
-        // waits for it, and a notice still queued then is dropped with this object).
-        if (!writerSettings)
-            writerSettings = open();
-        const bool ok = syncAndCheck(writerSettings.get());
-        // The status of a QSettings object keeps its first error: after one, the next sync
-        // needs a fresh object to tell whether it succeeds.
-        if (writerSettings->status() != QSettings::NoError)
-            writerSettings.reset();
-        lastSyncOk = ok;
+        const bool ok = syncOnWriter();
+        // A notice still queued when the store is deleted is dropped with it.
         if (notify)
             QMetaObject::invokeMethod(
                 this, [this, ok] { Q_EMIT synced(ok); }, Qt::QueuedConnection);

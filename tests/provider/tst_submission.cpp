@@ -220,6 +220,8 @@ private Q_SLOTS:
         Client client(server.url(), Provider::BasicSystemInformation, 0);
         QStringList steps;
         client.sample->onReset = [&] {
+            // Written on the storage thread: given to it before the reset, done once it is idle.
+            client.settle();
             const bool written =
                 Settings::product(productId)->value(QStringLiteral("Mirelo/LastSubmission")).toDateTime()
                 == clock.now();
