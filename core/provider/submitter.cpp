@@ -3,6 +3,7 @@
 
 #include "submitter_p.h"
 
+#include "common/clock_p.h"
 #include "common/logging_p.h"
 
 #include <QtNetwork/QNetworkAccessManager>
@@ -46,8 +47,12 @@ qint64 Submitter::retryAfterSeconds(const QByteArray &value, const QDateTime &no
     const qint64 seconds = text.toLongLong(&isNumber);
     if (isNumber)
         return seconds >= 0 ? seconds : -1;
-    // The other form is an HTTP date, which is RFC 2822's with the zone written "GMT".
-    const QDateTime date = QDateTime::fromString(QString::fromLatin1(text), Qt::RFC2822Date);
+    // The other form is an HTTP date: RFC 2822's, with the zone always written "GMT",
+    // which Qt's reader of RFC 2822 does not take.
+    QString dateText = QString::fromLatin1(text);
+    if (dateText.endsWith(QLatin1String(" GMT")))
+        dateText.replace(dateText.size() - 3, 3, QStringLiteral("+0000"));
+    const QDateTime date = QDateTime::fromString(dateText, Qt::RFC2822Date);
     if (!date.isValid())
         return -1;
     return qMax<qint64>(0, now.secsTo(date));
@@ -266,7 +271,7 @@ int Submitter::retryMinutesAfter(const QNetworkReply *done)
     // means nothing for us.
     if (status != 429 && status != 503)
         return backoff;
-    const qint64 pauseSeconds = retryAfterSeconds(done->rawHeader("Retry-After"), QDateTime::currentDateTimeUtc());
+    const qint64 pauseSeconds = retryAfterSeconds(done->rawHeader("Retry-After"), Clock::current()->now());
     if (pauseSeconds <= 0)
         return backoff;
     const qint64 pauseMinutes = qMin((pauseSeconds + 59) / 60, longestWaitMinutes());
