@@ -11,6 +11,9 @@
 #include <QtCore/QEvent>
 #include <QtCore/QMetaMethod>
 
+#include <atomic>
+#include <mutex>
+
 using namespace Vantora;
 
 namespace {
@@ -32,57 +35,116 @@ bool syncAndCheck(QSettings *settings)
 
 } // namespace
 
+//! The store's state that the writer's jobs use.
+struct SettingsStore::Shared
+{
+    Shared(Opener open, const QString &file, const QString &watchedKey)
+        : open(std::move(open))
+        , file(file)
+        , watchedKey(watchedKey)
+    {}
+
+    //! The writer's own object; used on the writer's thread only.
+    QSettings *settings()
+    {
+        if (!object)
+            object = open();
+        return object.get();
+    }
+
+    //! Syncs the writer's object and publishes the watched value; on the writer's thread.
+    bool sync()
+    {
+        syncing = true;
+        const bool ok = syncAndCheck(settings());
+        {
+            const QVariant value = watchedKey.isEmpty() ? QVariant() : object->value(watchedKey);
+            const Settings::FileStamp now = Settings::stamp(file);
+            const std::lock_guard<std::mutex> lock(mutex);
+            published = value;
+            stamp = now;
+        }
+        syncing = false;
+        // The status of a QSettings object keeps its first error: after one, the next sync
+        // needs a fresh object to tell whether it succeeds.
+        if (object->status() != QSettings::NoError)
+            object.reset();
+        lastSyncOk = ok;
+        return ok;
+    }
+
+    const Opener open;
+    const QString file;
+    const QString watchedKey;
+    std::unique_ptr<QSettings> object;
+    std::atomic<bool> lastSyncOk{true};
+    std::atomic<bool> syncing{false};
+
+    std::mutex mutex;
+    QVariant published;
+    Settings::FileStamp stamp;
+    //! Told of the syncs; null once the store is gone.
+    SettingsStore *owner = nullptr;
+};
+
 SettingsStore::SettingsStore(Opener opener, BackgroundWriter *writer, const QString &watchedKey, QObject *parent)
     : QObject(parent)
-    , open(std::move(opener))
     , writer(writer)
-    , watchedKey(watchedKey)
-    , reader(open())
-    , file(reader->fileName())
+    , reader(opener())
+    , shared(std::make_shared<Shared>(std::move(opener), reader->fileName(), watchedKey))
 {
+    shared->owner = this;
     reader->installEventFilter(this);
     if (!watchedKey.isEmpty()) {
-        published = reader->value(watchedKey);
-        publishedStamp = Settings::stamp(file);
+        shared->published = reader->value(watchedKey);
+        shared->stamp = Settings::stamp(shared->file);
     }
     // Opening a QSettings object syncs its file, and would write whatever the reader holds
     // by then: the writer's object is opened now, while there is nothing to write.
-    writer->run([this] { writerSettings(); });
+    writer->run([shared = shared] { shared->settings(); });
 }
 
 SettingsStore::~SettingsStore()
 {
-    syncScheduled = false;
-    writer->run([this] {
-        syncOnWriter();
-        writerObject.reset();
+    {
+        const std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->owner = nullptr;
+    }
+    writer->run([shared = shared] {
+        shared->sync();
+        shared->object.reset();
     });
-    writer->waitForDone();
-    // Everything is on the disk: the reader's own sync at its end finds nothing to do.
+    if (readerWritten)
+        writer->waitForDone();
     reader->removeEventFilter(this);
+}
+
+QString SettingsStore::fileName() const
+{
+    return shared->file;
 }
 
 bool SettingsStore::isReadable() const
 {
-    return Settings::canRead(file) && reader->status() == QSettings::NoError;
+    return Settings::canRead(shared->file) && reader->status() == QSettings::NoError;
 }
 
 bool SettingsStore::reopen()
 {
-    if (!Settings::canRead(file))
+    if (!Settings::canRead(shared->file))
         return false;
     if (reader->status() == QSettings::NoError)
         return true;
-    std::unique_ptr<QSettings> fresh = open();
+    std::unique_ptr<QSettings> fresh = shared->open();
     if (fresh->status() != QSettings::NoError)
         return false;
     reader->removeEventFilter(this);
     reader = std::move(fresh);
     reader->installEventFilter(this);
-    if (!watchedKey.isEmpty()) {
-        const std::lock_guard<std::mutex> lock(publishedMutex);
-        published = reader->value(watchedKey);
-        publishedStamp = Settings::stamp(file);
+    if (!shared->watchedKey.isEmpty()) {
+        const std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->published = reader->value(shared->watchedKey);
+        shared->stamp = Settings::stamp(shared->file);
     }
     return true;
 }
@@ -90,25 +152,31 @@ bool SettingsStore::reopen()
 void SettingsStore::setValue(const QString &key, const QVariant &value)
 {
     const QString fullKey = Settings::group + QLatin1Char('/') + key;
-    if (fullKey == watchedKey) {
-        const std::lock_guard<std::mutex> lock(publishedMutex);
-        published = value;
+    if (fullKey == shared->watchedKey) {
+        const std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->published = value;
     }
-    writer->run([this, fullKey, value] { writerSettings()->setValue(fullKey, value); });
-    changed();
+    writer->run([shared = shared, fullKey, value] { shared->settings()->setValue(fullKey, value); });
+    scheduleSync();
 }
 
 void SettingsStore::modify(const QString &key, std::function<QVariant(const QVariant &)> change)
 {
     const QString fullKey = Settings::group + QLatin1Char('/') + key;
-    writer->run([this, fullKey, change = std::move(change)] {
-        QSettings *settings = writerSettings();
+    writer->run([shared = shared, fullKey, change = std::move(change)] {
+        QSettings *settings = shared->settings();
         settings->setValue(fullKey, change(settings->value(fullKey)));
     });
-    changed();
+    scheduleSync();
 }
 
 void SettingsStore::changed()
+{
+    readerWritten = true;
+    scheduleSync();
+}
+
+void SettingsStore::scheduleSync()
 {
     if (syncScheduled)
         return;
@@ -120,21 +188,30 @@ void SettingsStore::changed()
 void SettingsStore::syncAndWait()
 {
     syncScheduled = false;
-    writer->run([this] { syncOnWriter(); });
+    writer->run([shared = shared] { shared->sync(); });
     writer->waitForDone();
+}
+
+bool SettingsStore::lastSyncSucceeded() const
+{
+    return shared->lastSyncOk;
 }
 
 QVariant SettingsStore::watchedValue() const
 {
-    const std::lock_guard<std::mutex> lock(publishedMutex);
-    return published;
+    const std::lock_guard<std::mutex> lock(shared->mutex);
+    return shared->published;
 }
 
 bool SettingsStore::changedOnDisk() const
 {
-    const Settings::FileStamp now = Settings::stamp(file);
-    const std::lock_guard<std::mutex> lock(publishedMutex);
-    return !(now == publishedStamp);
+    // While the writer syncs, the file it replaces is this process's own change; another
+    // process's is seen by the next check after the sync.
+    if (shared->syncing)
+        return false;
+    const Settings::FileStamp now = Settings::stamp(shared->file);
+    const std::lock_guard<std::mutex> lock(shared->mutex);
+    return !shared->syncing && !(now == shared->stamp);
 }
 
 bool SettingsStore::eventFilter(QObject *watched, QEvent *event)
@@ -144,31 +221,6 @@ bool SettingsStore::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-QSettings *SettingsStore::writerSettings()
-{
-    if (!writerObject)
-        writerObject = open();
-    return writerObject.get();
-}
-
-bool SettingsStore::syncOnWriter()
-{
-    const bool ok = syncAndCheck(writerSettings());
-    if (!watchedKey.isEmpty()) {
-        const QVariant value = writerObject->value(watchedKey);
-        const Settings::FileStamp stamp = Settings::stamp(file);
-        const std::lock_guard<std::mutex> lock(publishedMutex);
-        published = value;
-        publishedStamp = stamp;
-    }
-    // The status of a QSettings object keeps its first error: after one, the next sync
-    // needs a fresh object to tell whether it succeeds.
-    if (writerObject->status() != QSettings::NoError)
-        writerObject.reset();
-    lastSyncOk = ok;
-    return ok;
-}
-
 void SettingsStore::syncInBackground()
 {
     if (!syncScheduled)
@@ -176,11 +228,14 @@ void SettingsStore::syncInBackground()
     syncScheduled = false;
     // Telling nobody would still wake this thread once per sync.
     const bool notify = isSignalConnected(QMetaMethod::fromSignal(&SettingsStore::synced));
-    writer->run([this, notify] {
-        const bool ok = syncOnWriter();
-        // A notice still queued when the store is deleted is dropped with it.
-        if (notify)
+    writer->run([shared = shared, notify] {
+        const bool ok = shared->sync();
+        if (!notify)
+            return;
+        // Posted while the store cannot go; a notice still queued when it goes is dropped.
+        const std::lock_guard<std::mutex> lock(shared->mutex);
+        if (SettingsStore *store = shared->owner)
             QMetaObject::invokeMethod(
-                this, [this, ok] { Q_EMIT synced(ok); }, Qt::QueuedConnection);
+                store, [store, ok] { Q_EMIT store->synced(ok); }, Qt::QueuedConnection);
     });
 }

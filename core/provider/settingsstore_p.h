@@ -11,10 +11,7 @@
 #include <QtCore/QSettings>
 #include <QtCore/QVariant>
 
-#include <atomic>
-#include <functional>
 #include <memory>
-#include <mutex>
 
 namespace Vantora {
 
@@ -52,12 +49,15 @@ public:
      */
     SettingsStore(Opener open, BackgroundWriter *writer, const QString &watchedKey = QString(),
                   QObject *parent = nullptr);
-    //! Syncs what is left, on the writer's thread, and waits for it.
+    /*! Syncs what is left, on the writer's thread. Waits for it only when writes were
+     *  made through settings(), which the reader's own sync at its end would else make
+     *  on this thread.
+     */
     ~SettingsStore() override;
 
     //! The reader of the provider's thread; also the data sources' settings object.
     QSettings *settings() const { return reader.get(); }
-    QString fileName() const { return file; }
+    QString fileName() const;
 
     /*! Whether the store's file, if there is one, and its folder can be read now. Qt reads
      *  a folder it cannot search as "no file", which would hide the user's choices.
@@ -79,7 +79,7 @@ public:
      */
     void syncAndWait();
     //! Whether the last sync wrote everything.
-    bool lastSyncSucceeded() const { return lastSyncOk; }
+    bool lastSyncSucceeded() const;
 
     //! The watched key's value: the last one written here or read by a sync.
     QVariant watchedValue() const;
@@ -95,25 +95,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Shared;
+
+    void scheduleSync();
     void syncInBackground();
-    //! Syncs the writer's object; runs on the writer's thread.
-    bool syncOnWriter();
-    QSettings *writerSettings();
 
-    const Opener open;
     BackgroundWriter *const writer;
-    const QString watchedKey;
     std::unique_ptr<QSettings> reader;
-    QString file;
+    //! What the writer's jobs use; they may outlive this object.
+    const std::shared_ptr<Shared> shared;
     bool syncScheduled = false;
-    std::atomic<bool> lastSyncOk{true};
-
-    //! Used on the writer's thread only.
-    std::unique_ptr<QSettings> writerObject;
-
-    mutable std::mutex publishedMutex;
-    QVariant published;
-    Settings::FileStamp publishedStamp;
+    bool readerWritten = false;
 };
 
 } // namespace Vantora

@@ -160,6 +160,8 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 2);
 
         provider.setTelemetryMode(Provider::DetailedSystemInformation);
+        // Another provider in this process reads the store once the first has written it.
+        MireloTest::settle(&provider);
         Provider reloaded;
         QCOMPARE(reloaded.telemetryMode(), Provider::DetailedSystemInformation);
     }

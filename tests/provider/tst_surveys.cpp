@@ -339,6 +339,8 @@ private Q_SLOTS:
         FakeClock clock;
         Provider first;
         first.surveyCompleted(offer(QString(), surveyA));
+        // Another provider in this process reads the stores once the first has written them.
+        MireloTest::settle(&first);
 
         clock.advance(30LL * 24 * 3600 * 1000);
         Provider other;
