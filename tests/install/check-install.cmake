@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The Mirelo developers
 # SPDX-License-Identifier: MIT
 
-# Run with -DBUILD_DIR, -DWORK_DIR, -DCONSUMER_SOURCE, -DGENERATOR, -DSANITIZE and -DSERVER, and
+# Run with -DBUILD_DIR, -DWORK_DIR, -DCONSUMER_SOURCE, -DGENERATOR, -DSANITIZE, -DSANITIZE_THREAD and -DSERVER, and
 # with -DWIDGETS_CONSUMER_SOURCE when the widgets library is built.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
@@ -35,6 +35,8 @@ set(consumer_flags "")
 if(SANITIZE)
     # A library built with the sanitizers needs their runtime in the program too.
     set(consumer_flags -DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined)
+elseif(SANITIZE_THREAD)
+    set(consumer_flags -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread)
 endif()
 run(${CMAKE_COMMAND} -S ${CONSUMER_SOURCE} -B ${WORK_DIR}/consumer -G ${GENERATOR}
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release ${consumer_flags})
