@@ -90,18 +90,23 @@ void Settings::writeValue(std::unique_ptr<QSettings> settings, const QString &ke
     settings->endGroup();
 }
 
-Settings::FileStamp Settings::stamp(const QString &fileName)
+Settings::FilePath Settings::filePath(const QString &fileName)
+{
+    return {QFile::encodeName(fileName), QFile::encodeName(QFileInfo(fileName).absolutePath())};
+}
+
+Settings::FileStamp Settings::stamp(const FilePath &path)
 {
     FileStamp stamp;
 #if defined(Q_OS_UNIX)
     struct stat status;
-    if (::stat(QFile::encodeName(fileName).constData(), &status) != 0)
+    if (::stat(path.file.constData(), &status) != 0)
         return stamp;
     stamp.size = status.st_size;
     stamp.modifiedNSecs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
     stamp.inode = status.st_ino;
 #else
-    const QFileInfo info(fileName);
+    const QFileInfo info(QFile::decodeName(path.file));
     if (!info.exists())
         return stamp;
     stamp.size = info.size();
@@ -110,17 +115,17 @@ Settings::FileStamp Settings::stamp(const QString &fileName)
     return stamp;
 }
 
-bool Settings::canRead(const QString &fileName)
+bool Settings::canRead(const FilePath &path)
 {
-    const QString folder = QFileInfo(fileName).absolutePath();
 #if defined(Q_OS_UNIX)
     // A folder or file that does not exist yet is a fresh store, not an unreadable one.
-    const auto readable = [](const QString &path, int mode) {
-        return ::access(QFile::encodeName(path).constData(), mode) == 0 || errno == ENOENT;
+    const auto readable = [](const QByteArray &name, int mode) {
+        return ::access(name.constData(), mode) == 0 || errno == ENOENT;
     };
-    return readable(folder, R_OK | X_OK) && readable(fileName, R_OK);
+    return readable(path.folder, R_OK | X_OK) && readable(path.file, R_OK);
 #else
-    const QFileInfo file(fileName);
-    return (!QFileInfo::exists(folder) || QFileInfo(folder).isReadable()) && (!file.exists() || file.isReadable());
+    const QFileInfo file(QFile::decodeName(path.file));
+    const QFileInfo folder(QFile::decodeName(path.folder));
+    return (!folder.exists() || folder.isReadable()) && (!file.exists() || file.isReadable());
 #endif
 }

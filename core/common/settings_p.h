@@ -71,10 +71,17 @@ struct FileStamp
         return size == other.size && modifiedNSecs == other.modifiedNSecs && inode == other.inode;
     }
 };
-//! The stamp of \a fileName now; size -1 when there is no such file.
-MIRELOCORE_AUTOTEST_EXPORT FileStamp stamp(const QString &fileName);
-//! Whether \a fileName, if it exists, and the folder that holds it can be read.
-MIRELOCORE_AUTOTEST_EXPORT bool canRead(const QString &fileName);
+//! A store's file and folder as the system names them, made once for the checks below.
+struct FilePath
+{
+    QByteArray file;
+    QByteArray folder;
+};
+MIRELOCORE_AUTOTEST_EXPORT FilePath filePath(const QString &fileName);
+//! The stamp of \a path's file now; size -1 when there is no such file.
+MIRELOCORE_AUTOTEST_EXPORT FileStamp stamp(const FilePath &path);
+//! Whether \a path's file, if it exists, and the folder that holds it can be read.
+MIRELOCORE_AUTOTEST_EXPORT bool canRead(const FilePath &path);
 
 //! Opens \a settings, writes one value into group "Mirelo" and closes it again.
 MIRELOCORE_AUTOTEST_EXPORT void writeValue(std::unique_ptr<QSettings> settings, const QString &key,

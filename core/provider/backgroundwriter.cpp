@@ -3,55 +3,87 @@
 
 #include "backgroundwriter_p.h"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace Vantora {
+
+class StorageThread
+{
+public:
+    //! Made with the first job and never deleted: nothing at exit waits for it or finds it gone.
+    static StorageThread &instance()
+    {
+        static StorageThread *const thread = new StorageThread;
+        return *thread;
+    }
+
+    void run(BackgroundWriter *writer, std::function<void()> job)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            jobs.emplace_back(writer, std::move(job));
+            ++writer->unfinished;
+        }
+        wake.notify_one();
+    }
+
+    void waitForDone(BackgroundWriter *writer)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        idle.wait(lock, [writer] { return writer->unfinished == 0; });
+    }
+
+private:
+    StorageThread()
+    {
+        std::thread([this] { work(); }).detach();
+    }
+
+    void work()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return !jobs.empty(); });
+            auto [writer, job] = std::move(jobs.front());
+            jobs.pop_front();
+            lock.unlock();
+            job();
+            // The job's captures go before it counts as done: they may hold the last
+            // reference to something its giver is waiting to delete.
+            job = nullptr;
+            lock.lock();
+            if (--writer->unfinished == 0)
+                idle.notify_all();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<std::pair<BackgroundWriter *, std::function<void()>>> jobs;
+};
+
+} // namespace Vantora
+
 using namespace Vantora;
 
 BackgroundWriter::BackgroundWriter() = default;
 
 BackgroundWriter::~BackgroundWriter()
 {
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        stopping = true;
-    }
-    wake.notify_one();
-    if (thread.joinable())
-        thread.join();
+    waitForDone();
 }
 
 void BackgroundWriter::run(std::function<void()> job)
 {
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        jobs.push_back(std::move(job));
-        ++unfinished;
-        if (!thread.joinable())
-            thread = std::thread([this] { work(); });
-    }
-    wake.notify_one();
+    StorageThread::instance().run(this, std::move(job));
 }
 
 void BackgroundWriter::waitForDone()
 {
-    std::unique_lock<std::mutex> lock(mutex);
-    idle.wait(lock, [this] { return unfinished == 0; });
-}
-
-void BackgroundWriter::work()
-{
-    std::unique_lock<std::mutex> lock(mutex);
-    for (;;) {
-        wake.wait(lock, [this] { return stopping || !jobs.empty(); });
-        if (jobs.empty())
-            return;
-        std::function<void()> job = std::move(jobs.front());
-        jobs.pop_front();
-        lock.unlock();
-        job();
-        // The job's captures go before it counts as done: they may hold the last
-        // reference to something its giver is waiting to delete.
-        job = nullptr;
-        lock.lock();
-        if (--unfinished == 0)
-            idle.notify_all();
-    }
+    StorageThread::instance().waitForDone(this);
 }

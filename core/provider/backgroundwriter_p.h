@@ -6,26 +6,24 @@
 
 #include "common/autotestexport_p.h"
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 namespace Vantora {
 
-/*! One provider's storage thread: runs its disk work (settings syncs, audit-log files) one
- *  job after another, in the order given, so that file locks and fsyncs stay off the
- *  caller's thread. The thread is started with the first job and ends with this object,
- *  which first lets it finish the jobs given so far; it needs nothing of Qt's application
- *  object, so a writer may outlive it. Plain standard threads and locks, so that the
- *  thread sanitizer sees every hand-over.
+/*! One provider's access to the storage thread: runs its disk work (settings syncs,
+ *  audit-log files) one job after another, in the order given, so that file locks and
+ *  fsyncs stay off the caller's thread. Counts its own jobs and waits only for those.
+ *
+ *  The storage thread is one plain thread of the process, started with the first job
+ *  and never ended (it sleeps when there is nothing to do), so that no provider pays for
+ *  starting a thread and no order of exit can find it gone; it needs nothing of Qt's
+ *  application object. Standard locks, so that the thread sanitizer sees every hand-over.
  */
 class MIRELOCORE_AUTOTEST_EXPORT BackgroundWriter
 {
 public:
     BackgroundWriter();
-    //! Finishes the jobs given so far, then ends the thread.
+    //! Waits for the jobs given so far.
     ~BackgroundWriter();
     BackgroundWriter(const BackgroundWriter &) = delete;
     BackgroundWriter &operator=(const BackgroundWriter &) = delete;
@@ -35,16 +33,9 @@ public:
     void waitForDone();
 
 private:
-    void work();
-
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::condition_variable idle;
-    std::deque<std::function<void()>> jobs;
-    //! Jobs given and not yet finished, the running one included.
+    //! Jobs given and not yet finished, the running one included; guarded by the thread's lock.
     int unfinished = 0;
-    bool stopping = false;
-    std::thread thread;
+    friend class StorageThread;
 };
 
 } // namespace Vantora

@@ -72,6 +72,10 @@ ProviderPrivate::~ProviderPrivate()
 
 void ProviderPrivate::openProduct()
 {
+    if (productStore) {
+        productStore->postponeSyncs();
+        leftStores.push_back(std::move(productStore));
+    }
     productStore = std::make_unique<SettingsStore>(Settings::productOpener(productId), &writer);
     load();
     startCountValue = saturatedSum(startCountValue, 1);
@@ -112,6 +116,8 @@ void ProviderPrivate::store()
 
 void ProviderPrivate::syncAndWait()
 {
+    for (const auto &store : leftStores)
+        store->syncAndWait();
     productStore->syncAndWait();
     globalStore->syncAndWait();
 }

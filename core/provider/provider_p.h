@@ -28,6 +28,7 @@
 #include <QtCore/QUrl>
 
 #include <memory>
+#include <vector>
 
 namespace Vantora {
 
@@ -102,6 +103,11 @@ public:
     BackgroundWriter writer;
     std::unique_ptr<SettingsStore> globalStore;
     std::unique_ptr<SettingsStore> productStore;
+    /*! The stores of products the provider has left (the default one, when the application
+     *  names its own): their last writes, the start counted there, are synced when the
+     *  provider ends or the application quits, not before the new product's.
+     */
+    std::vector<std::unique_ptr<SettingsStore>> leftStores;
     mutable bool globalUnreadableReported = false;
 
     QString productId;

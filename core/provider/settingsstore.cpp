@@ -41,6 +41,7 @@ struct SettingsStore::Shared
     Shared(Opener open, const QString &file, const QString &watchedKey)
         : open(std::move(open))
         , file(file)
+        , path(Settings::filePath(file))
         , watchedKey(watchedKey)
     {}
 
@@ -59,7 +60,7 @@ struct SettingsStore::Shared
         const bool ok = syncAndCheck(settings());
         {
             const QVariant value = watchedKey.isEmpty() ? QVariant() : object->value(watchedKey);
-            const Settings::FileStamp now = Settings::stamp(file);
+            const Settings::FileStamp now = Settings::stamp(path);
             const std::lock_guard<std::mutex> lock(mutex);
             published = value;
             stamp = now;
@@ -75,6 +76,7 @@ struct SettingsStore::Shared
 
     const Opener open;
     const QString file;
+    const Settings::FilePath path;
     const QString watchedKey;
     std::unique_ptr<QSettings> object;
     std::atomic<bool> lastSyncOk{true};
@@ -97,7 +99,7 @@ SettingsStore::SettingsStore(Opener opener, BackgroundWriter *writer, const QStr
     reader->installEventFilter(this);
     if (!watchedKey.isEmpty()) {
         shared->published = reader->value(watchedKey);
-        shared->stamp = Settings::stamp(shared->file);
+        shared->stamp = Settings::stamp(shared->path);
     }
     // Opening a QSettings object syncs its file, and would write whatever the reader holds
     // by then: the writer's object is opened now, while there is nothing to write.
@@ -126,12 +128,12 @@ QString SettingsStore::fileName() const
 
 bool SettingsStore::isReadable() const
 {
-    return Settings::canRead(shared->file) && reader->status() == QSettings::NoError;
+    return Settings::canRead(shared->path) && reader->status() == QSettings::NoError;
 }
 
 bool SettingsStore::reopen()
 {
-    if (!Settings::canRead(shared->file))
+    if (!Settings::canRead(shared->path))
         return false;
     if (reader->status() == QSettings::NoError)
         return true;
@@ -144,7 +146,7 @@ bool SettingsStore::reopen()
     if (!shared->watchedKey.isEmpty()) {
         const std::lock_guard<std::mutex> lock(shared->mutex);
         shared->published = reader->value(shared->watchedKey);
-        shared->stamp = Settings::stamp(shared->file);
+        shared->stamp = Settings::stamp(shared->path);
     }
     return true;
 }
@@ -176,9 +178,15 @@ void SettingsStore::changed()
     scheduleSync();
 }
 
+void SettingsStore::postponeSyncs()
+{
+    syncsPostponed = true;
+    syncScheduled = false;
+}
+
 void SettingsStore::scheduleSync()
 {
-    if (syncScheduled)
+    if (syncScheduled || syncsPostponed)
         return;
     syncScheduled = true;
     // Posted, so that it runs after everything already queued for this pass of the loop.
@@ -209,7 +217,7 @@ bool SettingsStore::changedOnDisk() const
     // process's is seen by the next check after the sync.
     if (shared->syncing)
         return false;
-    const Settings::FileStamp now = Settings::stamp(shared->file);
+    const Settings::FileStamp now = Settings::stamp(shared->path);
     const std::lock_guard<std::mutex> lock(shared->mutex);
     return !shared->syncing && !(now == shared->stamp);
 }
