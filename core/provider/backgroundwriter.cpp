@@ -23,12 +23,16 @@ public:
 
     void run(BackgroundWriter *writer, std::function<void()> job)
     {
+        bool wakeUp = false;
         {
             const std::lock_guard<std::mutex> lock(mutex);
             jobs.emplace_back(writer, std::move(job));
             ++writer->unfinished;
+            // A thread at work takes the job when it is done with the one before.
+            wakeUp = sleeping;
         }
-        wake.notify_one();
+        if (wakeUp)
+            wake.notify_one();
     }
 
     void waitForDone(BackgroundWriter *writer)
@@ -47,7 +51,9 @@ private:
     {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
+            sleeping = true;
             wake.wait(lock, [this] { return !jobs.empty(); });
+            sleeping = false;
             auto [writer, job] = std::move(jobs.front());
             jobs.pop_front();
             lock.unlock();
@@ -65,6 +71,7 @@ private:
     std::condition_variable wake;
     std::condition_variable idle;
     std::deque<std::pair<BackgroundWriter *, std::function<void()>>> jobs;
+    bool sleeping = false;
 };
 
 } // namespace Vantora
