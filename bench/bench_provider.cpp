@@ -111,8 +111,9 @@ void startUp()
     }
 
     // Start-up as the application sees it: until the first event-loop pass is over. The
-    // whole of it lasts until the storage thread has written the start.
-    std::vector<qint64> uiThread, whole;
+    // whole of it lasts until the storage thread has written the start into the product's
+    // store (the default product's start is written after it, and timed apart).
+    std::vector<qint64> uiThread, whole, everything;
     std::vector<qint64> constructions, productSwitches, sourceAdditions, loopPasses;
     auto start = [&] {
         QElapsedTimer timer;
@@ -121,6 +122,9 @@ void startUp()
         const qint64 constructed = timer.nsecsElapsed();
         provider.setProductIdentifier(productId);
         const qint64 switched = timer.nsecsElapsed();
+        qint64 written = 0;
+        QObject::connect(ProviderPrivate::get(&provider)->productStore.get(), &SettingsStore::synced, &provider,
+                         [&] { written = timer.nsecsElapsed(); });
         addSources(provider);
         const qint64 added = timer.nsecsElapsed();
         QCoreApplication::processEvents();
@@ -129,8 +133,11 @@ void startUp()
         productSwitches.push_back(switched - constructed);
         sourceAdditions.push_back(added - switched);
         loopPasses.push_back(uiThread.back() - added);
-        ProviderPrivate::get(&provider)->writer.waitForDone();
-        whole.push_back(timer.nsecsElapsed());
+        while (!written)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        whole.push_back(written);
+        MireloTest::settle(&provider);
+        everything.push_back(timer.nsecsElapsed());
     };
     // The least a start can cost through QSettings: read the store once and write the start
     // count back, which QSettings syncs with two fdatasync()s (lock file and file).
@@ -160,7 +167,8 @@ void startUp()
     for (int i = 0; i < 20; ++i)
         start();
     medianNanoseconds(20, floor);
-    for (auto *samples : {&uiThread, &whole, &constructions, &productSwitches, &sourceAdditions, &loopPasses})
+    for (auto *samples :
+         {&uiThread, &whole, &everything, &constructions, &productSwitches, &sourceAdditions, &loopPasses})
         samples->clear();
     // Interleaved, so that both see the same state of the disk.
     std::vector<qint64> floors, physicalFloors;
@@ -176,6 +184,7 @@ void startUp()
     std::printf("provider start-up (own product, 12 sources): %.0f us until written, %.0f us of it on the UI thread; "
                 "one read plus one write-and-sync %.0f us; ratio %.2f (goal <= 1.1), UI thread %.0f us (goal <= 100)\n",
                 wholeUs, uiUs, floorUs, wholeUs / floorUs, uiUs);
+    std::printf("  until the default product's start is written too %.0f us\n", median(everything) / 1000);
     std::printf("  physical floor (read, write beside, one fdatasync, rename) %.0f us; start-up against it %.2f\n",
                 physicalUs, wholeUs / physicalUs);
     std::printf("  UI thread by step: construction %.0f us, setProductIdentifier %.0f us, 12 sources %.0f us, "

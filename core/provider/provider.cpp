@@ -72,10 +72,8 @@ ProviderPrivate::~ProviderPrivate()
 
 void ProviderPrivate::openProduct()
 {
-    if (productStore) {
-        productStore->postponeSyncs();
+    if (productStore)
         leftStores.push_back(std::move(productStore));
-    }
     productStore = std::make_unique<SettingsStore>(Settings::productOpener(productId), &writer);
     load();
     startCountValue = saturatedSum(startCountValue, 1);
@@ -86,6 +84,9 @@ void ProviderPrivate::openProduct()
         const int count = stored.toInt(&ok);
         return QVariant(saturatedSum(ok ? qMax(0, count) : 0, 1));
     });
+    // The new product's start is the one the application waits to see written.
+    if (!leftStores.empty())
+        leftStores.back()->syncAfterWhatIsQueued();
 }
 
 void ProviderPrivate::load()

@@ -104,8 +104,8 @@ public:
     std::unique_ptr<SettingsStore> globalStore;
     std::unique_ptr<SettingsStore> productStore;
     /*! The stores of products the provider has left (the default one, when the application
-     *  names its own): their last writes, the start counted there, are synced when the
-     *  provider ends or the application quits, not before the new product's.
+     *  names its own): their last writes, the start counted there, are synced after the
+     *  new product's.
      */
     std::vector<std::unique_ptr<SettingsStore>> leftStores;
     mutable bool globalUnreadableReported = false;

@@ -178,19 +178,26 @@ void SettingsStore::changed()
     scheduleSync();
 }
 
-void SettingsStore::postponeSyncs()
+void SettingsStore::syncAfterWhatIsQueued()
 {
-    syncsPostponed = true;
     syncScheduled = false;
+    scheduleSync();
 }
 
 void SettingsStore::scheduleSync()
 {
-    if (syncScheduled || syncsPostponed)
+    if (syncScheduled)
         return;
     syncScheduled = true;
-    // Posted, so that it runs after everything already queued for this pass of the loop.
-    QMetaObject::invokeMethod(this, &SettingsStore::syncInBackground, Qt::QueuedConnection);
+    // Posted, so that it runs after everything already queued for this pass of the loop;
+    // a sync scheduled again later makes this one give way.
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = ++syncGeneration] {
+            if (generation == syncGeneration)
+                syncInBackground();
+        },
+        Qt::QueuedConnection);
 }
 
 void SettingsStore::syncAndWait()

@@ -78,10 +78,10 @@ public:
      *  other processes wrote. The only call that waits for the disk.
      */
     void syncAndWait();
-    /*! Makes no more syncs of its own, only syncAndWait() and the last one at the end: for
-     *  a store the provider has left, whose remaining writes need not hold up the next.
+    /*! Moves a scheduled sync behind everything queued on this thread so far: for a store
+     *  the provider has left, whose remaining writes need not hold up the next store's.
      */
-    void postponeSyncs();
+    void syncAfterWhatIsQueued();
     //! Whether the last sync wrote everything.
     bool lastSyncSucceeded() const;
 
@@ -110,7 +110,7 @@ private:
     const std::shared_ptr<Shared> shared;
     bool syncScheduled = false;
     bool readerWritten = false;
-    bool syncsPostponed = false;
+    quint64 syncGeneration = 0;
 };
 
 } // namespace Vantora
