@@ -76,6 +76,7 @@ void ProviderPrivate::openProduct()
         leftStores.push_back(std::move(productStore));
     productStore = std::make_unique<SettingsStore>(Settings::productOpener(productId), &writer);
     load();
+    productStore->openWriter();
     startCountValue = saturatedSum(startCountValue, 1);
     // Counted on the storage thread from the stored value, so that a start counted by
     // another process in between is kept.

@@ -101,8 +101,10 @@ SettingsStore::SettingsStore(Opener opener, BackgroundWriter *writer, const QStr
         shared->published = reader->value(watchedKey);
         shared->stamp = Settings::stamp(shared->path);
     }
-    // Opening a QSettings object syncs its file, and would write whatever the reader holds
-    // by then: the writer's object is opened now, while there is nothing to write.
+}
+
+void SettingsStore::openWriter()
+{
     writer->run([shared = shared] { shared->settings(); });
 }
 

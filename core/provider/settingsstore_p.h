@@ -55,6 +55,13 @@ public:
      */
     ~SettingsStore() override;
 
+    /*! Opens the writer's object, on the writer's thread. Opening a QSettings object syncs
+     *  its file, and would write whatever the reader holds then: called while it holds
+     *  nothing, after the first reads through settings(), which the opening would else
+     *  hold up. Any write opens it too.
+     */
+    void openWriter();
+
     //! The reader of the provider's thread; also the data sources' settings object.
     QSettings *settings() const { return reader.get(); }
     QString fileName() const;

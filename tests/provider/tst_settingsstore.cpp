@@ -45,6 +45,7 @@ private Q_SLOTS:
         BackgroundWriter writer;
         SettingsStore store(opener(), &writer);
         // Opening the writer's object reads the file; it writes nothing later writes.
+        store.openWriter();
         writer.waitForDone();
         QSignalSpy synced(&store, &SettingsStore::synced);
         store.setValue(QStringLiteral("A"), 1);
