@@ -178,7 +178,7 @@ int main(int argc, char **argv)
         Q_UNUSED(body);
     }
     QCoreApplication::processEvents();
-    d->writer.waitForDone();
+    MireloTest::settle(&provider);
 
     const double submissionUs = median(submissions.wall) / 1000;
     const double bareUs = median(bare.wall) / 1000;

@@ -76,7 +76,6 @@ void ProviderPrivate::openProduct()
         leftStores.push_back(std::move(productStore));
     productStore = std::make_unique<SettingsStore>(Settings::productOpener(productId), &writer);
     load();
-    productStore->openWriter();
     startCountValue = saturatedSum(startCountValue, 1);
     // Counted on the storage thread from the stored value, so that a start counted by
     // another process in between is kept.
@@ -122,6 +121,14 @@ void ProviderPrivate::syncAndWait()
         store->syncAndWait();
     productStore->syncAndWait();
     globalStore->syncAndWait();
+}
+
+void ProviderPrivate::handOverWrites()
+{
+    for (const auto &store : leftStores)
+        store->handOverWrites();
+    productStore->handOverWrites();
+    globalStore->handOverWrites();
 }
 
 bool ProviderPrivate::isEnabled() const

@@ -62,6 +62,8 @@ public:
     void store();
     //! Syncs every store on the storage thread and waits for it.
     void syncAndWait();
+    //! Hands every store's writes to the storage thread now.
+    void handOverWrites();
     //! Whether the kill switch lets anything out.
     bool isEnabled() const;
 

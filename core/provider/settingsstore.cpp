@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 using namespace Vantora;
 
@@ -51,6 +52,16 @@ struct SettingsStore::Shared
         if (!object)
             object = open();
         return object.get();
+    }
+
+    //! Makes \a writes through the writer's object; on the writer's thread.
+    void write(const Writes &writes)
+    {
+        if (writes.empty())
+            return;
+        QSettings *target = settings();
+        for (const auto &write : writes)
+            write(target);
     }
 
     //! Syncs the writer's object and publishes the watched value; on the writer's thread.
@@ -103,18 +114,14 @@ SettingsStore::SettingsStore(Opener opener, BackgroundWriter *writer, const QStr
     }
 }
 
-void SettingsStore::openWriter()
-{
-    writer->run([shared = shared] { shared->settings(); });
-}
-
 SettingsStore::~SettingsStore()
 {
     {
         const std::lock_guard<std::mutex> lock(shared->mutex);
         shared->owner = nullptr;
     }
-    writer->run([shared = shared] {
+    writer->run([shared = shared, writes = std::exchange(pendingWrites, {})] {
+        shared->write(writes);
         shared->sync();
         shared->object.reset();
     });
@@ -160,15 +167,14 @@ void SettingsStore::setValue(const QString &key, const QVariant &value)
         const std::lock_guard<std::mutex> lock(shared->mutex);
         shared->published = value;
     }
-    writer->run([shared = shared, fullKey, value] { shared->settings()->setValue(fullKey, value); });
+    pendingWrites.push_back([fullKey, value](QSettings *settings) { settings->setValue(fullKey, value); });
     scheduleSync();
 }
 
 void SettingsStore::modify(const QString &key, std::function<QVariant(const QVariant &)> change)
 {
     const QString fullKey = Settings::group + QLatin1Char('/') + key;
-    writer->run([shared = shared, fullKey, change = std::move(change)] {
-        QSettings *settings = shared->settings();
+    pendingWrites.push_back([fullKey, change = std::move(change)](QSettings *settings) {
         settings->setValue(fullKey, change(settings->value(fullKey)));
     });
     scheduleSync();
@@ -202,10 +208,20 @@ void SettingsStore::scheduleSync()
         Qt::QueuedConnection);
 }
 
+void SettingsStore::handOverWrites()
+{
+    if (pendingWrites.empty())
+        return;
+    writer->run([shared = shared, writes = std::exchange(pendingWrites, {})] { shared->write(writes); });
+}
+
 void SettingsStore::syncAndWait()
 {
     syncScheduled = false;
-    writer->run([shared = shared] { shared->sync(); });
+    writer->run([shared = shared, writes = std::exchange(pendingWrites, {})] {
+        shared->write(writes);
+        shared->sync();
+    });
     writer->waitForDone();
 }
 
@@ -245,7 +261,8 @@ void SettingsStore::syncInBackground()
     syncScheduled = false;
     // Telling nobody would still wake this thread once per sync.
     const bool notify = isSignalConnected(QMetaMethod::fromSignal(&SettingsStore::synced));
-    writer->run([shared = shared, notify] {
+    writer->run([shared = shared, writes = std::exchange(pendingWrites, {}), notify] {
+        shared->write(writes);
         const bool ok = shared->sync();
         if (!notify)
             return;

@@ -11,7 +11,9 @@
 #include <QtCore/QSettings>
 #include <QtCore/QVariant>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace Vantora {
 
@@ -22,10 +24,10 @@ class BackgroundWriter;
  *
  *  The provider's thread reads through settings() when it loads, and the data sources
  *  keep their groups there (their interface takes a QSettings object of the caller's
- *  thread). Every other write, setValue() and modify(), is handed to the writer's thread
- *  and made there, so a setter never takes the lock Qt keeps per file, which a sync holds
- *  across its fsyncs and rename. The writes of one event-loop pass are synced together,
- *  on the writer's thread; Qt shares one in-memory copy of a file among all objects of the
+ *  thread). Every other write, setValue() and modify(), is kept until the pass of the
+ *  event loop is over and then handed to the writer's thread with the sync, in one job,
+ *  and made there: a setter never takes the lock Qt keeps per file, which a sync holds
+ *  across its fsyncs and rename, and the start-up's reads never meet the writer's; Qt shares one in-memory copy of a file among all objects of the
  *  process and keeps the cross-process locking. A sync that fails warns and keeps the
  *  changes for the next one.
  *
@@ -55,13 +57,6 @@ public:
      */
     ~SettingsStore() override;
 
-    /*! Opens the writer's object, on the writer's thread. Opening a QSettings object syncs
-     *  its file, and would write whatever the reader holds then: called while it holds
-     *  nothing, after the first reads through settings(), which the opening would else
-     *  hold up. Any write opens it too.
-     */
-    void openWriter();
-
     //! The reader of the provider's thread; also the data sources' settings object.
     QSettings *settings() const { return reader.get(); }
     QString fileName() const;
@@ -73,14 +68,16 @@ public:
     //! Opens the reader of an unreadable store again; answers whether it can be read now.
     bool reopen();
 
-    //! Writes \a value under \a key of group "Mirelo", on the writer's thread, and
-    //! schedules a sync.
+    //! Writes \a value under \a key of group "Mirelo", on the writer's thread after this
+    //! pass of the event loop, and schedules a sync.
     void setValue(const QString &key, const QVariant &value);
     //! Replaces the value of \a key of group "Mirelo" by what \a change makes of the
     //! stored one, on the writer's thread, and schedules a sync.
     void modify(const QString &key, std::function<QVariant(const QVariant &)> change);
     //! Schedules a sync after writes made through settings() directly.
     void changed();
+    //! Hands the writes given so far to the writer's thread now, not after the pass.
+    void handOverWrites();
     /*! Syncs on the writer's thread and waits for it, so that settings() shows what
      *  other processes wrote. The only call that waits for the disk.
      */
@@ -107,6 +104,7 @@ protected:
 
 private:
     struct Shared;
+    using Writes = std::vector<std::function<void(QSettings *)>>;
 
     void scheduleSync();
     void syncInBackground();
@@ -115,6 +113,8 @@ private:
     std::unique_ptr<QSettings> reader;
     //! What the writer's jobs use; they may outlive this object.
     const std::shared_ptr<Shared> shared;
+    //! The writes of this pass, handed to the writer's thread with its sync.
+    Writes pendingWrites;
     bool syncScheduled = false;
     bool readerWritten = false;
     quint64 syncGeneration = 0;

@@ -213,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(client.source->resetCalls, 0);
         QVERIFY(!client.d->lastSubmitTime.isValid());
         QVERIFY(!MireloTest::productValue(QStringLiteral("LastSubmission")).isValid());
-        client.d->writer.waitForDone();
+        MireloTest::settle(client.provider);
         QVERIFY(QDir(AuditLog::directory()).entryList(QDir::Files).isEmpty());
     }
 

@@ -44,20 +44,19 @@ private Q_SLOTS:
     {
         BackgroundWriter writer;
         SettingsStore store(opener(), &writer);
-        // Opening the writer's object reads the file; it writes nothing later writes.
-        store.openWriter();
-        writer.waitForDone();
         QSignalSpy synced(&store, &SettingsStore::synced);
         store.setValue(QStringLiteral("A"), 1);
         store.setValue(QStringLiteral("B"), 2);
         store.settings()->setValue(QStringLiteral("Source-x/C"), 3);
         store.changed();
-        // Made on the writer's thread, in the one copy of the file the process keeps.
+        // Kept until the pass is over, then made and synced on the writer's thread.
         writer.waitForDone();
         QVERIFY(!QFile::exists(path));
-        QCOMPARE(store.settings()->value(QStringLiteral("Mirelo/B")), QVariant(2));
+        QCOMPARE(store.settings()->value(QStringLiteral("Mirelo/B")), QVariant());
 
         QVERIFY(synced.wait());
+        // In the one copy of the file the process keeps.
+        QCOMPARE(store.settings()->value(QStringLiteral("Mirelo/B")), QVariant(2));
         QCOMPARE(synced.count(), 1);
         QCOMPARE(synced.at(0).at(0).toBool(), true);
         const QByteArray text = fileText(path);
@@ -120,6 +119,7 @@ private Q_SLOTS:
         store.modify(QStringLiteral("Count"), increment);
         store.setValue(QStringLiteral("Count"), 10);
         store.modify(QStringLiteral("Count"), increment);
+        store.handOverWrites();
         writer.waitForDone();
         QCOMPARE(store.settings()->value(QStringLiteral("Mirelo/Count")), QVariant(11));
     }

@@ -209,7 +209,7 @@ private Q_SLOTS:
         clock.advance(400);
         provider.submit();
         QTRY_COMPARE(source->resetCalls, 2);
-        ProviderPrivate::get(&provider)->writer.waitForDone();
+        MireloTest::settle(&provider);
 
         QStringList names = QDir(AuditLog::directory()).entryList(QDir::Files);
         names.sort();

@@ -82,7 +82,7 @@ struct Client
     qint64 scheduled() const { return MireloTest::scheduledDelay(d->submissionTimer); }
     int successes() const { return sample->resetCalls; }
     //! Waits for the audit-log files and settings syncs made in the background.
-    void settle() { d->writer.waitForDone(); }
+    void settle() { MireloTest::settle(&provider); }
 
     Provider provider;
     ProviderPrivate *d;

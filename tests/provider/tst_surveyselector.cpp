@@ -107,6 +107,8 @@ private Q_SLOTS:
         QVERIFY(selector.accepts(offer(surveyA), 30, values));
 
         selector.complete(offer(surveyA), clock.now(), product, global);
+        product.handOverWrites();
+        global.handOverWrites();
         writer.waitForDone();
         QCOMPARE(product.settings()->value(QStringLiteral("Mirelo/CompletedSurveys")).toStringList(),
                  QStringList{surveyA});

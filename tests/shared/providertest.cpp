@@ -27,6 +27,7 @@ void MireloTest::startFresh()
 
 void MireloTest::settle(Provider *provider)
 {
+    ProviderPrivate::get(provider)->handOverWrites();
     ProviderPrivate::get(provider)->writer.waitForDone();
 }
 

@@ -22,8 +22,9 @@ inline const QString testProductId = QStringLiteral("org.example.app");
 //! Wipes all settings and data, and gives the application the identity behind testProductId.
 void startFresh();
 
-//! Waits until \a provider's storage thread has made the writes given to it so far; other
-//! settings objects of the process see them then, the disk after the next sync.
+//! Hands \a provider's writes to its storage thread without waiting for the event loop,
+//! and waits until they are made; other settings objects of the process see them then,
+//! the disk after the next sync.
 void settle(Vantora::Provider *provider);
 //! Values of group "Mirelo" in the product settings (of testProductId unless named).
 QVariant productValue(const QString &key, const QString &product = testProductId);
