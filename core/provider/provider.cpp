@@ -72,8 +72,11 @@ ProviderPrivate::~ProviderPrivate()
 
 void ProviderPrivate::openProduct()
 {
-    if (productStore)
+    if (productStore) {
+        // One left store is kept until its sync has run; an earlier one has had its pass.
+        leftStores.clear();
         leftStores.push_back(std::move(productStore));
+    }
     productStore = std::make_unique<SettingsStore>(Settings::productOpener(productId), &writer);
     load();
     startCountValue = saturatedSum(startCountValue, 1);

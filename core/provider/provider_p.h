@@ -105,9 +105,9 @@ public:
     BackgroundWriter writer;
     std::unique_ptr<SettingsStore> globalStore;
     std::unique_ptr<SettingsStore> productStore;
-    /*! The stores of products the provider has left (the default one, when the application
-     *  names its own): their last writes, the start counted there, are synced after the
-     *  new product's.
+    /*! The store of the product the provider left last (the default one, when the
+     *  application names its own): its last writes, the start counted there, are synced
+     *  after the new product's.
      */
     std::vector<std::unique_ptr<SettingsStore>> leftStores;
     mutable bool globalUnreadableReported = false;
