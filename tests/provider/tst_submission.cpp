@@ -190,9 +190,9 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(report.body).object(), expected);
         QVERIFY(report.body.contains("\n    ")); // indented
 
+        client.settle();
         QCOMPARE(Settings::product(productId)->value(QStringLiteral("Mirelo/LastSubmission")).toDateTime(),
                  clock.now());
-        client.settle();
         QCOMPARE(auditLogFiles(), QStringList{QStringLiteral("20260305-140709.log")});
         QCOMPARE(client.scheduled(), 7 * day);
     }
@@ -326,9 +326,9 @@ private Q_SLOTS:
         QCOMPARE(client.successes(), 1);
         QCOMPARE(client.fixed->resetCalls, 1);
         QCOMPARE(client.d->lastSubmitTime, clock.now());
+        client.settle();
         QCOMPARE(Settings::product(productId)->value(QStringLiteral("Mirelo/LastSubmission")).toDateTime(),
                  clock.now());
-        client.settle();
         QCOMPARE(auditLogFiles().size(), 1);
     }
 
