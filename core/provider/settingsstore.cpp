@@ -122,12 +122,20 @@ SettingsStore::~SettingsStore()
     }
     writer->run([shared = shared, writes = std::exchange(pendingWrites, {})] {
         shared->write(writes);
-        shared->sync();
+        // A fresh object made now might take its names from an application object that
+        // is gone, at exit; one opened before syncs safely.
+        if (shared->object)
+            shared->sync();
         shared->object.reset();
     });
-    if (readerWritten)
-        writer->waitForDone();
+    // Also so that the last sync is over before the process may end.
+    writer->waitForDone();
     reader->removeEventFilter(this);
+}
+
+void SettingsStore::openWriter()
+{
+    writer->run([shared = shared] { shared->settings(); });
 }
 
 QString SettingsStore::fileName() const
@@ -182,7 +190,6 @@ void SettingsStore::modify(const QString &key, std::function<QVariant(const QVar
 
 void SettingsStore::changed()
 {
-    readerWritten = true;
     scheduleSync();
 }
 

@@ -51,11 +51,14 @@ public:
      */
     SettingsStore(Opener open, BackgroundWriter *writer, const QString &watchedKey = QString(),
                   QObject *parent = nullptr);
-    /*! Syncs what is left, on the writer's thread. Waits for it only when writes were
-     *  made through settings(), which the reader's own sync at its end would else make
-     *  on this thread.
-     */
+    //! Syncs what is left, on the writer's thread, and waits for it.
     ~SettingsStore() override;
+
+    /*! Opens the writer's object, on the writer's thread. Opening a QSettings object reads
+     *  its file: called after the first reads through settings(), which it would else
+     *  hold up. A write opens it too.
+     */
+    void openWriter();
 
     //! The reader of the provider's thread; also the data sources' settings object.
     QSettings *settings() const { return reader.get(); }
@@ -116,7 +119,6 @@ private:
     //! The writes of this pass, handed to the writer's thread with its sync.
     Writes pendingWrites;
     bool syncScheduled = false;
-    bool readerWritten = false;
     quint64 syncGeneration = 0;
 };
 
