@@ -79,8 +79,6 @@ void ProviderPrivate::openProduct()
     }
     productStore = std::make_unique<SettingsStore>(Settings::productOpener(productId), &writer);
     load();
-    productStore->openWriter();
-    globalStore->openWriter();
     startCountValue = saturatedSum(startCountValue, 1);
     // Counted on the storage thread from the stored value, so that a start counted by
     // another process in between is kept.

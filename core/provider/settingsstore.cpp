@@ -120,22 +120,25 @@ SettingsStore::~SettingsStore()
         const std::lock_guard<std::mutex> lock(shared->mutex);
         shared->owner = nullptr;
     }
+    reader->removeEventFilter(this);
+    if (!writerUsed) {
+        // Gone before any pass of the event loop, perhaps at exit, when a QSettings object
+        // made now might find Qt's own state torn down: the reader, opened while the
+        // application was alive, makes the last writes.
+        if (!pendingWrites.empty()) {
+            for (const auto &write : std::as_const(pendingWrites))
+                write(reader.get());
+            syncAndCheck(reader.get());
+        }
+        return;
+    }
     writer->run([shared = shared, writes = std::exchange(pendingWrites, {})] {
         shared->write(writes);
-        // A fresh object made now might take its names from an application object that
-        // is gone, at exit; one opened before syncs safely.
-        if (shared->object)
-            shared->sync();
+        shared->sync();
         shared->object.reset();
     });
     // Also so that the last sync is over before the process may end.
     writer->waitForDone();
-    reader->removeEventFilter(this);
-}
-
-void SettingsStore::openWriter()
-{
-    writer->run([shared = shared] { shared->settings(); });
 }
 
 QString SettingsStore::fileName() const
@@ -219,12 +222,14 @@ void SettingsStore::handOverWrites()
 {
     if (pendingWrites.empty())
         return;
+    writerUsed = true;
     writer->run([shared = shared, writes = std::exchange(pendingWrites, {})] { shared->write(writes); });
 }
 
 void SettingsStore::syncAndWait()
 {
     syncScheduled = false;
+    writerUsed = true;
     writer->run([shared = shared, writes = std::exchange(pendingWrites, {})] {
         shared->write(writes);
         shared->sync();
@@ -268,6 +273,7 @@ void SettingsStore::syncInBackground()
     syncScheduled = false;
     // Telling nobody would still wake this thread once per sync.
     const bool notify = isSignalConnected(QMetaMethod::fromSignal(&SettingsStore::synced));
+    writerUsed = true;
     writer->run([shared = shared, writes = std::exchange(pendingWrites, {}), notify] {
         shared->write(writes);
         const bool ok = shared->sync();

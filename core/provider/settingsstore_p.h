@@ -51,14 +51,10 @@ public:
      */
     SettingsStore(Opener open, BackgroundWriter *writer, const QString &watchedKey = QString(),
                   QObject *parent = nullptr);
-    //! Syncs what is left, on the writer's thread, and waits for it.
-    ~SettingsStore() override;
-
-    /*! Opens the writer's object, on the writer's thread. Opening a QSettings object reads
-     *  its file: called after the first reads through settings(), which it would else
-     *  hold up. A write opens it too.
+    /*! Syncs what is left, on the writer's thread, and waits for it; before the writer's
+     *  thread was ever given this store's work, through the reader on this thread.
      */
-    void openWriter();
+    ~SettingsStore() override;
 
     //! The reader of the provider's thread; also the data sources' settings object.
     QSettings *settings() const { return reader.get(); }
@@ -119,6 +115,8 @@ private:
     //! The writes of this pass, handed to the writer's thread with its sync.
     Writes pendingWrites;
     bool syncScheduled = false;
+    //! Whether a job of the writer's thread has used the writer's object.
+    bool writerUsed = false;
     quint64 syncGeneration = 0;
 };
 
