@@ -4,9 +4,13 @@
 // One full submission (probe, report, audit log, reset) against a local server, against a
 // bare probe and POST of the same report measured in the same run, and the part of it the
 // provider's own thread spends on its own work rather than waiting for the network.
+// Submissions back to back meet the storage thread still syncing the last one's writes;
+// they are timed so, and again with the storage thread idle at each start. The provider's
+// own steps are timed with a sync of the same file in flight, as back to back they are.
 
 #include "benchtiming.h"
 #include "fixedsource.h"
+#include "providertest.h"
 #include "scriptedserver.h"
 #include "testenvironment.h"
 
@@ -49,11 +53,15 @@ struct Samples
     std::vector<qint64> cpu;
 };
 
-//! Runs \a start, then the event loop until \a done, \a count times; returns wall and thread CPU times.
-Samples measure(int count, const std::function<void()> &start, const std::function<bool()> &done)
+//! Runs \a prepare untimed, then \a start and the event loop until \a done, \a count times;
+//! returns wall and thread CPU times.
+Samples measure(int count, const std::function<void()> &start, const std::function<bool()> &done,
+                const std::function<void()> &prepare = {})
 {
     Samples samples;
     for (int i = 0; i < count; ++i) {
+        if (prepare)
+            prepare();
         QElapsedTimer wall;
         const qint64 cpuStart = threadCpuNanoseconds();
         wall.start();
@@ -116,6 +124,7 @@ int main(int argc, char **argv)
     auto submitted = [&] { return d->submissionTimer->isActive(); };
     measure(warmUpRuns, submit, submitted);
     const Samples submissions = measure(runs, submit, submitted);
+    const Samples idleSubmissions = measure(runs, submit, submitted, [&] { MireloTest::settle(&provider); });
     if (d->submitter->backoffMinutes() != -1) {
         std::fprintf(stderr, "submissions failed\n");
         return 1;
@@ -148,13 +157,17 @@ int main(int argc, char **argv)
     // file and the settings sync are written on the storage thread.
     std::vector<qint64> reportSteps, lastSubmissionSteps, auditLogSteps, resetSteps, ownWork;
     for (int i = 0; i < runs; ++i) {
+        // A sync of the product store in flight, as the last submission left it.
+        MireloTest::settle(&provider);
+        d->productStore->changed();
+        QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
         const Report sent = Report::build(provider.dataSources(), provider.telemetryMode());
         const QByteArray body = sent.toJson();
         reportSteps.push_back(timer.nsecsElapsed());
         const QDateTime now = ProviderPrivate::now();
-        d->writeProductValue(QStringLiteral("LastSubmission"), now);
+        d->productStore->setValue(QStringLiteral("LastSubmission"), now);
         lastSubmissionSteps.push_back(timer.nsecsElapsed() - reportSteps.back());
         d->writer.run([sent] { Q_UNUSED(sent.toAuditLogRecord()); });
         auditLogSteps.push_back(timer.nsecsElapsed() - reportSteps.back() - lastSubmissionSteps.back());
@@ -165,16 +178,20 @@ int main(int argc, char **argv)
         Q_UNUSED(body);
     }
     QCoreApplication::processEvents();
-    d->writer.waitForDone();
+    MireloTest::settle(&provider);
 
     const double submissionUs = median(submissions.wall) / 1000;
     const double bareUs = median(bare.wall) / 1000;
     const double ownUs = median(ownWork) / 1000;
     const double cpuUs = median(submissions.cpu) / 1000;
     const double bareCpuUs = median(bare.cpu) / 1000;
-    std::printf("full submission, %d sources: median %.0f us; bare GET+POST of the same report %.0f us; ratio %.2f\n",
+    std::printf("full submission, %d sources, back to back: median %.0f us; bare GET+POST of the same report %.0f us; "
+                "ratio %.2f\n",
                 int(provider.dataSources().size()), submissionUs, bareUs, submissionUs / bareUs);
-    std::printf("provider's own steps: median %.0f us = %.0f%% of a submission (report %.0f, LastSubmission %.0f, "
+    std::printf("full submission with the storage thread idle at its start: median %.0f us, ratio %.2f\n",
+                median(idleSubmissions.wall) / 1000, median(idleSubmissions.wall) / double(median(bare.wall)));
+    std::printf("provider's own steps, a sync in flight: median %.0f us = %.0f%% of a submission (report %.0f, "
+                "LastSubmission %.0f, "
                 "handing over the audit log %.0f, reset %.0f us)\n",
                 ownUs, 100 * ownUs / submissionUs, median(reportSteps) / 1000, median(lastSubmissionSteps) / 1000,
                 median(auditLogSteps) / 1000, median(resetSteps) / 1000);

@@ -10,6 +10,7 @@
 #include <QtCore/QSettings>
 #include <QtCore/QString>
 
+#include <functional>
 #include <memory>
 
 namespace Vantora {
@@ -34,6 +35,13 @@ inline const QString lastEncouragement = QStringLiteral("LastEncouragement");
 inline const QString enabled = QStringLiteral("Enabled");
 } // namespace Key
 
+//! Makes a QSettings object for one store.
+using Opener = std::function<std::unique_ptr<QSettings>()>;
+
+/*! Opens the store of one product, with the application's organization as it is now, so
+ *  that it may be called on another thread or after the application object is gone.
+ */
+MIRELOCORE_AUTOTEST_EXPORT Opener productOpener(const QString &productId);
 //! The store of one product: organization of the application, application "Mirelo." + \a productId.
 MIRELOCORE_AUTOTEST_EXPORT std::unique_ptr<QSettings> product(const QString &productId);
 //! The store shared by every application using the library.
@@ -41,8 +49,39 @@ MIRELOCORE_AUTOTEST_EXPORT std::unique_ptr<QSettings> global();
 
 MIRELOCORE_AUTOTEST_EXPORT int readInt(const QSettings &settings, const QString &key, int defaultValue);
 MIRELOCORE_AUTOTEST_EXPORT bool readBool(const QSettings &settings, const QString &key, bool defaultValue);
+//! "true", "false", "1" or "0" in any case and with spaces around, or a bool.
+MIRELOCORE_AUTOTEST_EXPORT bool toBool(const QVariant &value, bool defaultValue);
 //! An invalid date-time when absent or not a date-time.
 MIRELOCORE_AUTOTEST_EXPORT QDateTime readDateTime(const QSettings &settings, const QString &key);
+
+//! \a time, or \a now when \a time is later; an invalid time stays invalid.
+MIRELOCORE_AUTOTEST_EXPORT QDateTime clampedToNow(const QDateTime &time, const QDateTime &now);
+//! The later of a store's own time and the global store's: the global one when it is later
+//! or equal. An invalid time is earlier than every valid one and equal to another invalid one.
+MIRELOCORE_AUTOTEST_EXPORT QDateTime laterOf(const QDateTime &own, const QDateTime &global);
+
+//! What a file's stat() says of its content; equal stamps mean the file was not written.
+struct FileStamp
+{
+    qint64 size = -1;
+    qint64 modifiedNSecs = 0;
+    quint64 inode = 0;
+    bool operator==(const FileStamp &other) const
+    {
+        return size == other.size && modifiedNSecs == other.modifiedNSecs && inode == other.inode;
+    }
+};
+//! A store's file and folder as the system names them, made once for the checks below.
+struct FilePath
+{
+    QByteArray file;
+    QByteArray folder;
+};
+MIRELOCORE_AUTOTEST_EXPORT FilePath filePath(const QString &fileName);
+//! The stamp of \a path's file now; size -1 when there is no such file.
+MIRELOCORE_AUTOTEST_EXPORT FileStamp stamp(const FilePath &path);
+//! Whether \a path's file, if it exists, and the folder that holds it can be read.
+MIRELOCORE_AUTOTEST_EXPORT bool canRead(const FilePath &path);
 
 //! Opens \a settings, writes one value into group "Mirelo" and closes it again.
 MIRELOCORE_AUTOTEST_EXPORT void writeValue(std::unique_ptr<QSettings> settings, const QString &key,

@@ -3,55 +3,80 @@
 
 #include "backgroundwriter_p.h"
 
-#include <QtCore/QMutex>
-#include <QtCore/QWaitCondition>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
 
-#if defined(Q_OS_LINUX)
-#include <pthread.h>
-#include <sched.h>
-#endif
+namespace Vantora {
 
-using namespace Vantora;
-
-namespace {
-
-struct StoragePool : QThreadPool
+class StorageThread
 {
-    StoragePool()
+public:
+    //! Made with the first job and never deleted: nothing at exit waits for it or finds it gone.
+    static StorageThread &instance()
     {
-        // One thread keeps the writes in the order they were made.
-        setMaxThreadCount(1);
-        setExpiryTimeout(-1);
-        setObjectName(QStringLiteral("Mirelo storage"));
+        static StorageThread *const thread = new StorageThread;
+        return *thread;
     }
-    // The jobs still running use the members below, which go before the base class does.
-    ~StoragePool() { waitForDone(); }
 
-    // Counted here rather than waited for with QThreadPool::waitForDone(), which ends the
-    // pool's thread: the next write would pay for starting a new one on the caller's thread.
-    QMutex mutex;
-    QWaitCondition idle;
-    int pending = 0;
+    void run(BackgroundWriter *writer, std::function<void()> job)
+    {
+        bool wakeUp = false;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            jobs.emplace_back(writer, std::move(job));
+            ++writer->unfinished;
+            // A thread at work takes the job when it is done with the one before.
+            wakeUp = sleeping;
+        }
+        if (wakeUp)
+            wake.notify_one();
+    }
+
+    void waitForDone(BackgroundWriter *writer)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        idle.wait(lock, [writer] { return writer->unfinished == 0; });
+    }
+
+private:
+    StorageThread()
+    {
+        std::thread([this] { work(); }).detach();
+    }
+
+    void work()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            sleeping = true;
+            wake.wait(lock, [this] { return !jobs.empty(); });
+            sleeping = false;
+            auto [writer, job] = std::move(jobs.front());
+            jobs.pop_front();
+            lock.unlock();
+            job();
+            // The job's captures go before it counts as done: they may hold the last
+            // reference to something its giver is waiting to delete.
+            job = nullptr;
+            lock.lock();
+            if (--writer->unfinished == 0)
+                idle.notify_all();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<std::pair<BackgroundWriter *, std::function<void()>>> jobs;
+    bool sleeping = false;
 };
 
-Q_GLOBAL_STATIC(StoragePool, storagePool)
+} // namespace Vantora
 
-// A woken writer would otherwise take the caller's processor at once, and the caller waits
-// while the writer prepares its sync. As a batch thread it gets the same share of time but
-// runs when the caller blocks or another processor is free.
-void yieldToCallerOnWakeUp()
-{
-#if defined(Q_OS_LINUX) && defined(SCHED_BATCH)
-    static thread_local const bool done = [] {
-        sched_param parameter{};
-        pthread_setschedparam(pthread_self(), SCHED_BATCH, &parameter);
-        return true;
-    }();
-    Q_UNUSED(done);
-#endif
-}
-
-} // namespace
+using namespace Vantora;
 
 BackgroundWriter::BackgroundWriter() = default;
 
@@ -62,31 +87,10 @@ BackgroundWriter::~BackgroundWriter()
 
 void BackgroundWriter::run(std::function<void()> job)
 {
-    StoragePool *pool = storagePool();
-    // A provider that outlives the pool (one held in a static) writes on its own thread.
-    if (!pool) {
-        job();
-        return;
-    }
-    {
-        const QMutexLocker locker(&pool->mutex);
-        ++pool->pending;
-    }
-    pool->start([pool, job = std::move(job)] {
-        yieldToCallerOnWakeUp();
-        job();
-        const QMutexLocker locker(&pool->mutex);
-        if (--pool->pending == 0)
-            pool->idle.wakeAll();
-    });
+    StorageThread::instance().run(this, std::move(job));
 }
 
 void BackgroundWriter::waitForDone()
 {
-    StoragePool *pool = storagePool();
-    if (!pool)
-        return;
-    QMutexLocker locker(&pool->mutex);
-    while (pool->pending > 0)
-        pool->idle.wait(&pool->mutex);
+    StorageThread::instance().waitForDone(this);
 }

@@ -12,10 +12,16 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QObject>
 
+class QSettings;
+
 namespace Vantora {
+
+class SettingsStore;
 
 /*! When to invite the user to share more: after enough starts and usage time, a delay
  *  into the run, and again only after an interval, as long as there is more to share.
+ *  Keeps its configuration, and the time of the last invitation, which it loads and
+ *  stores itself (key "LastEncouragement" of both stores, the later one counting).
  */
 class MIRELOCORE_AUTOTEST_EXPORT Encouragement : public QObject
 {
@@ -40,17 +46,34 @@ public:
     void schedule(const State &state);
     const LongTimer *timer() const { return &dueTimer; }
 
-    int startsUntil = -1;
-    int usageTimeUntil = -1;
-    int delaySeconds = 300;
-    int intervalDays = -1;
+    // Each setter answers whether the value changed.
+    int startsUntil() const { return starts; }
+    bool setStartsUntil(int count);
+    int usageTimeUntil() const { return usageSeconds; }
+    bool setUsageTimeUntil(int seconds);
+    int delay() const { return delaySeconds; }
+    //! Compares \a seconds as given and keeps a negative one as 0.
+    bool setDelay(int seconds);
+    int interval() const { return intervalDays; }
+    bool setInterval(int days);
+
     //! When the last invitation was shown, here or in another application.
-    QDateTime lastTime;
+    QDateTime lastTime() const { return last; }
+    //! Reads the time of the last invitation from \a product and \a global (their group
+    //! "Mirelo"); a time later than \a now reads as now.
+    void load(const QSettings &product, const QSettings &global, const QDateTime &now);
+    //! Records an invitation shown at \a time, in both stores.
+    void shown(const QDateTime &time, SettingsStore &product, SettingsStore &global);
 
 Q_SIGNALS:
     void due();
 
 private:
+    int starts = -1;
+    int usageSeconds = -1;
+    int delaySeconds = 300;
+    int intervalDays = -1;
+    QDateTime last;
     LongTimer dueTimer;
 };
 

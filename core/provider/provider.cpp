@@ -51,24 +51,16 @@ int saturatedSum(int count, qint64 increment)
     return int(qMin(qint64(count) + increment, qint64(std::numeric_limits<int>::max())));
 }
 
-// An invalid date-time is earlier than every valid one and equal to another invalid one.
-bool isLaterOrEqual(const QDateTime &candidate, const QDateTime &reference)
+QString mireloKey(const QString &key)
 {
-    if (!reference.isValid())
-        return true;
-    return candidate.isValid() && candidate >= reference;
-}
-
-void clampToNow(QDateTime &time, const QDateTime &now)
-{
-    if (time.isValid() && time > now)
-        time = now;
+    return Settings::group + QLatin1Char('/') + key;
 }
 
 } // namespace
 
 ProviderPrivate::ProviderPrivate(Provider *qq)
     : q(qq)
+    , globalStore(std::make_unique<SettingsStore>(&Settings::global, &writer, mireloKey(Settings::Key::enabled)))
     , submissionTimer(new LongTimer(qq))
     , submitter(new Submitter(qq))
     , encouragement(new Encouragement(qq))
@@ -79,119 +71,85 @@ ProviderPrivate::~ProviderPrivate()
     qDeleteAll(dataSources);
 }
 
-SettingsStore *ProviderPrivate::global()
-{
-    if (!globalStore)
-        globalStore = std::make_unique<SettingsStore>(&Settings::global, &writer);
-    return globalStore.get();
-}
-
-void ProviderPrivate::ensureLoaded()
-{
-    if (productStore)
-        return;
-    openProduct();
-    scheduleEncouragement();
-    scheduleNextSubmission(0);
-}
-
 void ProviderPrivate::openProduct()
 {
-    const QString id = productId;
-    productStore = std::make_unique<SettingsStore>([id] { return Settings::product(id); }, &writer);
+    if (productStore) {
+        // One left store is kept until its sync has run; an earlier one has had its pass.
+        leftStores.clear();
+        leftStores.push_back(std::move(productStore));
+    }
+    productStore = std::make_unique<SettingsStore>(Settings::productOpener(productId), &writer);
     load();
     startCountValue = saturatedSum(startCountValue, 1);
-    startCountUnwritten = true;
-}
-
-void ProviderPrivate::writeStartCount()
-{
-    if (!startCountUnwritten)
-        return;
-    startCountUnwritten = false;
-    writeProductValue(Settings::Key::startCount, startCountValue);
+    // Counted on the storage thread from the stored value, so that a start counted by
+    // another process in between is kept.
+    productStore->modify(Settings::Key::startCount, [](const QVariant &stored) {
+        bool ok = false;
+        const int count = stored.toInt(&ok);
+        return QVariant(saturatedSum(ok ? qMax(0, count) : 0, 1));
+    });
+    // The new product's start is the one the application waits to see written.
+    if (!leftStores.empty())
+        leftStores.back()->syncAfterWhatIsQueued();
 }
 
 void ProviderPrivate::load()
 {
-    QSettings *settings = productStore->settings();
-    settings->beginGroup(Settings::group);
-    lastSubmitTime = Settings::readDateTime(*settings, Settings::Key::lastSubmission);
-    telemetryMode = storedTelemetryMode(settings->value(Settings::Key::telemetryMode).toString());
-    surveyInterval = Settings::readInt(*settings, Settings::Key::surveyInterval, -1);
-    surveys.lastSurveyTime = Settings::readDateTime(*settings, Settings::Key::lastSurvey);
-    surveys.completedSurveys = settings->value(Settings::Key::completedSurveys).toStringList();
-    startCountValue = qMax(0, Settings::readInt(*settings, Settings::Key::startCount, 0));
-    usageTime = qMax(0, Settings::readInt(*settings, Settings::Key::usageTime, 0));
-    encouragement->lastTime = Settings::readDateTime(*settings, Settings::Key::lastEncouragement);
-    settings->endGroup();
-
+    const QSettings &product = *productStore->settings();
+    const QSettings &global = *globalStore->settings();
     const QDateTime current = now();
-    clampToNow(lastSubmitTime, current);
-    clampToNow(surveys.lastSurveyTime, current);
-    clampToNow(encouragement->lastTime, current);
-
+    lastSubmitTime =
+        Settings::clampedToNow(Settings::readDateTime(product, mireloKey(Settings::Key::lastSubmission)), current);
+    telemetryMode = storedTelemetryMode(product.value(mireloKey(Settings::Key::telemetryMode)).toString());
+    surveyInterval = Settings::readInt(product, mireloKey(Settings::Key::surveyInterval), -1);
+    startCountValue = qMax(0, Settings::readInt(product, mireloKey(Settings::Key::startCount), 0));
+    usageTime = qMax(0, Settings::readInt(product, mireloKey(Settings::Key::usageTime), 0));
+    surveys.load(product, global, current);
+    encouragement->load(product, global, current);
     forEachSourceGroup([](AbstractDataSource *source, QSettings *s) { source->load(s); });
-
-    QSettings *global = this->global()->settings();
-    global->beginGroup(Settings::group);
-    const QDateTime globalLastSurvey = Settings::readDateTime(*global, Settings::Key::lastSurvey);
-    if (isLaterOrEqual(globalLastSurvey, surveys.lastSurveyTime))
-        surveys.lastSurveyTime = globalLastSurvey;
-    const QDateTime globalLastEncouragement = Settings::readDateTime(*global, Settings::Key::lastEncouragement);
-    if (isLaterOrEqual(globalLastEncouragement, encouragement->lastTime))
-        encouragement->lastTime = globalLastEncouragement;
-    global->endGroup();
 }
 
 void ProviderPrivate::store()
 {
-    QSettings *settings = productStore->settings();
-    settings->beginGroup(Settings::group);
-    usageTime = qMax(usageTime, Settings::readInt(*settings, Settings::Key::usageTime, 0));
+    usageTime = qMax(usageTime, Settings::readInt(*productStore->settings(), mireloKey(Settings::Key::usageTime), 0));
     usageTime = saturatedSum(usageTime, startTime.elapsed() / 1000);
-    settings->setValue(Settings::Key::usageTime, usageTime);
     startTime.restart();
-    settings->endGroup();
-
+    productStore->setValue(Settings::Key::usageTime, usageTime);
     forEachSourceGroup([](AbstractDataSource *source, QSettings *s) { source->store(s); });
     productStore->changed();
 }
 
-void ProviderPrivate::syncNow()
+void ProviderPrivate::syncAndWait()
 {
-    if (productStore)
-        productStore->syncNow();
-    if (globalStore)
-        globalStore->syncNow();
+    for (const auto &store : leftStores)
+        store->syncAndWait();
+    productStore->syncAndWait();
+    globalStore->syncAndWait();
 }
 
-void ProviderPrivate::writeProductValue(const QString &key, const QVariant &value)
+void ProviderPrivate::handOverWrites()
 {
-    productStore->setValue(key, value);
+    for (const auto &store : leftStores)
+        store->handOverWrites();
+    productStore->handOverWrites();
+    globalStore->handOverWrites();
 }
 
-void ProviderPrivate::writeGlobalValue(const QString &key, const QVariant &value)
-{
-    global()->setValue(key, value);
-}
-
-bool ProviderPrivate::isEnabled()
+bool ProviderPrivate::isEnabled() const
 {
     // The user's "off" may be in the store that cannot be read: fail closed.
-    if (!global()->reopen()) {
+    if (!globalStore->reopen()) {
         if (!globalUnreadableReported)
-            qCWarning(Log) << "The global settings" << global()->settings()->fileName()
+            qCWarning(Log) << "The global settings" << globalStore->fileName()
                            << "cannot be read; nothing is sent, offered or encouraged until they can";
         globalUnreadableReported = true;
         return false;
     }
     globalUnreadableReported = false;
-    QSettings *settings = global()->settings();
-    settings->beginGroup(Settings::group);
-    const bool enabled = Settings::readBool(*settings, Settings::Key::enabled, true);
-    settings->endGroup();
-    return enabled;
+    // Another process wrote the switch since it was read here.
+    if (globalStore->changedOnDisk())
+        globalStore->syncAndWait();
+    return Settings::toBool(globalStore->watchedValue(), true);
 }
 
 int ProviderPrivate::currentApplicationTime() const
@@ -268,8 +226,6 @@ void ProviderPrivate::scheduleNextSubmission(qint64 minTime)
 
 void ProviderPrivate::submit()
 {
-    // Another application may have turned everything off since the store was read.
-    global()->refresh();
     if (!isEnabled()) {
         qCWarning(Log) << "Global kill switch is enabled";
         return;
@@ -283,20 +239,15 @@ void ProviderPrivate::submit()
         return;
     }
     // A submission in flight is not doubled; its report is made when its probe succeeds.
-    submitter->start(submissionUrl(), submissionInterval, [this] {
-        pendingReport = Report::build(dataSources, telemetryMode);
-        return pendingReport.toJson();
-    });
+    submitter->start(submissionUrl(), submissionInterval, [this] { return Report::build(dataSources, telemetryMode); });
 }
 
-void ProviderPrivate::submissionSucceeded(const QByteArray &answer)
+void ProviderPrivate::submissionSucceeded(const Report &report, const QByteArray &answer)
 {
     lastSubmitTime = now();
-    writeProductValue(Settings::Key::lastSubmission, lastSubmitTime);
+    productStore->setValue(Settings::Key::lastSubmission, lastSubmitTime);
     // The record of exactly what the server took, made and written off this thread.
-    writer.run([report = std::exchange(pendingReport, Report()), time = lastSubmitTime] {
-        AuditLog::write(report.toAuditLogRecord(), time);
-    });
+    writer.run([report, time = lastSubmitTime] { AuditLog::write(report.toAuditLogRecord(), time); });
     forEachSourceGroup([](AbstractDataSource *source, QSettings *s) { source->reset(s); });
     productStore->changed();
 
@@ -331,9 +282,7 @@ void ProviderPrivate::scheduleEncouragement()
 
 void ProviderPrivate::emitShowEncouragementMessage()
 {
-    encouragement->lastTime = now();
-    writeProductValue(Settings::Key::lastEncouragement, encouragement->lastTime);
-    writeGlobalValue(Settings::Key::lastEncouragement, encouragement->lastTime);
+    encouragement->shown(now(), *productStore, *globalStore);
     Q_EMIT q->showEncouragementMessage();
 }
 
@@ -351,14 +300,7 @@ bool ProviderPrivate::selectSurvey(const SurveyInfo &survey)
 
 void ProviderPrivate::surveyCompleted(const SurveyInfo &info)
 {
-    surveys.complete(info, now());
-    QSettings *settings = productStore->settings();
-    settings->beginGroup(Settings::group);
-    settings->setValue(Settings::Key::lastSurvey, surveys.lastSurveyTime);
-    settings->setValue(Settings::Key::completedSurveys, surveys.completedSurveys);
-    settings->endGroup();
-    productStore->changed();
-    writeGlobalValue(Settings::Key::lastSurvey, surveys.lastSurveyTime);
+    surveys.complete(info, now(), *productStore, *globalStore);
 }
 
 QVariant ProviderPrivate::sourceValue(const QString &sourceId) const
@@ -637,27 +579,22 @@ Provider::Provider(QObject *parent)
     connect(d->submissionTimer, &LongTimer::timeout, this, &Provider::submit);
     connect(d->encouragement, &Encouragement::due, this, [this] { d->emitShowEncouragementMessage(); });
     connect(d->submitter, &Submitter::succeeded, this,
-            [this](const QByteArray &answer) { d->submissionSucceeded(answer); });
+            [this](const Report &report, const QByteArray &answer) { d->submissionSucceeded(report, answer); });
     connect(d->submitter, &Submitter::failed, this,
             [this](int retryMinutes) { d->scheduleNextSubmission(retryMinutes * minuteMSecs); });
     d->startTime.start();
 
+    // The loop has ended: no sync posted from here would run, and a process may end
+    // without deleting its provider.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
         store();
-        d->syncNow();
+        d->syncAndWait();
     });
 
-    // The default product is loaded when first needed, at the latest on the first
-    // event-loop pass: an application that names its own product right away neither
-    // reads the default one nor counts a start for it.
     d->productId = defaultProductIdentifier();
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            d->ensureLoaded();
-            d->writeStartCount();
-        },
-        Qt::QueuedConnection);
+    d->openProduct();
+    d->scheduleEncouragement();
+    d->scheduleNextSubmission(0);
 }
 
 /*!
@@ -679,23 +616,21 @@ void Provider::setEnabled(bool enabled)
 {
     if (enabled == isEnabled())
         return;
-    d->writeGlobalValue(Settings::Key::enabled, enabled);
+    d->globalStore->setValue(Settings::Key::enabled, enabled);
     Q_EMIT enabledChanged();
 }
 
 int Provider::surveyInterval() const
 {
-    d->ensureLoaded();
     return d->surveyInterval;
 }
 
 void Provider::setSurveyInterval(int days)
 {
-    d->ensureLoaded();
     if (d->surveyInterval == days)
         return;
     d->surveyInterval = days;
-    d->writeProductValue(Settings::Key::surveyInterval, days);
+    d->productStore->setValue(Settings::Key::surveyInterval, days);
     d->scheduleNextSubmission(0);
     d->scheduleEncouragement();
     Q_EMIT surveyIntervalChanged();
@@ -703,17 +638,15 @@ void Provider::setSurveyInterval(int days)
 
 Provider::TelemetryMode Provider::telemetryMode() const
 {
-    d->ensureLoaded();
     return d->telemetryMode;
 }
 
 void Provider::setTelemetryMode(TelemetryMode mode)
 {
-    d->ensureLoaded();
     if (d->telemetryMode == mode)
         return;
     d->telemetryMode = mode;
-    d->writeProductValue(Settings::Key::telemetryMode, telemetryModeKey(mode));
+    d->productStore->setValue(Settings::Key::telemetryMode, telemetryModeKey(mode));
     d->scheduleNextSubmission(0);
     d->scheduleEncouragement();
     Q_EMIT telemetryModeChanged();
@@ -726,14 +659,10 @@ QString Provider::productIdentifier() const
 
 void Provider::setProductIdentifier(const QString &productId)
 {
-    if (d->productId == productId) {
-        d->ensureLoaded();
-        d->writeStartCount();
+    if (d->productId == productId)
         return;
-    }
     d->productId = productId;
     d->openProduct();
-    d->writeStartCount();
     Q_EMIT providerSettingsChanged();
     d->scheduleEncouragement();
     d->scheduleNextSubmission(0);
@@ -759,7 +688,6 @@ int Provider::submissionInterval() const
 
 void Provider::setSubmissionInterval(int days)
 {
-    d->ensureLoaded();
     if (d->submissionInterval == days)
         return;
     d->submissionInterval = days;
@@ -769,60 +697,52 @@ void Provider::setSubmissionInterval(int days)
 
 int Provider::applicationStartsUntilEncouragement() const
 {
-    return d->encouragement->startsUntil;
+    return d->encouragement->startsUntil();
 }
 
 void Provider::setApplicationStartsUntilEncouragement(int starts)
 {
-    d->ensureLoaded();
-    if (d->encouragement->startsUntil == starts)
+    if (!d->encouragement->setStartsUntil(starts))
         return;
-    d->encouragement->startsUntil = starts;
     Q_EMIT providerSettingsChanged();
     d->scheduleEncouragement();
 }
 
 int Provider::applicationUsageTimeUntilEncouragement() const
 {
-    return d->encouragement->usageTimeUntil;
+    return d->encouragement->usageTimeUntil();
 }
 
 void Provider::setApplicationUsageTimeUntilEncouragement(int seconds)
 {
-    d->ensureLoaded();
-    if (d->encouragement->usageTimeUntil == seconds)
+    if (!d->encouragement->setUsageTimeUntil(seconds))
         return;
-    d->encouragement->usageTimeUntil = seconds;
     Q_EMIT providerSettingsChanged();
     d->scheduleEncouragement();
 }
 
 int Provider::encouragementDelay() const
 {
-    return d->encouragement->delaySeconds;
+    return d->encouragement->delay();
 }
 
 void Provider::setEncouragementDelay(int seconds)
 {
-    d->ensureLoaded();
-    if (d->encouragement->delaySeconds == seconds)
+    if (!d->encouragement->setDelay(seconds))
         return;
-    d->encouragement->delaySeconds = qMax(0, seconds);
     Q_EMIT providerSettingsChanged();
     d->scheduleEncouragement();
 }
 
 int Provider::encouragementInterval() const
 {
-    return d->encouragement->intervalDays;
+    return d->encouragement->interval();
 }
 
 void Provider::setEncouragementInterval(int days)
 {
-    d->ensureLoaded();
-    if (d->encouragement->intervalDays == days)
+    if (!d->encouragement->setInterval(days))
         return;
-    d->encouragement->intervalDays = days;
     Q_EMIT providerSettingsChanged();
     d->scheduleEncouragement();
 }
@@ -847,7 +767,6 @@ QString Provider::describeDataSources() const
 
 void Provider::addDataSource(AbstractDataSource *source)
 {
-    d->ensureLoaded();
     d->addDataSource(source);
 }
 
@@ -898,7 +817,6 @@ void Provider::restoreDefaults()
 
 void Provider::submit()
 {
-    d->ensureLoaded();
     d->submit();
 }
 
@@ -914,7 +832,6 @@ void Provider::submit()
 
 void Provider::surveyCompleted(const SurveyInfo &info)
 {
-    d->ensureLoaded();
     d->surveyCompleted(info);
 }
 
@@ -929,10 +846,8 @@ void Provider::surveyCompleted(const SurveyInfo &info)
 
 void Provider::load()
 {
-    d->ensureLoaded();
     // What other processes wrote since the stores were read counts too.
-    d->productStore->refresh();
-    d->global()->refresh();
+    d->syncAndWait();
     d->load();
 }
 
@@ -947,19 +862,16 @@ void Provider::load()
 
 void Provider::store()
 {
-    d->ensureLoaded();
     d->store();
 }
 
 QByteArray Provider::jsonData(TelemetryMode mode)
 {
-    d->ensureLoaded();
     return d->jsonData(mode);
 }
 
 bool Provider::selectSurvey(const SurveyInfo &survey)
 {
-    d->ensureLoaded();
     return d->selectSurvey(survey);
 }
 

@@ -28,13 +28,23 @@
 #include <QtCore/QUrl>
 
 #include <memory>
+#include <vector>
 
 namespace Vantora {
 
 class AbstractDataSource;
 
 /*! The provider's settings and the wiring of its parts: the report, the submitter, the
- *  audit log, the invitation and the survey selection.
+ *  audit log, the invitation and the survey selection. The parts keep their own state;
+ *  this class holds the user's choices and the counters, and walks the parts to load.
+ *
+ *  Storage: every value lives in memory on the provider's thread and every write is
+ *  handed to the provider's own storage thread (BackgroundWriter), which syncs. The kill
+ *  switch is read afresh on every check without waiting for that thread: the global
+ *  store publishes its value with the file's stamp after each sync, and a check costs
+ *  one stat() of the file and one access() of it and its folder; only a file another
+ *  process wrote since is read again, through the storage thread. A store whose file or
+ *  folder cannot be read fails closed.
  */
 class MIRELOCORE_AUTOTEST_EXPORT ProviderPrivate
     : public SurveyTargetExpressionDataProvider
@@ -46,24 +56,16 @@ public:
 
     static ProviderPrivate *get(Provider *provider) { return provider->d; }
 
-    //! Loads the product's settings unless they are.
-    void ensureLoaded();
-    //! Opens the store of productId, loads it and counts this start.
+    //! Opens the store of productId, loads it and counts this start there.
     void openProduct();
-    //! Writes the start counted by openProduct(), once.
-    void writeStartCount();
     void load();
     void store();
-    //! Writes every store now, on this thread.
-    void syncNow();
-    //! Writes one value into group "Mirelo" of the product settings.
-    void writeProductValue(const QString &key, const QVariant &value);
-    //! Writes one value into group "Mirelo" of the global settings.
-    void writeGlobalValue(const QString &key, const QVariant &value);
+    //! Syncs every store on the storage thread and waits for it.
+    void syncAndWait();
+    //! Hands every store's writes to the storage thread now.
+    void handOverWrites();
     //! Whether the kill switch lets anything out.
-    bool isEnabled();
-    //! The global store, opened when first needed.
-    SettingsStore *global();
+    bool isEnabled() const;
 
     //! The group of the product settings that holds the state of \a source.
     static QString sourceGroup(const AbstractDataSource *source) { return QStringLiteral("Source-") + source->id(); }
@@ -85,7 +87,7 @@ public:
     void scheduleNextSubmission(qint64 minTime);
     QUrl submissionUrl() const;
     void submit();
-    void submissionSucceeded(const QByteArray &answer);
+    void submissionSucceeded(const Report &report, const QByteArray &answer);
 
     // invitation
     void scheduleEncouragement();
@@ -99,11 +101,16 @@ public:
     static QDateTime now() { return Clock::current()->now(); }
 
     Provider *const q;
+    //! Goes after the stores, whose last syncs it runs.
     BackgroundWriter writer;
     std::unique_ptr<SettingsStore> globalStore;
     std::unique_ptr<SettingsStore> productStore;
-    bool globalUnreadableReported = false;
-    bool startCountUnwritten = false;
+    /*! The store of the product the provider left last (the default one, when the
+     *  application names its own): its last writes, the start counted there, are synced
+     *  after the new product's.
+     */
+    std::vector<std::unique_ptr<SettingsStore>> leftStores;
+    mutable bool globalUnreadableReported = false;
 
     QString productId;
     Provider::TelemetryMode telemetryMode = Provider::NoTelemetry;
@@ -117,8 +124,6 @@ public:
     QDateTime lastSubmitTime;
     LongTimer *submissionTimer;
     Submitter *submitter;
-    //! The report being submitted; the audit log records this one.
-    Report pendingReport;
 
     Encouragement *encouragement;
     SurveySelector surveys;

@@ -25,16 +25,17 @@ namespace {
 //! Room for a typical report, so that writing it seldom grows the buffer.
 constexpr qsizetype estimatedJsonSize = 4096;
 
-// What QJsonObject::fromVariantMap() and QJsonArray::fromVariantList() make, without their
-// detour through CBOR for the types that sources report most; any other value is converted
-// by Qt itself, so that each value comes out exactly as Qt would make it.
-QJsonValue jsonValue(const QVariant &value);
+// One element of a value, converted as QJsonObject::fromVariantMap() and
+// QJsonArray::fromVariantList() would, without their detour through CBOR for the types that
+// sources report most; any other value is converted by Qt itself, so that each value comes
+// out exactly as Qt would make it.
+QJsonValue variantToJson(const QVariant &value);
 
 QJsonObject jsonObject(const QVariantMap &map)
 {
     QJsonObject object;
     for (auto it = map.cbegin(); it != map.cend(); ++it)
-        object.insert(it.key(), jsonValue(it.value()));
+        object.insert(it.key(), variantToJson(it.value()));
     return object;
 }
 
@@ -42,11 +43,11 @@ QJsonArray jsonArray(const QVariantList &list)
 {
     QJsonArray array;
     for (const QVariant &item : list)
-        array.append(jsonValue(item));
+        array.append(variantToJson(item));
     return array;
 }
 
-QJsonValue jsonValue(const QVariant &value)
+QJsonValue variantToJson(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::Bool:
@@ -84,7 +85,7 @@ Report Report::build(const QList<AbstractDataSource *> &sources, Provider::Telem
         if (!isValidSource(source) || !source->isActive() || mode < source->telemetryMode())
             continue;
         const QVariant value = source->data();
-        QVariant data = sentValue(value);
+        QVariant data = entryValue(value);
         if (!data.isValid()) {
             qCWarning(Log) << "wrong type for" << source->id() << value;
             continue;
@@ -107,7 +108,7 @@ bool Report::isValidSource(const AbstractDataSource *source)
     return true;
 }
 
-QJsonValue Report::reportValue(const QVariant &value)
+QJsonValue Report::sourceValueAsJson(const QVariant &value)
 {
     if (value.canConvert<QVariantMap>())
         return jsonObject(value.toMap());
@@ -116,12 +117,12 @@ QJsonValue Report::reportValue(const QVariant &value)
     return QJsonValue(QJsonValue::Undefined);
 }
 
-QVariant Report::sentValue(const QVariant &value)
+QVariant Report::entryValue(const QVariant &value)
 {
     const int type = value.typeId();
     if ((type == QMetaType::QVariantMap || type == QMetaType::QVariantList) && JsonWriter::isDirect(value))
         return value;
-    const QJsonValue json = reportValue(value);
+    const QJsonValue json = sourceValueAsJson(value);
     return json.isUndefined() ? QVariant() : QVariant(json);
 }
 
@@ -160,7 +161,7 @@ QByteArray Report::toAuditLogRecord() const
     QJsonObject log;
     for (const ReportEntry &entry : entries) {
         QJsonObject record;
-        record.insert(AuditLog::dataKey, jsonValue(entry.data));
+        record.insert(AuditLog::dataKey, variantToJson(entry.data));
         record.insert(AuditLog::telemetryModeKey, telemetryModeKey(entry.mode));
         record.insert(AuditLog::descriptionKey, entry.description);
         log.insert(entry.id, record);

@@ -43,9 +43,12 @@ public:
     static bool isValidSource(const AbstractDataSource *source);
     //! A source's value as it goes into a report: a JSON object from a map, a JSON array
     //! from a list, and an undefined value for anything else.
-    static QJsonValue reportValue(const QVariant &value);
-    //! What an entry keeps of a source's value \a value; invalid where reportValue() is undefined.
-    static QVariant sentValue(const QVariant &value);
+    static QJsonValue sourceValueAsJson(const QVariant &value);
+    /*! What an entry keeps of a source's value \a value, the one form that both the body
+     *  and the audit-log record are written from: the map or list itself where JsonWriter
+     *  writes it as Qt would, else sourceValueAsJson(); invalid where that is undefined.
+     */
+    static QVariant entryValue(const QVariant &value);
 
     //! The JSON document sent to the server: one member per source, its value.
     QByteArray toJson() const;

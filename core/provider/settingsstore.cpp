@@ -6,24 +6,16 @@
 #include "backgroundwriter_p.h"
 
 #include "common/logging_p.h"
-#include "common/settings_p.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QMetaMethod>
 
-using namespace Vantora;
+#include <atomic>
+#include <mutex>
+#include <utility>
 
-SettingsStore::SettingsStore(Opener opener, BackgroundWriter *writer, QObject *parent)
-    : QObject(parent)
-    , open(std::move(opener))
-    , writer(writer)
-    , store(open())
-{
-    // QSettings syncs itself on the next event-loop pass after a write, on the thread it
-    // lives in; here the syncs are made on the writer's thread instead.
-    store->installEventFilter(this);
-    readable = store->status() == QSettings::NoError;
-}
+using namespace Vantora;
 
 namespace {
 
@@ -32,6 +24,9 @@ namespace {
 bool syncAndCheck(QSettings *settings)
 {
     settings->sync();
+    // The object's own request to sync, posted to a thread without an event loop, would
+    // wait there until the object is gone.
+    QCoreApplication::removePostedEvents(settings, QEvent::UpdateRequest);
     const bool ok = settings->status() != QSettings::AccessError;
     if (!ok)
         qCWarning(Log) << "Could not write the settings file" << settings->fileName()
@@ -41,68 +36,232 @@ bool syncAndCheck(QSettings *settings)
 
 } // namespace
 
+//! The store's state that the writer's jobs use.
+struct SettingsStore::Shared
+{
+    Shared(Opener open, const QString &file, const QString &watchedKey)
+        : open(std::move(open))
+        , file(file)
+        , path(Settings::filePath(file))
+        , watchedKey(watchedKey)
+    {}
+
+    //! The writer's own object; used on the writer's thread only.
+    QSettings *settings()
+    {
+        if (!object)
+            object = open();
+        return object.get();
+    }
+
+    //! Makes \a writes through the writer's object; on the writer's thread.
+    void write(const Writes &writes)
+    {
+        if (writes.empty())
+            return;
+        QSettings *target = settings();
+        for (const auto &write : writes)
+            write(target);
+    }
+
+    //! Syncs the writer's object and publishes the watched value; on the writer's thread.
+    bool sync()
+    {
+        syncing = true;
+        const bool ok = syncAndCheck(settings());
+        {
+            const QVariant value = watchedKey.isEmpty() ? QVariant() : object->value(watchedKey);
+            const Settings::FileStamp now = Settings::stamp(path);
+            const std::lock_guard<std::mutex> lock(mutex);
+            published = value;
+            stamp = now;
+        }
+        syncing = false;
+        // The status of a QSettings object keeps its first error: after one, the next sync
+        // needs a fresh object to tell whether it succeeds.
+        if (object->status() != QSettings::NoError)
+            object.reset();
+        lastSyncOk = ok;
+        return ok;
+    }
+
+    const Opener open;
+    const QString file;
+    const Settings::FilePath path;
+    const QString watchedKey;
+    std::unique_ptr<QSettings> object;
+    std::atomic<bool> lastSyncOk{true};
+    std::atomic<bool> syncing{false};
+
+    std::mutex mutex;
+    QVariant published;
+    Settings::FileStamp stamp;
+    //! Told of the syncs; null once the store is gone.
+    SettingsStore *owner = nullptr;
+};
+
+SettingsStore::SettingsStore(Opener opener, BackgroundWriter *writer, const QString &watchedKey, QObject *parent)
+    : QObject(parent)
+    , writer(writer)
+    , reader(opener())
+    , shared(std::make_shared<Shared>(std::move(opener), reader->fileName(), watchedKey))
+{
+    shared->owner = this;
+    reader->installEventFilter(this);
+    if (!watchedKey.isEmpty()) {
+        shared->published = reader->value(watchedKey);
+        shared->stamp = Settings::stamp(shared->path);
+    }
+}
+
 SettingsStore::~SettingsStore()
 {
-    // A background sync of this store in flight still refers to it.
-    writer->waitForDone();
-    // The last sync is made on the writer's thread too, which takes the objects along; the
-    // writer is waited for before the provider is gone.
-    QSettings *settings = store.release();
-    settings->removeEventFilter(this);
-    settings->moveToThread(nullptr);
-    QSettings *own = writerSettings.release();
-    writer->run([settings, own] {
-        // Without an object of the writer's, the store's own one is synced: a fresh one
-        // would take its names from the application object, which may already be gone.
-        syncAndCheck(own ? own : settings);
-        delete own;
-        delete settings;
+    {
+        const std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->owner = nullptr;
+    }
+    reader->removeEventFilter(this);
+    if (!writerUsed) {
+        // Gone before any pass of the event loop, perhaps at exit, when a QSettings object
+        // made now might find Qt's own state torn down: the reader, opened while the
+        // application was alive, makes the last writes.
+        if (!pendingWrites.empty()) {
+            for (const auto &write : std::as_const(pendingWrites))
+                write(reader.get());
+            syncAndCheck(reader.get());
+        }
+        return;
+    }
+    writer->run([shared = shared, writes = std::exchange(pendingWrites, {})] {
+        shared->write(writes);
+        shared->sync();
+        shared->object.reset();
     });
+    // Also so that the last sync is over before the process may end.
+    writer->waitForDone();
+}
+
+QString SettingsStore::fileName() const
+{
+    return shared->file;
+}
+
+bool SettingsStore::isReadable() const
+{
+    return Settings::canRead(shared->path) && reader->status() == QSettings::NoError;
 }
 
 bool SettingsStore::reopen()
 {
-    if (readable)
+    if (!Settings::canRead(shared->path))
+        return false;
+    if (reader->status() == QSettings::NoError)
         return true;
-    std::unique_ptr<QSettings> fresh = open();
+    std::unique_ptr<QSettings> fresh = shared->open();
     if (fresh->status() != QSettings::NoError)
         return false;
-    store->removeEventFilter(this);
-    store = std::move(fresh);
-    store->installEventFilter(this);
-    readable = true;
+    reader->removeEventFilter(this);
+    reader = std::move(fresh);
+    reader->installEventFilter(this);
+    if (!shared->watchedKey.isEmpty()) {
+        const std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->published = reader->value(shared->watchedKey);
+        shared->stamp = Settings::stamp(shared->path);
+    }
     return true;
 }
 
 void SettingsStore::setValue(const QString &key, const QVariant &value)
 {
-    store->beginGroup(Settings::group);
-    store->setValue(key, value);
-    store->endGroup();
-    changed();
+    const QString fullKey = Settings::group + QLatin1Char('/') + key;
+    if (fullKey == shared->watchedKey) {
+        const std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->published = value;
+    }
+    pendingWrites.push_back([fullKey, value](QSettings *settings) { settings->setValue(fullKey, value); });
+    scheduleSync();
+}
+
+void SettingsStore::modify(const QString &key, std::function<QVariant(const QVariant &)> change)
+{
+    const QString fullKey = Settings::group + QLatin1Char('/') + key;
+    pendingWrites.push_back([fullKey, change = std::move(change)](QSettings *settings) {
+        settings->setValue(fullKey, change(settings->value(fullKey)));
+    });
+    scheduleSync();
 }
 
 void SettingsStore::changed()
 {
+    scheduleSync();
+}
+
+void SettingsStore::syncAfterWhatIsQueued()
+{
+    syncScheduled = false;
+    scheduleSync();
+}
+
+void SettingsStore::scheduleSync()
+{
     if (syncScheduled)
         return;
     syncScheduled = true;
-    // Posted, so that it runs after everything already queued for this pass of the loop.
-    QMetaObject::invokeMethod(this, &SettingsStore::syncInBackground, Qt::QueuedConnection);
+    // Posted, so that it runs after everything already queued for this pass of the loop;
+    // a sync scheduled again later makes this one give way.
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = ++syncGeneration] {
+            if (generation == syncGeneration)
+                syncInBackground();
+        },
+        Qt::QueuedConnection);
 }
 
-bool SettingsStore::syncNow()
+void SettingsStore::handOverWrites()
+{
+    if (pendingWrites.empty())
+        return;
+    writerUsed = true;
+    writer->run([shared = shared, writes = std::exchange(pendingWrites, {})] { shared->write(writes); });
+}
+
+void SettingsStore::syncAndWait()
 {
     syncScheduled = false;
+    writerUsed = true;
+    writer->run([shared = shared, writes = std::exchange(pendingWrites, {})] {
+        shared->write(writes);
+        shared->sync();
+    });
     writer->waitForDone();
-    // An object of this thread, and a fresh one: the status of one keeps its first error.
-    lastSyncOk = syncAndCheck(open().get());
-    return lastSyncOk;
+}
+
+bool SettingsStore::lastSyncSucceeded() const
+{
+    return shared->lastSyncOk;
+}
+
+QVariant SettingsStore::watchedValue() const
+{
+    const std::lock_guard<std::mutex> lock(shared->mutex);
+    return shared->published;
+}
+
+bool SettingsStore::changedOnDisk() const
+{
+    // While the writer syncs, the file it replaces is this process's own change; another
+    // process's is seen by the next check after the sync.
+    if (shared->syncing)
+        return false;
+    const Settings::FileStamp now = Settings::stamp(shared->path);
+    const std::lock_guard<std::mutex> lock(shared->mutex);
+    return !shared->syncing && !(now == shared->stamp);
 }
 
 bool SettingsStore::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == store.get() && event->type() == QEvent::UpdateRequest)
+    if (watched == reader.get() && event->type() == QEvent::UpdateRequest)
         return true;
     return QObject::eventFilter(watched, event);
 }
@@ -114,20 +273,16 @@ void SettingsStore::syncInBackground()
     syncScheduled = false;
     // Telling nobody would still wake this thread once per sync.
     const bool notify = isSignalConnected(QMetaMethod::fromSignal(&SettingsStore::synced));
-    writer->run([this, notify] {
-        // Only this thread's own object may be used here; it shares the changes made
-        // through settings(), which stays open until this job is done (the destructor
-        // waits for it, and a notice still queued then is dropped with this object).
-        if (!writerSettings)
-            writerSettings = open();
-        const bool ok = syncAndCheck(writerSettings.get());
-        // The status of a QSettings object keeps its first error: after one, the next sync
-        // needs a fresh object to tell whether it succeeds.
-        if (writerSettings->status() != QSettings::NoError)
-            writerSettings.reset();
-        lastSyncOk = ok;
-        if (notify)
+    writerUsed = true;
+    writer->run([shared = shared, writes = std::exchange(pendingWrites, {}), notify] {
+        shared->write(writes);
+        const bool ok = shared->sync();
+        if (!notify)
+            return;
+        // Posted while the store cannot go; a notice still queued when it goes is dropped.
+        const std::lock_guard<std::mutex> lock(shared->mutex);
+        if (SettingsStore *store = shared->owner)
             QMetaObject::invokeMethod(
-                this, [this, ok] { Q_EMIT synced(ok); }, Qt::QueuedConnection);
+                store, [store, ok] { Q_EMIT store->synced(ok); }, Qt::QueuedConnection);
     });
 }

@@ -3,6 +3,7 @@
 
 #include "submitter_p.h"
 
+#include "common/clock_p.h"
 #include "common/logging_p.h"
 
 #include <MireloCore/mirelocore_version.h>
@@ -14,6 +15,7 @@
 #include <QtNetwork/QNetworkRequest>
 
 #include <limits>
+#include <utility>
 
 using namespace Vantora;
 
@@ -35,6 +37,30 @@ public:
     QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
     bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
 };
+
+} // namespace
+
+qint64 Submitter::retryAfterSeconds(const QByteArray &value, const QDateTime &now)
+{
+    const QByteArray text = value.trimmed();
+    if (text.isEmpty())
+        return -1;
+    bool isNumber = false;
+    const qint64 seconds = text.toLongLong(&isNumber);
+    if (isNumber)
+        return seconds >= 0 ? seconds : -1;
+    // The other form is an HTTP date: RFC 2822's, with the zone always written "GMT",
+    // which Qt's reader of RFC 2822 does not take.
+    QString dateText = QString::fromLatin1(text);
+    if (dateText.endsWith(QLatin1String(" GMT")))
+        dateText.replace(dateText.size() - 3, 3, QStringLiteral("+0000"));
+    const QDateTime date = QDateTime::fromString(dateText, Qt::RFC2822Date);
+    if (!date.isValid())
+        return -1;
+    return qMax<qint64>(0, now.secsTo(date));
+}
+
+namespace {
 
 bool isHttp(const QUrl &url)
 {
@@ -65,7 +91,7 @@ Submitter::~Submitter()
     }
 }
 
-bool Submitter::start(const QUrl &url, int submissionIntervalDays, ReportBody body)
+bool Submitter::start(const QUrl &url, int submissionIntervalDays, ReportMaker maker)
 {
     if (running) {
         qCDebug(Log) << "A submission is already running";
@@ -75,8 +101,9 @@ bool Submitter::start(const QUrl &url, int submissionIntervalDays, ReportBody bo
         network = new QNetworkAccessManager(this);
         network->setCookieJar(new NoCookieJar(network));
     }
-    makeBody = std::move(body);
-    this->body.clear();
+    makeReport = std::move(maker);
+    report = Report();
+    body.clear();
     intervalDays = submissionIntervalDays;
     redirectCount = 0;
     running = true;
@@ -169,11 +196,11 @@ void Submitter::finished()
         QByteArray excerpt = errorExcerpt;
         if (bodySize > excerpt.size())
             excerpt += "...";
+        const int minutes = retryMinutesAfter(done);
         if (stage == Stage::Probe) {
             qCWarning(Log) << "failed to probe user feedback submission interface:" << reason << excerpt;
-            fail(nextBackoffMinutes());
+            fail(minutes);
         } else {
-            const int minutes = nextBackoffMinutes();
             qCWarning(Log) << "failed to submit user feedback:" << reason << excerpt
                            << ". Calling scheduleNextSubmission with minTime" << minutes << "minutes";
             fail(minutes);
@@ -183,7 +210,8 @@ void Submitter::finished()
 
     if (stage == Stage::Probe) {
         // One report per submission: a redirected POST sends this same body again.
-        body = makeBody();
+        report = makeReport();
+        body = report.toJson();
         send(Stage::Report, done->url());
         return;
     }
@@ -192,7 +220,8 @@ void Submitter::finished()
                        << "bytes; its survey offers are ignored";
     running = false;
     backoffIntervalMinutes = -1;
-    Q_EMIT succeeded(answerTooLarge ? QByteArray() : answer);
+    body.clear();
+    Q_EMIT succeeded(std::exchange(report, Report()), answerTooLarge ? QByteArray() : answer);
 }
 
 void Submitter::handleRedirect(QNetworkReply *done, int status)
@@ -222,13 +251,33 @@ void Submitter::handleRedirect(QNetworkReply *done, int status)
     }
 }
 
-int Submitter::nextBackoffMinutes()
+qint64 Submitter::longestWaitMinutes() const
 {
     // Past one submission interval a longer wait would hold the client back longer than
     // its regular schedule does.
-    const qint64 longest = qMin<qint64>(qMax(1, intervalDays) * dayMinutes, std::numeric_limits<int>::max());
-    backoffIntervalMinutes = backoffIntervalMinutes == -1 ? 2 : int(qMin(backoffIntervalMinutes * qint64(2), longest));
+    return qMin<qint64>(qMax(1, intervalDays) * dayMinutes, std::numeric_limits<int>::max());
+}
+
+int Submitter::nextBackoffMinutes()
+{
+    backoffIntervalMinutes =
+        backoffIntervalMinutes == -1 ? 2 : int(qMin(backoffIntervalMinutes * qint64(2), longestWaitMinutes()));
     return backoffIntervalMinutes;
+}
+
+int Submitter::retryMinutesAfter(const QNetworkReply *done)
+{
+    const int backoff = nextBackoffMinutes();
+    const int status = done->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // Only an overloaded or rate-limiting server's pause is honoured; elsewhere the header
+    // means nothing for us.
+    if (status != 429 && status != 503)
+        return backoff;
+    const qint64 pauseSeconds = retryAfterSeconds(done->rawHeader("Retry-After"), Clock::current()->now());
+    if (pauseSeconds <= 0)
+        return backoff;
+    const qint64 pauseMinutes = qMin((pauseSeconds + 59) / 60, longestWaitMinutes());
+    return int(qMax<qint64>(backoff, pauseMinutes));
 }
 
 void Submitter::fail(int retryMinutes)

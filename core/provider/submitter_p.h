@@ -4,9 +4,12 @@
 #ifndef MIRELOCORE_SUBMITTER_P_H
 #define MIRELOCORE_SUBMITTER_P_H
 
+#include "report_p.h"
+
 #include "common/autotestexport_p.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QDateTime>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
@@ -26,14 +29,16 @@ namespace Vantora {
  *  http and https only and never from https to http. One exchange runs at a time. Each
  *  request fails after a time without any data and after an overall deadline; the probe's
  *  body is thrown away as it arrives and at most 1 MiB of the report's answer is kept.
- *  Also keeps the back-off between failed attempts.
+ *  Also keeps the back-off between failed attempts, and honours a server's Retry-After.
+ *  The report of a submission belongs to it: made when the probe has succeeded, sent, and
+ *  handed back with succeeded(), so that the audit log records exactly what was sent.
  */
 class MIRELOCORE_AUTOTEST_EXPORT Submitter : public QObject
 {
     Q_OBJECT
 public:
-    //! Makes the body of the report; called once per submission, when the probe has succeeded.
-    using ReportBody = std::function<QByteArray()>;
+    //! Makes the report; called once per submission, when the probe has succeeded.
+    using ReportMaker = std::function<Report()>;
 
     //! The most of the report's answer that is kept.
     static constexpr qint64 maximumAnswerSize = 1024 * 1024;
@@ -41,11 +46,11 @@ public:
     explicit Submitter(QObject *parent = nullptr);
     ~Submitter() override;
 
-    /*! Probes \a url and posts the body \a body makes; ends with succeeded() or failed().
+    /*! Probes \a url and posts the report \a makeReport makes; ends with succeeded() or failed().
      *  \a submissionIntervalDays bounds the back-off of a failure. Answers false, and
      *  starts nothing, while an exchange is running.
      */
-    bool start(const QUrl &url, int submissionIntervalDays, ReportBody body);
+    bool start(const QUrl &url, int submissionIntervalDays, ReportMaker makeReport);
     bool isRunning() const { return running; }
 
     //! How long a request may go without any data exchanged before it fails.
@@ -61,6 +66,10 @@ public:
     //! interval) and returns it in minutes.
     int nextBackoffMinutes();
     void resetBackoff() { backoffIntervalMinutes = -1; }
+    /*! The pause a Retry-After header value \a value asks for, in seconds from \a now: a
+     *  number of seconds or an HTTP date; -1 when it is neither.
+     */
+    static qint64 retryAfterSeconds(const QByteArray &value, const QDateTime &now);
 
     //! Made on the first submission.
     QNetworkAccessManager *networkAccessManager() const { return network; }
@@ -68,10 +77,11 @@ public:
     int redirects() const { return redirectCount; }
 
 Q_SIGNALS:
-    //! The server took the report; \a answer is the body of its answer, empty when it was
+    //! The server took \a report; \a answer is the body of its answer, empty when it was
     //! larger than maximumAnswerSize.
-    void succeeded(const QByteArray &answer);
-    //! The attempt failed; the next one is due in \a retryMinutes.
+    void succeeded(const Vantora::Report &report, const QByteArray &answer);
+    //! The attempt failed; the next one is due in \a retryMinutes: the back-off, or longer
+    //! when the server asked for a longer pause.
     void failed(int retryMinutes);
 
 private:
@@ -87,6 +97,9 @@ private:
     //! Follows the redirect \a done answered with \a status, or fails.
     void handleRedirect(QNetworkReply *done, int status);
     void fail(int retryMinutes);
+    qint64 longestWaitMinutes() const;
+    //! The back-off after \a done failed, stretched to the pause its Retry-After asks for.
+    int retryMinutesAfter(const QNetworkReply *done);
 
     QNetworkAccessManager *network = nullptr;
     QPointer<QNetworkReply> reply;
@@ -99,7 +112,8 @@ private:
     //! An excerpt of the body of an answer that is an error, for the warning.
     QByteArray errorExcerpt;
     qint64 bodySize = 0;
-    ReportBody makeBody;
+    ReportMaker makeReport;
+    Report report;
     QByteArray body;
     bool running = false;
     bool handlingReply = false;

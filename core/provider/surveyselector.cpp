@@ -3,7 +3,10 @@
 
 #include "surveyselector_p.h"
 
+#include "settingsstore_p.h"
+
 #include "common/clock_p.h"
+#include "common/settings_p.h"
 #include "common/logging_p.h"
 #include "targetexpressionevaluator.h"
 #include "targetexpressionparser.h"
@@ -24,9 +27,9 @@ bool SurveySelector::accepts(const SurveyInfo &survey, int surveyIntervalDays,
                        << scheme;
         return false;
     }
-    if (completedSurveys.contains(survey.uuid().toString(QUuid::WithBraces)))
+    if (completed.contains(survey.uuid().toString(QUuid::WithBraces)))
         return false;
-    if (surveyIntervalDays != 0 && lastSurveyTime.addDays(surveyIntervalDays) > Clock::current()->now())
+    if (surveyIntervalDays != 0 && lastTime.addDays(surveyIntervalDays) > Clock::current()->now())
         return false;
     if (!survey.target().isEmpty()) {
         TargetExpressionParser parser;
@@ -41,8 +44,21 @@ bool SurveySelector::accepts(const SurveyInfo &survey, int surveyIntervalDays,
     return true;
 }
 
-void SurveySelector::complete(const SurveyInfo &survey, const QDateTime &time)
+void SurveySelector::complete(const SurveyInfo &survey, const QDateTime &time, SettingsStore &product,
+                              SettingsStore &global)
 {
-    completedSurveys.push_back(survey.uuid().toString(QUuid::WithBraces));
-    lastSurveyTime = time;
+    completed.push_back(survey.uuid().toString(QUuid::WithBraces));
+    lastTime = time;
+    product.setValue(Settings::Key::lastSurvey, lastTime);
+    product.setValue(Settings::Key::completedSurveys, completed);
+    global.setValue(Settings::Key::lastSurvey, lastTime);
+}
+
+void SurveySelector::load(const QSettings &product, const QSettings &global, const QDateTime &now)
+{
+    const QString prefix = Settings::group + QLatin1Char('/');
+    const QString lastKey = prefix + Settings::Key::lastSurvey;
+    completed = product.value(prefix + Settings::Key::completedSurveys).toStringList();
+    lastTime = Settings::laterOf(Settings::clampedToNow(Settings::readDateTime(product, lastKey), now),
+                                 Settings::readDateTime(global, lastKey));
 }

@@ -7,7 +7,7 @@
 #
 # Run with -DBUILD_DIR, -DWORK_DIR, -DSOURCE_DIR (tests/install), -DGENERATOR, -DSANITIZE,
 # -DVERSION, -DLIBDIR, -DDATADIR, -DQMLDIR (empty without the QML module), -DPLUGINDIR
-# (empty without the Designer plugin), -DWIDGETS, -DSERVER and
+# (empty without the Designer plugin), -DSANITIZE_THREAD, -DWIDGETS, -DSERVER and
 # -DSERVER_MAN_PAGE.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
@@ -105,6 +105,10 @@ set(sanitizer_flags "")
 if(SANITIZE)
     # A library built with the sanitizers needs their runtime in the program too.
     set(sanitizer_flags -fsanitize=address,undefined)
+elseif(SANITIZE_THREAD)
+    set(sanitizer_flags -fsanitize=thread)
+endif()
+if(sanitizer_flags)
     set(consumer_flags -DCMAKE_CXX_FLAGS=${sanitizer_flags} -DCMAKE_EXE_LINKER_FLAGS=${sanitizer_flags})
 endif()
 # Builds the consumer \a name of this directory in WORK_DIR/<build> against the package in \a prefix.

@@ -7,11 +7,14 @@
 #include "testenvironment.h"
 
 #include "common/telemetrymode_p.h"
+#include "provider/encouragement_p.h"
 #include "provider/provider_p.h"
 #include "common/settings_p.h"
 
 #include <MireloCore/provider.h>
 
+#include <QtCore/QDir>
+#include <QtCore/QSettings>
 #include <QtTest/QSignalSpy>
 
 using namespace Vantora;
@@ -37,6 +40,7 @@ class tst_Encouragement : public QObject
 
 private Q_SLOTS:
     void init() { MireloTest::startFresh(); }
+    void cleanup() { directory.remove(QStringLiteral("product.conf")); }
 
     void schedule_data()
     {
@@ -91,21 +95,54 @@ private Q_SLOTS:
         QFETCH(qint64, expected);
 
         MireloTest::FakeClock clock;
-        setProductValue(QStringLiteral("ApplicationStartCount"), starts - 1);
-        setProductValue(QStringLiteral("ApplicationTime"), recordedUsage);
-        setProductValue(QStringLiteral("StatisticsCollectionMode"), telemetryModeKey(Provider::TelemetryMode(mode)));
-        setProductValue(QStringLiteral("SurveyInterval"), surveyInterval);
+        QSettings product(directory.filePath(QStringLiteral("product.conf")), QSettings::IniFormat);
+        const QSettings global(directory.filePath(QStringLiteral("global.conf")), QSettings::IniFormat);
         if (shownDaysAgo >= 0)
-            setProductValue(QStringLiteral("LastEncouragement"), clock.now().addDays(-shownDaysAgo));
+            product.setValue(QStringLiteral("Mirelo/LastEncouragement"), clock.now().addDays(-shownDaysAgo));
 
-        Provider provider;
-        provider.addDataSource(
-            new MireloTest::FixedSource(QStringLiteral("usage"), Provider::BasicUsageStatistics, QVariantMap()));
-        provider.setEncouragementDelay(delay);
-        provider.setEncouragementInterval(interval);
-        provider.setApplicationUsageTimeUntilEncouragement(usageUntil);
-        provider.setApplicationStartsUntilEncouragement(startsUntil);
-        QCOMPARE(scheduledDelay(&provider), expected);
+        Encouragement encouragement;
+        encouragement.load(product, global, clock.now());
+        encouragement.setDelay(delay);
+        encouragement.setInterval(interval);
+        encouragement.setUsageTimeUntil(usageUntil);
+        encouragement.setStartsUntil(startsUntil);
+        Encouragement::State state;
+        state.startCount = starts;
+        state.applicationTime = recordedUsage;
+        state.telemetryMode = Provider::TelemetryMode(mode);
+        state.highestMode = Provider::BasicUsageStatistics;
+        state.surveyInterval = surveyInterval;
+        encouragement.schedule(state);
+        QCOMPARE(MireloTest::scheduledDelay(encouragement.timer()), expected);
+    }
+
+    // Planned again from the same state, the invitation is planned the same; switched off, not at all.
+    void scheduleIsStoppedByTheKillSwitch()
+    {
+        Encouragement encouragement;
+        encouragement.setStartsUntil(1);
+        encouragement.setDelay(10);
+        Encouragement::State state;
+        state.startCount = 1;
+        state.highestMode = Provider::BasicUsageStatistics;
+        encouragement.schedule(state);
+        QCOMPARE(MireloTest::scheduledDelay(encouragement.timer()), 10 * second);
+        state.enabled = false;
+        encouragement.schedule(state);
+        QCOMPARE(MireloTest::scheduledDelay(encouragement.timer()), noTimer);
+    }
+
+    // The setters answer whether anything changed, so that the provider signals only then.
+    void settersTellChanges()
+    {
+        Encouragement encouragement;
+        QVERIFY(encouragement.setDelay(-5));
+        QCOMPARE(encouragement.delay(), 0);
+        QVERIFY(!encouragement.setDelay(0));
+        QVERIFY(!encouragement.setStartsUntil(-1));
+        QVERIFY(encouragement.setStartsUntil(3));
+        QVERIFY(!encouragement.setInterval(-1));
+        QVERIFY(encouragement.setUsageTimeUntil(60));
     }
 
     // The usage threshold counts the time of this run, not only what earlier runs stored.
@@ -150,7 +187,8 @@ private Q_SLOTS:
         provider.setApplicationStartsUntilEncouragement(1);
         QVERIFY(shown.wait(1000));
         QCOMPARE(shown.count(), 1);
-        QCOMPARE(ProviderPrivate::get(&provider)->encouragement->lastTime, clock.now());
+        MireloTest::settle(&provider);
+        QCOMPARE(ProviderPrivate::get(&provider)->encouragement->lastTime(), clock.now());
         QCOMPARE(Settings::product(testProductId)->value(QStringLiteral("Mirelo/LastEncouragement")).toDateTime(),
                  clock.now());
         QCOMPARE(Settings::global()->value(QStringLiteral("Mirelo/LastEncouragement")).toDateTime(), clock.now());
@@ -176,6 +214,9 @@ private Q_SLOTS:
         provider.setEncouragementDelay(10);
         QCOMPARE(scheduledDelay(&provider), 10 * second);
     }
+
+private:
+    QDir directory{qEnvironmentVariable("XDG_CONFIG_HOME")};
 };
 
 MIRELO_TEST_MAIN(tst_Encouragement)

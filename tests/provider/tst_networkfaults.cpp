@@ -121,8 +121,7 @@ private Q_SLOTS:
         submitter.setDeadline(400);
         QSignalSpy failed(&submitter, &Submitter::failed);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
-        QVERIFY(
-            submitter.start(server.url(QStringLiteral("/receiver/submit/app")), 7, [] { return QByteArray("{}"); }));
+        QVERIFY(submitter.start(server.url(QStringLiteral("/receiver/submit/app")), 7, [] { return Report(); }));
         QVERIFY(failed.wait());
         QCOMPARE(failed.at(0).at(0).toInt(), 2);
         QCOMPARE(server.requests().size(), atReport ? 2 : 1);
@@ -141,7 +140,7 @@ private Q_SLOTS:
         QTest::ignoreMessage(
             QtWarningMsg, QRegularExpression(QStringLiteral("^failed to probe user feedback submission interface: "
                                                             "\"no complete answer within 1000 ms\" \"y+\\.\\.\\.\"$")));
-        submitter.start(server.url(), 7, [] { return QByteArray(); });
+        submitter.start(server.url(), 7, [] { return Report(); });
         probe = submitter.networkAccessManager()->findChild<QNetworkReply *>();
         QVERIFY(probe);
         qint64 received = 0;
@@ -214,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(client.source->resetCalls, 0);
         QVERIFY(!client.d->lastSubmitTime.isValid());
         QVERIFY(!MireloTest::productValue(QStringLiteral("LastSubmission")).isValid());
-        client.d->writer.waitForDone();
+        MireloTest::settle(client.provider);
         QVERIFY(QDir(AuditLog::directory()).entryList(QDir::Files).isEmpty());
     }
 

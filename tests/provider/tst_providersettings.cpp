@@ -135,6 +135,9 @@ private Q_SLOTS:
         QCoreApplication::setOrganizationDomain(domain);
         Provider provider;
         provider.setProductIdentifier(QStringLiteral("c.b.a.app"));
+        MireloTest::settle(&provider);
+        QCoreApplication::processEvents();
+        MireloTest::settle(&provider);
         QSettings settings(organization, QStringLiteral("Mirelo.c.b.a.app"));
         QCOMPARE(settings.value(QStringLiteral("Mirelo/ApplicationStartCount")).toInt(), 1);
         QVERIFY(QFile::exists(settings.fileName()));
@@ -147,14 +150,18 @@ private Q_SLOTS:
         provider.setTelemetryMode(Provider::BasicUsageStatistics);
         provider.setTelemetryMode(Provider::BasicUsageStatistics);
         QCOMPARE(changed.count(), 1);
+        MireloTest::settle(&provider);
         QCOMPARE(productValue(QStringLiteral("StatisticsCollectionMode")).toString(),
                  QStringLiteral("BasicUsageStatistics"));
 
         provider.setTelemetryMode(Provider::TelemetryMode(5));
+        MireloTest::settle(&provider);
         QCOMPARE(productValue(QStringLiteral("StatisticsCollectionMode")).toString(), QString());
         QCOMPARE(changed.count(), 2);
 
         provider.setTelemetryMode(Provider::DetailedSystemInformation);
+        // Another provider in this process reads the store once the first has written it.
+        MireloTest::settle(&provider);
         Provider reloaded;
         QCOMPARE(reloaded.telemetryMode(), Provider::DetailedSystemInformation);
     }
@@ -166,6 +173,7 @@ private Q_SLOTS:
         provider.setSurveyInterval(90);
         provider.setSurveyInterval(90);
         QCOMPARE(changed.count(), 1);
+        MireloTest::settle(&provider);
         QCOMPARE(productValue(QStringLiteral("SurveyInterval")).toInt(), 90);
         Provider reloaded;
         QCOMPARE(reloaded.surveyInterval(), 90);
@@ -224,6 +232,8 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 0);
         provider.setEnabled(false);
         QCOMPARE(changed.count(), 1);
+        QVERIFY(!provider.isEnabled());
+        MireloTest::settle(&provider);
         QCOMPARE(globalValue(QStringLiteral("Enabled")).toBool(), false);
 
         setGlobalValue(QStringLiteral("Enabled"), true);
@@ -242,6 +252,7 @@ private Q_SLOTS:
         QCOMPARE(provider.surveyInterval(), -1);
         QCOMPARE(modeChanged.count(), 1);
         QCOMPARE(intervalChanged.count(), 1);
+        MireloTest::settle(&provider);
         QCOMPARE(productValue(QStringLiteral("StatisticsCollectionMode")).toString(), QStringLiteral("NoTelemetry"));
         QCOMPARE(productValue(QStringLiteral("SurveyInterval")).toInt(), -1);
     }
@@ -250,17 +261,19 @@ private Q_SLOTS:
     {
         setProductValue(QStringLiteral("ApplicationStartCount"), 4, QStringLiteral("other.app"));
         Provider provider;
-        ProviderPrivate::get(&provider)->ensureLoaded();
         QCOMPARE(ProviderPrivate::get(&provider)->startCount(), 1);
         QSignalSpy changed(&provider, &Provider::providerSettingsChanged);
 
         provider.setProductIdentifier(productId);
         QCOMPARE(changed.count(), 0);
+        MireloTest::settle(&provider);
         QCOMPARE(productValue(QStringLiteral("ApplicationStartCount")).toInt(), 1);
 
+        // The default product keeps the start it counted, the application's own counts one.
         provider.setProductIdentifier(QStringLiteral("other.app"));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(ProviderPrivate::get(&provider)->startCount(), 5);
+        MireloTest::settle(&provider);
         QCOMPARE(productValue(QStringLiteral("ApplicationStartCount"), QStringLiteral("other.app")).toInt(), 5);
         QCOMPARE(productValue(QStringLiteral("ApplicationStartCount")).toInt(), 1);
     }
@@ -332,11 +345,10 @@ private Q_SLOTS:
         setProductValue(QStringLiteral("LastSurvey"), tomorrow);
         setProductValue(QStringLiteral("LastEncouragement"), past);
         Provider provider;
-        ProviderPrivate::get(&provider)->ensureLoaded();
         auto d = ProviderPrivate::get(&provider);
         QCOMPARE(d->lastSubmitTime, clock.now());
-        QCOMPARE(d->surveys.lastSurveyTime, clock.now());
-        QCOMPARE(d->encouragement->lastTime, past);
+        QCOMPARE(d->surveys.lastSurveyTime(), clock.now());
+        QCOMPARE(d->encouragement->lastTime(), past);
     }
 
     void settingsFileUnreadable()
@@ -397,10 +409,9 @@ private Q_SLOTS:
                 setGlobalValue(key, daysAgo(globalDaysAgo));
         }
         Provider provider;
-        ProviderPrivate::get(&provider)->ensureLoaded();
         auto d = ProviderPrivate::get(&provider);
-        QCOMPARE(d->surveys.lastSurveyTime, daysAgo(expectedDaysAgo));
-        QCOMPARE(d->encouragement->lastTime, daysAgo(expectedDaysAgo));
+        QCOMPARE(d->surveys.lastSurveyTime(), daysAgo(expectedDaysAgo));
+        QCOMPARE(d->encouragement->lastTime(), daysAgo(expectedDaysAgo));
     }
 
     void loadSlotDoesNotReschedule()
@@ -423,18 +434,20 @@ private Q_SLOTS:
         FakeClock clock;
         setProductValue(QStringLiteral("ApplicationTime"), 100);
         Provider provider;
-        ProviderPrivate::get(&provider)->ensureLoaded();
         clock.advance(90900);
         provider.store();
+        MireloTest::settle(&provider);
         QCOMPARE(productValue(QStringLiteral("ApplicationTime")).toInt(), 190);
         clock.advance(10000);
         provider.store();
+        MireloTest::settle(&provider);
         QCOMPARE(productValue(QStringLiteral("ApplicationTime")).toInt(), 200);
 
         // Another process of the same product stored a larger total meanwhile.
         setProductValue(QStringLiteral("ApplicationTime"), 500);
         clock.advance(3500);
         provider.store();
+        MireloTest::settle(&provider);
         QCOMPARE(productValue(QStringLiteral("ApplicationTime")).toInt(), 503);
         QCOMPARE(ProviderPrivate::get(&provider)->currentApplicationTime(), 503);
         clock.advance(1999);
@@ -446,10 +459,10 @@ private Q_SLOTS:
         FakeClock clock;
         setProductValue(QStringLiteral("ApplicationTime"), std::numeric_limits<int>::max() - 10);
         Provider provider;
-        ProviderPrivate::get(&provider)->ensureLoaded();
         clock.advance(60000);
         QCOMPARE(ProviderPrivate::get(&provider)->currentApplicationTime(), std::numeric_limits<int>::max());
         provider.store();
+        MireloTest::settle(&provider);
         QCOMPARE(productValue(QStringLiteral("ApplicationTime")).toInt(), std::numeric_limits<int>::max());
     }
 
@@ -458,7 +471,6 @@ private Q_SLOTS:
         FakeClock clock;
         setProductValue(QStringLiteral("ApplicationTime"), 40, QStringLiteral("other.app"));
         Provider provider;
-        ProviderPrivate::get(&provider)->ensureLoaded();
         clock.advance(5000);
         provider.setProductIdentifier(QStringLiteral("other.app"));
         QCOMPARE(ProviderPrivate::get(&provider)->currentApplicationTime(), 45);
@@ -490,7 +502,7 @@ private:
     static QVariant privateField(Provider *provider, const QByteArray &field)
     {
         auto d = ProviderPrivate::get(provider);
-        d->ensureLoaded();
+
         if (field == "telemetryMode")
             return int(d->telemetryMode);
         if (field == "surveyInterval")
@@ -500,7 +512,7 @@ private:
         if (field == "startCount")
             return d->startCount();
         if (field == "completedSurveys")
-            return d->surveys.completedSurveys;
+            return d->surveys.completedSurveys();
         if (field == "lastSubmitTime")
             return d->lastSubmitTime;
         return QVariant();

@@ -103,22 +103,23 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, value);
         const QVariantMap map{{QStringLiteral("value"), value}, {QStringLiteral("other"), 1}};
-        const QJsonValue fromMap = Report::reportValue(map);
+        const QJsonValue fromMap = Report::sourceValueAsJson(map);
         const QJsonObject expectedObject = QJsonObject::fromVariantMap(map);
         QCOMPARE(fromMap, QJsonValue(expectedObject));
         QCOMPARE(QJsonDocument(fromMap.toObject()).toJson(), QJsonDocument(expectedObject).toJson());
 
         const QVariantList list{value, QStringLiteral("other")};
-        const QJsonValue fromList = Report::reportValue(list);
+        const QJsonValue fromList = Report::sourceValueAsJson(list);
         const QJsonArray expectedArray = QJsonArray::fromVariantList(list);
         QCOMPARE(fromList, QJsonValue(expectedArray));
         QCOMPARE(QJsonDocument(fromList.toArray()).toJson(), QJsonDocument(expectedArray).toJson());
 
         // The body sent, written without building Qt's value first, has Qt's bytes.
         Report report;
-        report.entries.push_back({QStringLiteral("map"), Report::sentValue(map), Provider::BasicSystemInformation, {}});
         report.entries.push_back(
-            {QStringLiteral("list"), Report::sentValue(list), Provider::BasicSystemInformation, {}});
+            {QStringLiteral("map"), Report::entryValue(map), Provider::BasicSystemInformation, {}});
+        report.entries.push_back(
+            {QStringLiteral("list"), Report::entryValue(list), Provider::BasicSystemInformation, {}});
         const QJsonObject expectedReport{{QStringLiteral("map"), expectedObject},
                                          {QStringLiteral("list"), expectedArray}};
         QCOMPARE(report.toJson(), QJsonDocument(expectedReport).toJson());
@@ -145,7 +146,7 @@ private Q_SLOTS:
         QJsonObject expected;
         for (int i = 0; i < ids.size(); ++i) {
             const QVariantMap value{{QStringLiteral("entry"), i}, {QStringLiteral("empty"), QVariantList()}};
-            report.entries.push_back({ids.at(i), Report::sentValue(value), Provider::BasicSystemInformation, {}});
+            report.entries.push_back({ids.at(i), Report::entryValue(value), Provider::BasicSystemInformation, {}});
             expected.insert(ids.at(i), QJsonObject::fromVariantMap(value));
         }
         QCOMPARE(report.toJson(), QJsonDocument(expected).toJson());

@@ -8,8 +8,13 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QSettings>
 #include <QtTest/QSignalSpy>
+
+#include <unistd.h>
 
 using namespace Vantora;
 
@@ -44,10 +49,14 @@ private Q_SLOTS:
         store.setValue(QStringLiteral("B"), 2);
         store.settings()->setValue(QStringLiteral("Source-x/C"), 3);
         store.changed();
+        // Kept until the pass is over, then made and synced on the writer's thread.
+        writer.waitForDone();
         QVERIFY(!QFile::exists(path));
-        QCOMPARE(store.settings()->value(QStringLiteral("Mirelo/B")), QVariant(2));
+        QCOMPARE(store.settings()->value(QStringLiteral("Mirelo/B")), QVariant());
 
         QVERIFY(synced.wait());
+        // In the one copy of the file the process keeps.
+        QCOMPARE(store.settings()->value(QStringLiteral("Mirelo/B")), QVariant(2));
         QCOMPARE(synced.count(), 1);
         QCOMPARE(synced.at(0).at(0).toBool(), true);
         const QByteArray text = fileText(path);
@@ -94,6 +103,81 @@ private Q_SLOTS:
         QVERIFY(synced.wait());
         QCOMPARE(synced.at(1).at(0).toBool(), true);
         QVERIFY(fileText(path).contains("[Mirelo]\nA=1\nB=2\n"));
+    }
+
+    // A change computed from the stored value is made where the value is current: on the
+    // writer's thread, after the writes given before it.
+    void modifyStartsFromTheStoredValue()
+    {
+        {
+            QSettings other(path, QSettings::IniFormat);
+            other.setValue(QStringLiteral("Mirelo/Count"), 4);
+        }
+        BackgroundWriter writer;
+        SettingsStore store(opener(), &writer);
+        const auto increment = [](const QVariant &stored) { return QVariant(stored.toInt() + 1); };
+        store.modify(QStringLiteral("Count"), increment);
+        store.setValue(QStringLiteral("Count"), 10);
+        store.modify(QStringLiteral("Count"), increment);
+        store.handOverWrites();
+        writer.waitForDone();
+        QCOMPARE(store.settings()->value(QStringLiteral("Mirelo/Count")), QVariant(11));
+    }
+
+    // The watched value is this process's last write until a sync reads another process's.
+    void watchedValueFollowsOwnWritesAndOtherProcesses()
+    {
+        BackgroundWriter writer;
+        SettingsStore store(opener(), &writer, QStringLiteral("Mirelo/Enabled"));
+        QCOMPARE(store.watchedValue(), QVariant());
+        QVERIFY(!store.changedOnDisk());
+        store.setValue(QStringLiteral("Enabled"), false);
+        QCOMPARE(store.watchedValue(), QVariant(false));
+        QSignalSpy synced(&store, &SettingsStore::synced);
+        QVERIFY(synced.wait());
+        QVERIFY(!store.changedOnDisk());
+
+        // Another process: a file written anew, under the same name.
+        const QString otherFile = path + QStringLiteral(".other");
+        {
+            QSettings other(otherFile, QSettings::IniFormat);
+            other.setValue(QStringLiteral("Mirelo/Enabled"), true);
+        }
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(otherFile, path));
+        QVERIFY(store.changedOnDisk());
+        store.syncAndWait();
+        QVERIFY(!store.changedOnDisk());
+        QCOMPARE(store.watchedValue().toBool(), true);
+    }
+
+    void unreadableFolderIsNoFreshStore_data()
+    {
+        QTest::addColumn<bool>("fileExists");
+        QTest::addRow("no file yet") << false;
+        QTest::addRow("file") << true;
+    }
+
+    // Qt reads a folder it cannot search as a store without a file.
+    void unreadableFolderIsNoFreshStore()
+    {
+        QFETCH(bool, fileExists);
+        if (::geteuid() == 0)
+            QSKIP("folder permissions do not stop root; tst_storagefaults_unprivileged runs the provider's case as "
+                  "nobody");
+        const QString folder = QFileInfo(path).path() + QStringLiteral("/locked");
+        path = folder + QStringLiteral("/store.conf");
+        QVERIFY(QDir().mkpath(folder));
+        if (fileExists)
+            QSettings(path, QSettings::IniFormat).setValue(QStringLiteral("Mirelo/Enabled"), false);
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions()));
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+        BackgroundWriter writer;
+        SettingsStore store(opener(), &writer);
+        QVERIFY(!store.isReadable());
+        QVERIFY(!store.reopen());
     }
 
 private:

@@ -32,7 +32,8 @@ namespace {
 
 enum class Damage {
     DirectoryInPlace,
-    NoPermission
+    NoPermission,
+    FolderNoPermission
 };
 
 //! Damages the settings file at \a path; false when this cannot be shown here.
@@ -50,12 +51,23 @@ bool damage(const QString &path, Damage how)
         file.close();
         return file.setPermissions(QFileDevice::Permissions());
     }
+    case Damage::FolderNoPermission: {
+        // Qt reads a folder it cannot search as a store without a file.
+        QFile file(path);
+        if (!file.open(QFile::WriteOnly))
+            return false;
+        file.write("[Mirelo]\nEnabled=false\n");
+        file.close();
+        return QFile::setPermissions(QFileInfo(path).path(), QFileDevice::Permissions());
+    }
     }
     return false;
 }
 
 void repair(const QString &path)
 {
+    QFile::setPermissions(QFileInfo(path).path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (QFileInfo(path).isDir())
         QDir(path).removeRecursively();
@@ -68,13 +80,14 @@ void addDamageRows()
     QTest::addColumn<int>("how");
     QTest::addRow("directory in place of the file") << int(Damage::DirectoryInPlace);
     QTest::addRow("no permission") << int(Damage::NoPermission);
+    QTest::addRow("no permission on the folder") << int(Damage::FolderNoPermission);
 }
 
 } // namespace
 
 // Permissions do not stop root; a directory in place of the file shows the fault to anyone.
 #define SKIP_PERMISSIONS_AS_ROOT(how) \
-    if (Damage(how) == Damage::NoPermission && ::geteuid() == 0) \
+    if (Damage(how) != Damage::DirectoryInPlace && ::geteuid() == 0) \
     QSKIP("file permissions do not stop root; run the suite as another user to see this case")
 
 class tst_StorageFaults : public QObject
@@ -196,7 +209,7 @@ private Q_SLOTS:
         clock.advance(400);
         provider.submit();
         QTRY_COMPARE(source->resetCalls, 2);
-        ProviderPrivate::get(&provider)->writer.waitForDone();
+        MireloTest::settle(&provider);
 
         QStringList names = QDir(AuditLog::directory()).entryList(QDir::Files);
         names.sort();

@@ -82,7 +82,7 @@ struct Client
     qint64 scheduled() const { return MireloTest::scheduledDelay(d->submissionTimer); }
     int successes() const { return sample->resetCalls; }
     //! Waits for the audit-log files and settings syncs made in the background.
-    void settle() { d->writer.waitForDone(); }
+    void settle() { MireloTest::settle(&provider); }
 
     Provider provider;
     ProviderPrivate *d;
@@ -190,9 +190,9 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(report.body).object(), expected);
         QVERIFY(report.body.contains("\n    ")); // indented
 
+        client.settle();
         QCOMPARE(Settings::product(productId)->value(QStringLiteral("Mirelo/LastSubmission")).toDateTime(),
                  clock.now());
-        client.settle();
         QCOMPARE(auditLogFiles(), QStringList{QStringLiteral("20260305-140709.log")});
         QCOMPARE(client.scheduled(), 7 * day);
     }
@@ -220,6 +220,8 @@ private Q_SLOTS:
         Client client(server.url(), Provider::BasicSystemInformation, 0);
         QStringList steps;
         client.sample->onReset = [&] {
+            // Written on the storage thread: given to it before the reset, done once it is idle.
+            client.settle();
             const bool written =
                 Settings::product(productId)->value(QStringLiteral("Mirelo/LastSubmission")).toDateTime()
                 == clock.now();
@@ -324,9 +326,9 @@ private Q_SLOTS:
         QCOMPARE(client.successes(), 1);
         QCOMPARE(client.fixed->resetCalls, 1);
         QCOMPARE(client.d->lastSubmitTime, clock.now());
+        client.settle();
         QCOMPARE(Settings::product(productId)->value(QStringLiteral("Mirelo/LastSubmission")).toDateTime(),
                  clock.now());
-        client.settle();
         QCOMPARE(auditLogFiles().size(), 1);
     }
 
@@ -593,6 +595,50 @@ private Q_SLOTS:
             QTRY_COMPARE(client.scheduled(), minutes * minute);
             QCOMPARE(qint64(client.d->submitter->backoffMinutes()), minutes);
         }
+    }
+
+    void retryAfterIsHonoured_data()
+    {
+        QTest::addColumn<bool>("probe");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("retryAfter");
+        QTest::addColumn<qint64>("expectedMinutes");
+        // The clock stands at 2026-03-05 14:07:09 UTC.
+        QTest::addRow("503, ten minutes") << false << 503 << QByteArray("600") << qint64(10);
+        QTest::addRow("503, part of a minute") << false << 503 << QByteArray("61") << qint64(2);
+        QTest::addRow("429, ten minutes") << false << 429 << QByteArray("600") << qint64(10);
+        QTest::addRow("probe 503, ten minutes") << true << 503 << QByteArray("600") << qint64(10);
+        QTest::addRow("503, a date an hour ahead")
+            << false << 503 << QByteArray("Thu, 05 Mar 2026 15:07:09 GMT") << qint64(60);
+        QTest::addRow("503, a date in the past")
+            << false << 503 << QByteArray("Thu, 05 Mar 2026 13:07:09 GMT") << qint64(2);
+        QTest::addRow("503, shorter than the back-off") << false << 503 << QByteArray("30") << qint64(2);
+        QTest::addRow("503, longer than the interval") << false << 503 << QByteArray("864000") << qint64(7 * 1440);
+        QTest::addRow("503, not a number") << false << 503 << QByteArray("soon") << qint64(2);
+        QTest::addRow("500 asks for nothing") << false << 500 << QByteArray("600") << qint64(2);
+    }
+
+    // An overloaded server's pause holds back the next try; a longer one than a submission
+    // interval would hold the client back longer than its schedule does.
+    void retryAfterIsHonoured()
+    {
+        QFETCH(bool, probe);
+        QFETCH(int, status);
+        QFETCH(QByteArray, retryAfter);
+        QFETCH(qint64, expectedMinutes);
+        MireloTest::FakeClock clock;
+        clock.setNow(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9), Qt::UTC));
+        ScriptedResponse refusal = ScriptedResponse::error(status);
+        refusal.headers.append({QByteArray("Retry-After"), retryAfter});
+        ScriptedServer server;
+        server.setScript([probe, refusal](const RecordedRequest &request, int) {
+            return (request.method == Method::Get) == probe ? refusal : ScriptedResponse::ok();
+        });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^failed to (probe|submit) ")));
+        Client client(server.url());
+        QTRY_COMPARE(client.scheduled(), expectedMinutes * minute);
+        // The back-off itself keeps doubling from where it was.
+        QCOMPARE(client.d->submitter->backoffMinutes(), 2);
     }
 
     void failedProbeIsRetried_data()

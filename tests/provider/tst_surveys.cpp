@@ -295,6 +295,7 @@ private Q_SLOTS:
         QSignalSpy intervalChanged(&provider, &Provider::surveyIntervalChanged);
 
         provider.surveyCompleted(offer(QString(), surveyA));
+        MireloTest::settle(&provider);
         QCOMPARE(productSetting(QStringLiteral("LastSurvey")).toDateTime(), clock.now());
         QCOMPARE(productSetting(QStringLiteral("CompletedSurveys")).toStringList(), QStringList{surveyA});
         QCOMPARE(globalSetting(QStringLiteral("LastSurvey")).toDateTime(), clock.now());
@@ -303,6 +304,7 @@ private Q_SLOTS:
         clock.advance(1000);
         provider.surveyCompleted(offer(QString(), surveyA));
         provider.surveyCompleted(SurveyInfo());
+        MireloTest::settle(&provider);
         QCOMPARE(productSetting(QStringLiteral("CompletedSurveys")).toStringList(),
                  (QStringList{surveyA, surveyA, QStringLiteral("{00000000-0000-0000-0000-000000000000}")}));
         QCOMPARE(productSetting(QStringLiteral("LastSurvey")).toDateTime(), clock.now());
@@ -337,6 +339,8 @@ private Q_SLOTS:
         FakeClock clock;
         Provider first;
         first.surveyCompleted(offer(QString(), surveyA));
+        // Another provider in this process reads the stores once the first has written them.
+        MireloTest::settle(&first);
 
         clock.advance(30LL * 24 * 3600 * 1000);
         Provider other;

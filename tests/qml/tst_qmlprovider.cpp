@@ -5,6 +5,7 @@
 // document, the controllers bound to it and its signals reaching QML.
 
 #include "qmldocument.h"
+#include "providertest.h"
 #include "testenvironment.h"
 
 #include <MireloCore/feedbackconfiguicontroller.h>
@@ -212,6 +213,8 @@ private Q_SLOTS:
         QCOMPARE(provider->telemetryMode(), Provider::DetailedUsageStatistics);
         QCOMPARE(provider->surveyInterval(), 30);
 
+        // Another provider in this process reads the store once the first has written it.
+        MireloTest::settle(provider);
         Provider reloaded;
         reloaded.setProductIdentifier(QStringLiteral("org.example.order"));
         QCOMPARE(reloaded.telemetryMode(), Provider::DetailedUsageStatistics);

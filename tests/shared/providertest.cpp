@@ -7,6 +7,7 @@
 
 #include "common/longtimer_p.h"
 #include "common/settings_p.h"
+#include "provider/provider_p.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -22,6 +23,12 @@ void MireloTest::startFresh()
     QCoreApplication::setOrganizationName(QString());
     QCoreApplication::setOrganizationDomain(QStringLiteral("example.org"));
     QCoreApplication::setApplicationName(QStringLiteral("app"));
+}
+
+void MireloTest::settle(Provider *provider)
+{
+    ProviderPrivate::get(provider)->handOverWrites();
+    ProviderPrivate::get(provider)->writer.waitForDone();
 }
 
 QVariant MireloTest::productValue(const QString &key, const QString &product)

@@ -11,7 +11,8 @@
 
 namespace Vantora {
 class LongTimer;
-}
+class Provider;
+} // namespace Vantora
 
 namespace MireloTest {
 
@@ -21,6 +22,10 @@ inline const QString testProductId = QStringLiteral("org.example.app");
 //! Wipes all settings and data, and gives the application the identity behind testProductId.
 void startFresh();
 
+//! Hands \a provider's writes to its storage thread without waiting for the event loop,
+//! and waits until they are made; other settings objects of the process see them then,
+//! the disk after the next sync.
+void settle(Vantora::Provider *provider);
 //! Values of group "Mirelo" in the product settings (of testProductId unless named).
 QVariant productValue(const QString &key, const QString &product = testProductId);
 void setProductValue(const QString &key, const QVariant &value, const QString &product = testProductId);

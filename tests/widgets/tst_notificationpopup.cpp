@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "fixedsource.h"
+#include "providertest.h"
 #include "testenvironment.h"
 #include "widgettest.h"
 
@@ -266,6 +267,7 @@ private Q_SLOTS:
         Q_EMIT provider->surveyAvailable(info);
         part<QPushButton>(popup, "actionButton")->click();
         QCOMPARE(recorder.opened, QList<QUrl>{info.url()});
+        MireloTest::settle(provider.get());
         QCOMPARE(productSetting(productId, QStringLiteral("CompletedSurveys")).toStringList(),
                  QStringList{info.uuid().toString(QUuid::WithBraces)});
         QVERIFY(popup->isHidden());
