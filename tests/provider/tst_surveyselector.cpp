@@ -10,7 +10,7 @@
 #include "provider/backgroundwriter_p.h"
 #include "provider/settingsstore_p.h"
 #include "provider/surveyselector_p.h"
-#include "targeting/surveytargetexpressiondataprovider_p.h"
+#include "surveytargetexpressiondataprovider.h"
 
 #include <MireloCore/surveyinfo.h>
 
