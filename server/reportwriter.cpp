@@ -3,74 +3,135 @@
 
 #include "reportwriter.h"
 
-#include "log.h"
+#include <algorithm>
 
 using namespace mirelo::server;
 
 namespace {
+
 // Bounds the time one commit holds the reports behind it.
 constexpr size_t maximumBatch = 1000;
+
+std::size_t bytesOf(const Report &report)
+{
+    return report.product.size() + report.json.size();
+}
+
 } // namespace
 
-ReportWriter::ReportWriter(std::unique_ptr<Store> store, bool createProducts)
-    : store(std::move(store))
+ReportWriter::ReportWriter(std::unique_ptr<Store> store, bool createProducts, Limits limits, CommitObserver observer)
+    : StoreWorker(std::move(store))
     , createProducts(createProducts)
-    , thread([this] { run(); })
-{}
+    , limits(limits)
+    , observer(std::move(observer))
+{
+    start();
+}
 
 ReportWriter::~ReportWriter()
 {
-    {
-        const std::lock_guard lock(mutex);
-        stopping = true;
-    }
-    wake.notify_one();
-    thread.join();
+    stop();
 }
 
 void ReportWriter::submit(Report report, Done done)
 {
+    const std::size_t bytes = bytesOf(report);
     {
         const std::lock_guard lock(mutex);
-        queue.push_back({std::move(report), std::move(done)});
+        if (waiting < limits.reports && bytesWaiting + bytes <= limits.bytes) {
+            ++waiting;
+            bytesWaiting += bytes;
+            queue.push_back({std::move(report), std::move(done), Clock::now() + limits.commitDeadline});
+            wake.notify_one();
+            return;
+        }
+        outages.failed("the reports waiting for their commit fill the queue (" + std::to_string(waiting) + " reports, "
+                       + std::to_string(bytesWaiting) + " bytes); answering 503");
+        outages.refused(1);
     }
-    wake.notify_one();
+    done(false);
 }
 
-void ReportWriter::run()
+std::size_t ReportWriter::waitingReports() const
 {
-    std::vector<Pending> batch;
-    std::unique_lock lock(mutex);
+    const std::lock_guard lock(mutex);
+    return waiting;
+}
+
+std::size_t ReportWriter::waitingBytes() const
+{
+    const std::lock_guard lock(mutex);
+    return bytesWaiting;
+}
+
+std::uint64_t ReportWriter::storedReports() const
+{
+    const std::lock_guard lock(mutex);
+    return stored;
+}
+
+void ReportWriter::run(std::unique_lock<std::mutex> &lock)
+{
+    Batch batch;
     while (true) {
         wake.wait(lock, [this] { return stopping || !queue.empty(); });
         if (queue.empty())
-            break;
-        if (queue.size() <= maximumBatch) {
-            batch.swap(queue);
-        } else {
-            batch.assign(std::make_move_iterator(queue.begin()), std::make_move_iterator(queue.begin() + maximumBatch));
-            queue.erase(queue.begin(), queue.begin() + maximumBatch);
-        }
+            return;
+        const auto end = queue.begin() + std::ptrdiff_t(std::min(queue.size(), maximumBatch));
+        batch.assign(std::make_move_iterator(queue.begin()), std::make_move_iterator(end));
+        queue.erase(queue.begin(), end);
         lock.unlock();
-        write(batch);
+        std::size_t bytes = 0;
+        for (const Pending &pending : batch)
+            bytes += bytesOf(pending.report);
+
+        // Reports queue in order of arrival, so those past their deadline lead the batch.
+        const auto now = Clock::now();
+        const auto live =
+            std::find_if(batch.begin(), batch.end(), [now](const Pending &pending) { return pending.deadline > now; });
+        const std::string failure = live == batch.end() ? std::string() : commit(batch, live);
+        settle(batch, bytes, live, failure);
         batch.clear();
         lock.lock();
     }
 }
 
-void ReportWriter::write(std::vector<Pending> &batch)
+std::string ReportWriter::commit(Batch &batch, Batch::iterator first)
 {
     std::vector<Report> reports;
-    reports.reserve(batch.size());
-    for (Pending &pending : batch)
-        reports.push_back(std::move(pending.report));
-    bool stored = true;
+    reports.reserve(size_t(batch.end() - first));
+    for (auto pending = first; pending != batch.end(); ++pending)
+        reports.push_back(std::move(pending->report));
+    store().setDeadline(first->deadline);
+    const auto started = Clock::now();
     try {
-        store->insertReports(reports, createProducts);
+        store().insertReports(reports, createProducts);
     } catch (const StoreError &error) {
-        logLine(std::string("cannot store reports: ") + error.what());
-        stored = false;
+        return error.what();
     }
-    for (Pending &pending : batch)
-        pending.done(stored);
+    if (observer)
+        observer(reports.size(), Clock::now() - started);
+    return {};
+}
+
+void ReportWriter::settle(Batch &batch, std::size_t bytes, Batch::iterator committed, const std::string &failure)
+{
+    const bool storedAll = failure.empty();
+    const auto refused = size_t(storedAll ? committed - batch.begin() : batch.end() - batch.begin());
+    {
+        const std::lock_guard lock(mutex);
+        waiting -= batch.size();
+        bytesWaiting -= bytes;
+        stored += batch.size() - refused;
+        if (!storedAll)
+            outages.failed(failure);
+        else if (refused > 0)
+            outages.failed("reports waited longer than their commit deadline");
+        outages.refused(refused);
+        // Under a steady overload the queue fills again at once: the outage ends once it has room.
+        if (storedAll && refused < batch.size() && waiting <= limits.reports / 2 && bytesWaiting <= limits.bytes / 2)
+            outages.recovered();
+    }
+    for (auto pending = batch.begin(); pending != batch.end(); ++pending)
+        pending->done(storedAll && pending >= committed);
 }

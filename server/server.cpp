@@ -48,7 +48,9 @@ Server::Server(ServerOptions serverOptions)
     std::unique_ptr<Store> offerStore = Store::open(options.databaseUrl);
     databaseEngine = offerStore->engine();
     offers.refresh(*offerStore);
-    writer = std::make_unique<ReportWriter>(Store::open(options.databaseUrl), options.acceptAnyProduct);
+    writer = std::make_unique<ReportWriter>(
+        Store::open(options.databaseUrl), options.acceptAnyProduct,
+        ReportWriter::Limits{options.writerQueueReports, options.writerQueueBytes, options.commitDeadline});
     offerRefresher = std::make_unique<StoreThread>(std::move(offerStore), options.offersPollInterval,
                                                    [this](Store &store) { offers.refresh(store); });
     queries = std::make_unique<StoreThread>(Store::open(options.databaseUrl), purgeCheckInterval,

@@ -5,6 +5,7 @@
 #define MIRELO_SERVER_SERVEROPTIONS_H
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,11 @@ struct ServerOptions
     //! A request must arrive whole within this time of its first byte (or of the connection's idle start).
     std::chrono::milliseconds readTimeout{10000};
     std::chrono::milliseconds offersPollInterval{1000};
+    //! Reports waiting for their commit, at most, by count and by bytes; one more is answered 503.
+    std::size_t writerQueueReports = 10000;
+    std::size_t writerQueueBytes = 64 * 1024 * 1024;
+    //! A report not committed within this time of its arrival is answered 503 and not stored.
+    std::chrono::milliseconds commitDeadline{10000};
 };
 
 } // namespace mirelo::server

@@ -30,6 +30,8 @@ namespace {
 
 constexpr std::string_view submitPath = "/receiver/submit/";
 constexpr std::string_view productsPath = "/api/products";
+// What a client refused for a full queue or a stalled store is asked to wait before it sends again.
+constexpr std::string_view retryAfterSeconds = "10";
 
 bool startsWith(std::string_view text, std::string_view prefix)
 {
@@ -184,9 +186,13 @@ void Routes::report(Request &&request, const std::string &product, Respond &resp
 
     Report received{product, currentTime(), std::move(checked.json)};
     writer.submit(std::move(received), [this, product, version, keepAlive, respond = std::move(respond)](bool stored) {
-        if (!stored)
-            return respond(
-                errorResponse(http::status::service_unavailable, "the report could not be stored", version, keepAlive));
+        if (!stored) {
+            Response answer =
+                errorResponse(http::status::service_unavailable,
+                              "the report could not be stored now: send it again later", version, keepAlive);
+            answer.set(http::field::retry_after, retryAfterSeconds);
+            return respond(std::move(answer));
+        }
         Response answer(http::status::ok, version);
         answer.keep_alive(keepAlive);
         answer.set(http::field::content_type, "application/json");

@@ -5,7 +5,10 @@
 
 #include <libpq-fe.h>
 
+#include <cerrno>
+#include <climits>
 #include <memory>
+#include <poll.h>
 
 using namespace mirelo::server;
 
@@ -33,26 +36,51 @@ private:
     int row;
 };
 
+bool succeeded(const PGresult *result)
+{
+    const ExecStatusType status = PQresultStatus(result);
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
 } // namespace
 
 PostgresDatabase::PostgresDatabase(const std::string &url)
+    : url(url)
 {
-    connection = PQconnectdb(url.c_str());
-    if (!connection)
-        throw StoreError("cannot connect to PostgreSQL: out of memory");
-    if (PQstatus(connection) != CONNECTION_OK) {
-        const std::string message = std::string("cannot connect to PostgreSQL: ") + PQerrorMessage(connection);
-        PQfinish(connection);
-        throw StoreError(message);
-    }
-    // Notices (such as "relation already exists, skipping") are no concern of the program's log.
-    PQsetNoticeProcessor(
-        connection, [](void *, const char *) {}, nullptr);
+    connect();
 }
 
 PostgresDatabase::~PostgresDatabase()
 {
     PQfinish(connection);
+}
+
+void PostgresDatabase::connect()
+{
+    PQfinish(connection);
+    statements.clear();
+    connection = PQconnectStart(url.c_str());
+    if (!connection)
+        throw StoreError("cannot connect to PostgreSQL: out of memory");
+    // As libpq asks: poll as though the first call had answered "writing".
+    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+    while (PQstatus(connection) != CONNECTION_BAD && polling != PGRES_POLLING_OK && polling != PGRES_POLLING_FAILED) {
+        await(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT);
+        polling = PQconnectPoll(connection);
+    }
+    if (PQstatus(connection) != CONNECTION_OK) {
+        std::string message = std::string("cannot connect to PostgreSQL: ") + PQerrorMessage(connection);
+        while (!message.empty() && message.back() == '\n')
+            message.pop_back();
+        PQfinish(connection);
+        connection = nullptr;
+        throw StoreError(message);
+    }
+    // Sending never blocks: a server that stops reading must not hold the thread past its deadline.
+    PQsetnonblocking(connection, 1);
+    // Notices (such as "relation already exists, skipping") are no concern of the program's log.
+    PQsetNoticeProcessor(
+        connection, [](void *, const char *) {}, nullptr);
 }
 
 void PostgresDatabase::fail(std::string_view what) const
@@ -65,17 +93,50 @@ void PostgresDatabase::fail(std::string_view what) const
     throw StoreError(message);
 }
 
+void PostgresDatabase::await(short events)
+{
+    const int socket = PQsocket(connection);
+    while (true) {
+        int timeout = -1;
+        if (deadline != std::chrono::steady_clock::time_point::max()) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0)
+                abandon();
+            timeout = int(std::min<long long>(left, INT_MAX));
+        }
+        pollfd descriptor{socket, events, 0};
+        const int ready = ::poll(&descriptor, 1, timeout);
+        if (ready > 0)
+            return;
+        if (ready == 0)
+            abandon();
+        if (errno != EINTR)
+            fail("cannot wait for PostgreSQL");
+    }
+}
+
+void PostgresDatabase::abandon()
+{
+    // Closing is what makes the server roll back: a COMMIT it has not read by now never comes.
+    PQfinish(connection);
+    connection = nullptr;
+    statements.clear();
+    throw StoreError("PostgreSQL did not answer in time");
+}
+
 PostgresDatabase::Result PostgresDatabase::run(std::string_view sql, const Values &values)
 {
     const bool outsideTransaction =
-        PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) == PQTRANS_IDLE;
+        connection && PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) == PQTRANS_IDLE;
     try {
         return attempt(sql, values);
     } catch (const StoreError &) {
         // A connection found dead (the server restarted since the last statement) costs
         // one more try for a statement that starts no work of its own: the store writes
-        // only in transactions, whose BEGIN is such a statement.
-        if (!outsideTransaction || PQstatus(connection) != CONNECTION_BAD)
+        // only in transactions, whose BEGIN is such a statement. One abandoned at the
+        // deadline gets none.
+        if (!outsideTransaction || !connection || PQstatus(connection) != CONNECTION_BAD)
             throw;
     }
     return attempt(sql, values);
@@ -83,55 +144,80 @@ PostgresDatabase::Result PostgresDatabase::run(std::string_view sql, const Value
 
 PostgresDatabase::Result PostgresDatabase::attempt(std::string_view sql, const Values &values)
 {
-    if (PQstatus(connection) == CONNECTION_BAD) {
-        // The server went away since the last statement, which failed for it (so no
-        // transaction is lost here): connect again. Prepared statements died with the session.
-        statements.clear();
-        PQreset(connection);
-    }
+    // The server went away since the last statement, which failed for it (so no
+    // transaction is lost here): connect again. Prepared statements died with the session.
+    if (!connection || PQstatus(connection) == CONNECTION_BAD)
+        connect();
     // Statements without values (transaction control, the schema, polls) take the simple
     // protocol: ROLLBACK must work in a failed transaction, where nothing can be prepared.
     if (values.empty()) {
-        Result result{{PQexec(connection, std::string(sql).c_str()), &PQclear}};
-        check(result, sql);
-        return result;
+        if (!PQsendQuery(connection, std::string(sql).c_str()))
+            fail(sql);
+        return collect(sql);
     }
     auto found = statements.find(sql);
     if (found == statements.end()) {
         const std::string name = "s" + std::to_string(statements.size());
-        Result prepared{{PQprepare(connection, name.c_str(), std::string(sql).c_str(), 0, nullptr), &PQclear}};
-        if (PQresultStatus(prepared.result.get()) != PGRES_COMMAND_OK)
+        if (!PQsendPrepare(connection, name.c_str(), std::string(sql).c_str(), 0, nullptr))
             fail(std::string("cannot prepare ") + std::string(sql));
+        collect(sql);
         found = statements.emplace(std::string(sql), name).first;
     }
 
-    // Values go as text; integers are written out first, strings are passed with their length.
+    // Values go as text, which libpq reads up to a terminating zero: each is copied into a string.
     std::vector<std::string> texts(values.size());
     std::vector<const char *> pointers(values.size());
-    std::vector<int> lengths(values.size());
     for (size_t i = 0; i < values.size(); ++i) {
-        if (std::holds_alternative<std::int64_t>(values[i])) {
+        if (std::holds_alternative<std::int64_t>(values[i]))
             texts[i] = std::to_string(std::get<std::int64_t>(values[i]));
-        } else {
-            const std::string_view text = std::get<std::string_view>(values[i]);
-            texts[i].assign(text.data(), text.size());
-        }
+        else
+            texts[i] = std::get<std::string_view>(values[i]);
         pointers[i] = texts[i].c_str();
-        lengths[i] = int(texts[i].size());
     }
-    Result result{{PQexecPrepared(connection, found->second.c_str(), int(values.size()), pointers.data(),
-                                  lengths.data(), nullptr, 0),
-                   &PQclear}};
+    if (!PQsendQueryPrepared(connection, found->second.c_str(), int(values.size()), pointers.data(), nullptr, nullptr,
+                             0))
+        fail(sql);
+    return collect(sql);
+}
+
+PostgresDatabase::Result PostgresDatabase::collect(std::string_view sql)
+{
+    int flushed;
+    while ((flushed = PQflush(connection)) == 1) {
+        // The server may answer (an error) before it has read everything.
+        await(POLLIN | POLLOUT);
+        if (!PQconsumeInput(connection))
+            fail(sql);
+    }
+    if (flushed < 0)
+        fail(sql);
+    Result result;
+    while (true) {
+        while (PQisBusy(connection)) {
+            await(POLLIN);
+            if (!PQconsumeInput(connection))
+                fail(sql);
+        }
+        PGresult *next = PQgetResult(connection);
+        if (!next)
+            break;
+        // The first failure is the one to report.
+        if (!result.result || succeeded(result.result.get()))
+            result.result.reset(next);
+        else
+            PQclear(next);
+    }
+    if (!result.result)
+        fail(sql);
     check(result, sql);
     return result;
 }
 
 void PostgresDatabase::check(const Result &result, std::string_view sql)
 {
-    const ExecStatusType status = PQresultStatus(result.result.get());
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+    if (succeeded(result.result.get()))
         return;
-    std::string message = std::string(sql) + ": " + PQerrorMessage(connection);
+    std::string message = std::string(sql) + ": " + PQresultErrorMessage(result.result.get());
     while (!message.empty() && message.back() == '\n')
         message.pop_back();
     throw StoreError(message);

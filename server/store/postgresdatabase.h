@@ -12,7 +12,10 @@ struct pg_conn;
 
 namespace mirelo::server {
 
-//! A connection to a PostgreSQL server through libpq.
+/*! A connection to a PostgreSQL server through libpq. It waits for the server only until
+ *  the deadline; a server that has not answered by then loses the connection, and so the
+ *  transaction that was open on it. The next statement connects again.
+ */
 class PostgresDatabase : public Database
 {
 public:
@@ -24,15 +27,24 @@ public:
     std::int64_t execute(std::string_view sql, const Values &values) override;
     void query(std::string_view sql, const Values &values, const std::function<void(const Row &)> &row) override;
     void beginWrite() override;
+    void setDeadline(std::chrono::steady_clock::time_point until) override { deadline = until; }
 
 private:
     struct Result;
+    void connect();
     Result run(std::string_view sql, const Values &values);
     Result attempt(std::string_view sql, const Values &values);
+    //! Sends what libpq holds and collects the statement's results.
+    Result collect(std::string_view sql);
+    //! Waits for the socket to be ready for \a events, at most until the deadline.
+    void await(short events);
+    [[noreturn]] void abandon();
     void check(const Result &result, std::string_view sql);
     [[noreturn]] void fail(std::string_view what) const;
 
+    const std::string url;
     pg_conn *connection = nullptr;
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
     // Statement text -> name of its server-side prepared statement.
     std::map<std::string, std::string, std::less<>> statements;
 };

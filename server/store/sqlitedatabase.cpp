@@ -5,11 +5,16 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <thread>
 
 using namespace mirelo::server;
 
 namespace {
+
+// Another process (a management command, a second server) may hold the write lock for a moment.
+constexpr std::chrono::seconds busyPatience(10);
 
 class SqliteRow : public Row
 {
@@ -47,8 +52,7 @@ SqliteDatabase::SqliteDatabase(const std::string &path)
         sqlite3_close(db);
         throw StoreError(message);
     }
-    // Another process (a management command, a second server) may hold the write lock for a moment.
-    sqlite3_busy_timeout(db, 10000);
+    sqlite3_busy_handler(db, &SqliteDatabase::waitWhileBusy, this);
     // Larger pages take a report (a few KiB) in fewer write calls; applies to a new file only.
     execute("PRAGMA page_size=16384", {});
     query("PRAGMA journal_mode=WAL", {}, [](const Row &) {});
@@ -112,6 +116,21 @@ void SqliteDatabase::query(std::string_view sql, const Values &values, const std
     sqlite3_reset(statement);
     if (status != SQLITE_DONE)
         fail(std::string(sql));
+}
+
+int SqliteDatabase::waitWhileBusy(void *self, int attempts)
+{
+    auto *database = static_cast<SqliteDatabase *>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempts == 0)
+        database->busySince = now;
+    const auto limit = std::min(database->deadline, database->busySince + busyPatience);
+    if (now >= limit)
+        return 0;
+    // Short waits first: the lock is mostly held for one commit.
+    const std::chrono::steady_clock::duration pause = std::chrono::milliseconds(attempts < 6 ? 1 << attempts : 50);
+    std::this_thread::sleep_for(std::min(pause, limit - now));
+    return 1;
 }
 
 void SqliteDatabase::beginWrite()

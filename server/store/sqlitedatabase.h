@@ -26,6 +26,7 @@ public:
     std::int64_t execute(std::string_view sql, const Values &values) override;
     void query(std::string_view sql, const Values &values, const std::function<void(const Row &)> &row) override;
     void beginWrite() override;
+    void setDeadline(std::chrono::steady_clock::time_point until) override { deadline = until; }
 
 private:
     struct StatementDeleter
@@ -36,8 +37,11 @@ private:
 
     sqlite3_stmt *prepared(std::string_view sql, const Values &values);
     [[noreturn]] void fail(std::string_view what) const;
+    static int waitWhileBusy(void *self, int attempts);
 
     sqlite3 *db = nullptr;
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    std::chrono::steady_clock::time_point busySince;
     // Statements are prepared once per connection; the ingestion path runs the same few.
     std::map<std::string, Statement, std::less<>> statements;
 };

@@ -47,6 +47,8 @@ public:
     static std::string defaultUrl();
 
     Database::Engine engine() const { return db->engine(); }
+    //! See Database::setDeadline().
+    void setDeadline(std::chrono::steady_clock::time_point deadline) { db->setDeadline(deadline); }
 
     //! False when the product exists already.
     bool addProduct(const std::string &id);
