@@ -3,6 +3,8 @@
 
 #include "reportwriter.h"
 
+#include "log.h"
+
 #include <algorithm>
 
 using namespace mirelo::server;
@@ -20,7 +22,7 @@ std::size_t bytesOf(const Report &report)
 } // namespace
 
 ReportWriter::ReportWriter(std::unique_ptr<Store> store, bool createProducts, Limits limits, CommitObserver observer)
-    : StoreWorker(std::move(store))
+    : store(std::move(store))
     , createProducts(createProducts)
     , limits(limits)
     , observer(std::move(observer))
@@ -31,6 +33,8 @@ ReportWriter::ReportWriter(std::unique_ptr<Store> store, bool createProducts, Li
 ReportWriter::~ReportWriter()
 {
     stop();
+    if (commits > 0)
+        logLine("stored " + std::to_string(stored) + " reports in " + std::to_string(commits) + " commits");
 }
 
 void ReportWriter::submit(Report report, Done done)
@@ -102,10 +106,10 @@ std::string ReportWriter::commit(Batch &batch, Batch::iterator first)
     reports.reserve(size_t(batch.end() - first));
     for (auto pending = first; pending != batch.end(); ++pending)
         reports.push_back(std::move(pending->report));
-    store().setDeadline(first->deadline);
+    store->setDeadline(first->deadline);
     const auto started = Clock::now();
     try {
-        store().insertReports(reports, createProducts);
+        store->insertReports(reports, createProducts);
     } catch (const StoreError &error) {
         return error.what();
     }
@@ -123,6 +127,7 @@ void ReportWriter::settle(Batch &batch, std::size_t bytes, Batch::iterator commi
         waiting -= batch.size();
         bytesWaiting -= bytes;
         stored += batch.size() - refused;
+        commits += storedAll && refused < batch.size() ? 1 : 0;
         if (!storedAll)
             outages.failed(failure);
         else if (refused > 0)
@@ -132,6 +137,43 @@ void ReportWriter::settle(Batch &batch, std::size_t bytes, Batch::iterator commi
         if (storedAll && refused < batch.size() && waiting <= limits.reports / 2 && bytesWaiting <= limits.bytes / 2)
             outages.recovered();
     }
-    for (auto pending = batch.begin(); pending != batch.end(); ++pending)
-        pending->done(storedAll && pending >= committed);
+    std::vector<Done> dones;
+    dones.reserve(batch.size());
+    for (Pending &pending : batch)
+        dones.push_back(std::move(pending.done));
+    answers.post(std::move(dones), refused);
+}
+
+ReportWriter::Answers::Answers()
+{
+    start();
+}
+
+ReportWriter::Answers::~Answers()
+{
+    stop();
+}
+
+void ReportWriter::Answers::post(std::vector<Done> dones, std::size_t firstStored)
+{
+    {
+        const std::lock_guard lock(mutex);
+        commits.push_back({std::move(dones), firstStored});
+    }
+    wake.notify_one();
+}
+
+void ReportWriter::Answers::run(std::unique_lock<std::mutex> &lock)
+{
+    while (true) {
+        wake.wait(lock, [this] { return stopping || !commits.empty(); });
+        if (commits.empty())
+            return;
+        Commit commit = std::move(commits.front());
+        commits.pop_front();
+        lock.unlock();
+        for (std::size_t i = 0; i < commit.dones.size(); ++i)
+            commit.dones[i](i >= commit.firstStored);
+        lock.lock();
+    }
 }

@@ -6,12 +6,13 @@
 
 #include "outagelog.h"
 #include "store/store.h"
-#include "storeworker.h"
+#include "workerthread.h"
 
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace mirelo::server {
@@ -22,9 +23,10 @@ namespace mirelo::server {
  *  bytes, and each has a deadline for its commit: a report beyond the bounds, or whose
  *  commit has not come by its deadline, is refused and not stored. Each report's
  *  completion is called once, with true after its commit, or with false when it was
- *  refused: on the writer thread, or at once on the submitting thread when the queue is full.
+ *  refused: on a thread of the writer's, or at once on the submitting thread when the
+ *  queue is full.
  */
-class ReportWriter : private StoreWorker
+class ReportWriter : private WorkerThread
 {
 public:
     using Done = std::function<void(bool stored)>;
@@ -38,7 +40,9 @@ public:
     };
 
     ReportWriter(std::unique_ptr<Store> store, bool createProducts, Limits limits, CommitObserver observer = {});
-    //! Stores what has been submitted (each within its deadline), then joins the thread.
+    /*! Stores what has been submitted (each within its deadline), joins the thread and
+     *  logs how many reports it stored in how many commits.
+     */
     ~ReportWriter() override;
 
     void submit(Report report, Done done);
@@ -59,12 +63,31 @@ private:
     };
     using Batch = std::vector<Pending>;
 
+    // Calls the completions of each commit, while the writer goes on to the next one.
+    class Answers : private WorkerThread
+    {
+    public:
+        Answers();
+        ~Answers() override;
+        void post(std::vector<Done> dones, std::size_t firstStored);
+
+    private:
+        struct Commit
+        {
+            std::vector<Done> dones;
+            std::size_t firstStored; //!< the ones before it were refused
+        };
+        void run(std::unique_lock<std::mutex> &lock) override;
+        std::deque<Commit> commits;
+    };
+
     void run(std::unique_lock<std::mutex> &lock) override;
     //! Commits the reports of \a batch from \a first on; answers the store's complaint, empty on success.
     std::string commit(Batch &batch, Batch::iterator first);
     //! Releases the batch's place in the queue and answers its reports.
     void settle(Batch &batch, std::size_t bytes, Batch::iterator committed, const std::string &failure);
 
+    std::unique_ptr<Store> store;
     const bool createProducts;
     const Limits limits;
     const CommitObserver observer;
@@ -72,7 +95,9 @@ private:
     std::size_t waiting = 0;
     std::size_t bytesWaiting = 0;
     std::uint64_t stored = 0;
+    std::uint64_t commits = 0;
     OutageLog outages{"cannot store reports", "storing reports again"};
+    Answers answers; //!< last: it is stopped after the writer, and answers all it was given
 };
 
 } // namespace mirelo::server

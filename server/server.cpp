@@ -133,6 +133,8 @@ void Server::stopWhenAnswered(std::shared_ptr<asio::steady_timer> timer, std::ch
 
 void Server::purgeIfDue(Store &store)
 {
+    // The next month's partition is made ahead, so that the writer does not wait for it.
+    store.prepareForReportsAt(currentTime() + 7 * dayMSecs);
     if (options.retentionDays <= 0)
         return;
     const auto now = std::chrono::steady_clock::now();

@@ -8,7 +8,7 @@
 using namespace mirelo::server;
 
 StoreThread::StoreThread(std::unique_ptr<Store> store, std::chrono::milliseconds interval, Job periodic)
-    : StoreWorker(std::move(store))
+    : store(std::move(store))
     , interval(interval)
     , periodic(std::move(periodic))
 {
@@ -47,7 +47,7 @@ void StoreThread::run(std::unique_lock<std::mutex> &lock)
         Job job = std::move(jobs.front());
         jobs.pop_front();
         lock.unlock();
-        job(store());
+        job(*store);
         lock.lock();
     }
 }
@@ -55,7 +55,7 @@ void StoreThread::run(std::unique_lock<std::mutex> &lock)
 void StoreThread::runPeriodic()
 {
     try {
-        periodic(store());
+        periodic(*store);
         outages.recovered();
     } catch (const StoreError &error) {
         // A database that stays away is reported once, not at every period.

@@ -5,18 +5,21 @@
 #define MIRELO_SERVER_STORETHREAD_H
 
 #include "outagelog.h"
-#include "storeworker.h"
+#include "workerthread.h"
 
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 
 namespace mirelo::server {
 
-/*! A store thread that runs posted jobs in order, and a periodic task between them. Keeps
- *  slow reads away from the threads that answer requests.
+class Store;
+
+/*! A thread with a store connection of its own that runs posted jobs in order, and a
+ *  periodic task between them. Keeps slow reads away from the threads that answer requests.
  */
-class StoreThread : private StoreWorker
+class StoreThread : private WorkerThread
 {
 public:
     using Job = std::function<void(Store &)>;
@@ -31,6 +34,7 @@ private:
     void run(std::unique_lock<std::mutex> &lock) override;
     void runPeriodic();
 
+    std::unique_ptr<Store> store;
     const std::chrono::milliseconds interval;
     const Job periodic;
     std::deque<Job> jobs;

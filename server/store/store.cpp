@@ -173,6 +173,7 @@ void Store::insertReports(const std::vector<Report> &reports, bool createProduct
         return texts;
     }();
 
+    std::vector<Month> made;
     inWriteTransaction(*db, [&] {
         if (createProducts) {
             std::set<std::string_view> products;
@@ -183,6 +184,8 @@ void Store::insertReports(const std::vector<Report> &reports, bool createProduct
                     bumpOffersVersion();
             }
         }
+        if (engine() == Database::Engine::Postgres)
+            makePartitionsFor(reports, made);
         Database::Values values;
         for (size_t next = 0; next < reports.size(); next += group) {
             const size_t rows = std::min(group, reports.size() - next);
@@ -192,6 +195,32 @@ void Store::insertReports(const std::vector<Report> &reports, bool createProduct
             db->execute(inserts[rows], values);
         }
     });
+    // A partition made in a transaction that rolled back is gone with it.
+    months.insert(months.end(), made.begin(), made.end());
+}
+
+void Store::makePartitionsFor(const std::vector<Report> &reports, std::vector<Month> &made)
+{
+    const auto known = [&](std::int64_t time) {
+        const auto covers = [time](const Month &month) { return month.low <= time && time < month.high; };
+        return std::any_of(months.begin(), months.end(), covers) || std::any_of(made.begin(), made.end(), covers);
+    };
+    for (const Report &report : reports) {
+        if (known(report.receivedAt))
+            continue;
+        db->query("SELECT low, high FROM mirelo_report_partition($1)", {report.receivedAt}, [&](const Row &row) {
+            made.push_back({row.integer(0), row.integer(1)});
+        });
+    }
+}
+
+void Store::prepareForReportsAt(std::int64_t time)
+{
+    if (engine() != Database::Engine::Postgres)
+        return;
+    std::vector<Month> made;
+    inWriteTransaction(*db, [&] { makePartitionsFor({Report{std::string(), time, std::string()}}, made); });
+    months.insert(months.end(), made.begin(), made.end());
 }
 
 void Store::forEachReport(const std::string &product, const std::function<void(std::int64_t, std::string_view)> &report)
@@ -210,5 +239,38 @@ std::int64_t Store::reportCount(const std::string &product)
 
 std::int64_t Store::purgeReportsBefore(std::int64_t time)
 {
-    return inWriteTransaction(*db, [&] { return db->execute("DELETE FROM reports WHERE received_at < $1", {time}); });
+    std::int64_t removed = engine() == Database::Engine::Postgres ? dropPartitionsBefore(time) : 0;
+    // In slices, so that the writer waits for one slice at most, not for the whole purge.
+    constexpr std::int64_t slice = 5000;
+    std::int64_t deleted;
+    do {
+        deleted = inWriteTransaction(*db, [&] {
+            return db->execute("DELETE FROM reports WHERE id IN (SELECT id FROM reports WHERE received_at < $1"
+                               " ORDER BY received_at LIMIT $2)",
+                               {time, slice});
+        });
+        removed += deleted;
+    } while (deleted == slice);
+    return removed;
+}
+
+std::int64_t Store::dropPartitionsBefore(std::int64_t time)
+{
+    std::vector<std::string> old;
+    db->query("SELECT c.relname FROM pg_inherits AS i JOIN pg_class AS c ON c.oid = i.inhrelid"
+              " WHERE i.inhparent = 'reports'::regclass"
+              " AND substring(pg_get_expr(c.relpartbound, c.oid) FROM 'TO \\(''?(-?[0-9]+)')::BIGINT <= $1",
+              {time}, [&](const Row &row) { old.emplace_back(row.text(0)); });
+    std::int64_t removed = 0;
+    for (const std::string &name : old) {
+        const std::string table = "\"" + name + "\"";
+        db->query("SELECT count(*) FROM " + table, {}, [&](const Row &row) { removed += row.integer(0); });
+        // Concurrently: the writers go on inserting into the other partitions meanwhile.
+        db->execute("ALTER TABLE reports DETACH PARTITION " + table + " CONCURRENTLY");
+        db->execute("DROP TABLE " + table);
+    }
+    months.erase(
+        std::remove_if(months.begin(), months.end(), [time](const Month &month) { return month.high <= time; }),
+        months.end());
+    return removed;
 }

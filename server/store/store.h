@@ -75,14 +75,28 @@ public:
     //! Calls \a report with the arrival time and JSON text of each of the product's reports, oldest first.
     void forEachReport(const std::string &product, const std::function<void(std::int64_t, std::string_view)> &report);
     std::int64_t reportCount(const std::string &product);
-    //! Deletes the reports that arrived before \a time; answers how many.
+    /*! Deletes the reports that arrived before \a time; answers how many. On PostgreSQL the
+     *  months wholly before it go as partitions, detached without holding up the writers.
+     */
     std::int64_t purgeReportsBefore(std::int64_t time);
+    //! Makes sure reports arriving at \a time have their place (a month's partition on PostgreSQL).
+    void prepareForReportsAt(std::int64_t time);
 
 private:
+    struct Month
+    {
+        std::int64_t low;
+        std::int64_t high;
+    };
     void bumpOffersVersion();
+    //! The month's partition of each report, made where missing: in the caller's transaction.
+    void makePartitionsFor(const std::vector<Report> &reports, std::vector<Month> &made);
+    std::int64_t dropPartitionsBefore(std::int64_t time);
     std::vector<Survey> readSurveys(std::string_view sql, const Database::Values &values);
 
     std::unique_ptr<Database> db;
+    //! Months whose partition is known to exist, on PostgreSQL.
+    std::vector<Month> months;
 };
 
 } // namespace mirelo::server

@@ -1,19 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
-#include "storeworker.h"
-
-#include "store/store.h"
+#include "workerthread.h"
 
 using namespace mirelo::server;
 
-StoreWorker::StoreWorker(std::unique_ptr<Store> store)
-    : ownStore(std::move(store))
-{}
-
-StoreWorker::~StoreWorker() = default;
-
-void StoreWorker::start()
+void WorkerThread::start()
 {
     thread = std::thread([this] {
         std::unique_lock lock(mutex);
@@ -21,7 +13,7 @@ void StoreWorker::start()
     });
 }
 
-void StoreWorker::stop()
+void WorkerThread::stop()
 {
     {
         const std::lock_guard lock(mutex);
