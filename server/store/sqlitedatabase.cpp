@@ -3,6 +3,8 @@
 
 #include "sqlitedatabase.h"
 
+#include "sqlitecheckpointer.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -15,6 +17,11 @@ namespace {
 
 // Another process (a management command, a second server) may hold the write lock for a moment.
 constexpr std::chrono::seconds busyPatience(10);
+// Log pages at which a commit asks for a checkpoint in the background (SQLite's own
+// default for the one it runs in the committing thread), and at which the committing
+// thread copies the rest itself, for a log that a writer without pauses keeps growing.
+constexpr int backgroundCheckpointPages = 1000;
+constexpr int foregroundCheckpointPages = 4000;
 
 class SqliteRow : public Row
 {
@@ -40,6 +47,7 @@ void SqliteDatabase::StatementDeleter::operator()(sqlite3_stmt *statement) const
 }
 
 SqliteDatabase::SqliteDatabase(const std::string &path)
+    : path(path)
 {
     std::error_code ignored;
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -57,10 +65,15 @@ SqliteDatabase::SqliteDatabase(const std::string &path)
     execute("PRAGMA page_size=16384", {});
     query("PRAGMA journal_mode=WAL", {}, [](const Row &) {});
     execute("PRAGMA synchronous=FULL", {});
+    // The default cache (2 MiB) holds too few pages of the growing tables for a commit of
+    // many reports, which then reads pages back from the log.
+    execute("PRAGMA cache_size=-16384", {});
+    sqlite3_wal_hook(db, &SqliteDatabase::afterCommit, this);
 }
 
 SqliteDatabase::~SqliteDatabase()
 {
+    checkpointer.reset();
     statements.clear();
     sqlite3_close(db);
 }
@@ -82,13 +95,15 @@ sqlite3_stmt *SqliteDatabase::prepared(std::string_view sql, const Values &value
     sqlite3_stmt *statement = found->second.get();
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
+    // Texts are bound without a copy: the statement runs to its end inside execute() or
+    // query(), while the caller's values live, and is reset before it returns.
     for (size_t i = 0; i < values.size(); ++i) {
         const int index = int(i) + 1;
         const int status =
             std::holds_alternative<std::int64_t>(values[i])
                 ? sqlite3_bind_int64(statement, index, std::get<std::int64_t>(values[i]))
                 : sqlite3_bind_text64(statement, index, std::get<std::string_view>(values[i]).data(),
-                                      std::get<std::string_view>(values[i]).size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+                                      std::get<std::string_view>(values[i]).size(), SQLITE_STATIC, SQLITE_UTF8);
         if (status != SQLITE_OK)
             fail("cannot bind a value");
     }
@@ -116,6 +131,23 @@ void SqliteDatabase::query(std::string_view sql, const Values &values, const std
     sqlite3_reset(statement);
     if (status != SQLITE_DONE)
         fail(std::string(sql));
+}
+
+int SqliteDatabase::afterCommit(void *self, sqlite3 *db, const char *, int logPages)
+{
+    auto *database = static_cast<SqliteDatabase *>(self);
+    if (logPages >= foregroundCheckpointPages) {
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    } else if (logPages >= backgroundCheckpointPages) {
+        try {
+            if (!database->checkpointer)
+                database->checkpointer = std::make_unique<SqliteCheckpointer>(database->path);
+            database->checkpointer->request();
+        } catch (const StoreError &) {
+            // Without a second connection the log grows to the foreground's bound.
+        }
+    }
+    return SQLITE_OK;
 }
 
 int SqliteDatabase::waitWhileBusy(void *self, int attempts)
