@@ -52,6 +52,11 @@ public:
     virtual std::int64_t execute(std::string_view sql, const Values &values = {}) = 0;
     //! Runs one query and calls \a row for each result row. Throws StoreError.
     virtual void query(std::string_view sql, const Values &values, const std::function<void(const Row &)> &row) = 0;
+    /*! Inserts rows into \a table, the fastest way the engine has: \a values holds them
+     *  one after the other, a value for each of \a columns. Throws StoreError.
+     */
+    virtual void insertRows(std::string_view table, const std::vector<std::string_view> &columns,
+                            const Values &values) = 0;
     //! Starts a transaction that will write, waiting for other writers where the engine must.
     virtual void beginWrite() = 0;
     /*! Statements that have not finished by \a deadline fail with StoreError (and a

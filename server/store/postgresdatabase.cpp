@@ -5,6 +5,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <memory>
@@ -180,7 +181,7 @@ PostgresDatabase::Result PostgresDatabase::attempt(std::string_view sql, const V
     return collect(sql);
 }
 
-PostgresDatabase::Result PostgresDatabase::collect(std::string_view sql)
+void PostgresDatabase::flush(std::string_view sql)
 {
     int flushed;
     while ((flushed = PQflush(connection)) == 1) {
@@ -191,26 +192,107 @@ PostgresDatabase::Result PostgresDatabase::collect(std::string_view sql)
     }
     if (flushed < 0)
         fail(sql);
+}
+
+PostgresDatabase::Result PostgresDatabase::nextResult(std::string_view sql)
+{
+    while (PQisBusy(connection)) {
+        await(POLLIN);
+        if (!PQconsumeInput(connection))
+            fail(sql);
+    }
+    return Result{{PQgetResult(connection), &PQclear}};
+}
+
+PostgresDatabase::Result PostgresDatabase::collect(std::string_view sql)
+{
+    flush(sql);
     Result result;
     while (true) {
-        while (PQisBusy(connection)) {
-            await(POLLIN);
-            if (!PQconsumeInput(connection))
-                fail(sql);
-        }
-        PGresult *next = PQgetResult(connection);
-        if (!next)
+        Result next = nextResult(sql);
+        if (!next.result)
             break;
         // The first failure is the one to report.
         if (!result.result || succeeded(result.result.get()))
-            result.result.reset(next);
-        else
-            PQclear(next);
+            result = std::move(next);
     }
     if (!result.result)
         fail(sql);
     check(result, sql);
     return result;
+}
+
+void PostgresDatabase::insertRows(std::string_view table, const std::vector<std::string_view> &columns,
+                                  const Values &values)
+{
+    std::string sql = "COPY " + std::string(table) + " (";
+    for (size_t i = 0; i < columns.size(); ++i)
+        sql += (i ? ", " : "") + std::string(columns[i]);
+    sql += ") FROM STDIN";
+
+    // COPY's text format: fields end in a tab, rows in a newline, and in a field these two,
+    // a carriage return and the backslash are escaped.
+    std::string data;
+    size_t size = 0;
+    for (const Value &value : values)
+        size += std::holds_alternative<std::string_view>(value) ? std::get<std::string_view>(value).size() + 1 : 21;
+    data.reserve(size + size / 16);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (std::holds_alternative<std::int64_t>(values[i])) {
+            data += std::to_string(std::get<std::int64_t>(values[i]));
+        } else {
+            for (const char c : std::get<std::string_view>(values[i])) {
+                switch (c) {
+                case '\\':
+                    data += "\\\\";
+                    break;
+                case '\t':
+                    data += "\\t";
+                    break;
+                case '\n':
+                    data += "\\n";
+                    break;
+                case '\r':
+                    data += "\\r";
+                    break;
+                default:
+                    data += c;
+                }
+            }
+        }
+        data += (i + 1) % columns.size() == 0 ? '\n' : '\t';
+    }
+
+    // The rows go in the transaction that is open: a lost connection has lost it already.
+    if (!connection || PQstatus(connection) != CONNECTION_OK)
+        throw StoreError("the connection to PostgreSQL was lost in a transaction");
+    if (!PQsendQuery(connection, sql.c_str()))
+        fail(sql);
+    flush(sql);
+    Result started = nextResult(sql);
+    if (!started.result || PQresultStatus(started.result.get()) != PGRES_COPY_IN) {
+        while (nextResult(sql).result) {}
+        if (!started.result)
+            fail(sql);
+        check(started, sql);
+        fail(sql);
+    }
+    constexpr size_t chunk = 1 << 20;
+    for (size_t sent = 0; sent < data.size();) {
+        const size_t length = std::min(chunk, data.size() - sent);
+        const int queued = PQputCopyData(connection, data.data() + sent, int(length));
+        if (queued < 0)
+            fail(sql);
+        if (queued == 1)
+            sent += length;
+        flush(sql);
+    }
+    int ended;
+    while ((ended = PQputCopyEnd(connection, nullptr)) == 0)
+        flush(sql);
+    if (ended < 0)
+        fail(sql);
+    collect(sql);
 }
 
 void PostgresDatabase::check(const Result &result, std::string_view sql)

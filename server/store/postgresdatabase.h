@@ -26,6 +26,9 @@ public:
     Engine engine() const override { return Engine::Postgres; }
     std::int64_t execute(std::string_view sql, const Values &values) override;
     void query(std::string_view sql, const Values &values, const std::function<void(const Row &)> &row) override;
+    //! With COPY, which takes a batch in one statement without a parameter per value.
+    void insertRows(std::string_view table, const std::vector<std::string_view> &columns,
+                    const Values &values) override;
     void beginWrite() override;
     void setDeadline(std::chrono::steady_clock::time_point until) override { deadline = until; }
 
@@ -36,6 +39,9 @@ private:
     Result attempt(std::string_view sql, const Values &values);
     //! Sends what libpq holds and collects the statement's results.
     Result collect(std::string_view sql);
+    void flush(std::string_view sql);
+    //! The next result, or none when the statement's results are all read.
+    Result nextResult(std::string_view sql);
     //! Waits for the socket to be ready for \a events, at most until the deadline.
     void await(short events);
     [[noreturn]] void abandon();

@@ -83,7 +83,7 @@ void SqliteDatabase::fail(std::string_view what) const
     throw StoreError(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
-sqlite3_stmt *SqliteDatabase::prepared(std::string_view sql, const Values &values)
+sqlite3_stmt *SqliteDatabase::prepared(std::string_view sql)
 {
     auto found = statements.find(sql);
     if (found == statements.end()) {
@@ -92,12 +92,16 @@ sqlite3_stmt *SqliteDatabase::prepared(std::string_view sql, const Values &value
             fail(std::string("cannot prepare ") + std::string(sql));
         found = statements.emplace(std::string(sql), Statement(statement)).first;
     }
-    sqlite3_stmt *statement = found->second.get();
+    return found->second.get();
+}
+
+void SqliteDatabase::bind(sqlite3_stmt *statement, const Value *values, size_t count)
+{
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    // Texts are bound without a copy: the statement runs to its end inside execute() or
-    // query(), while the caller's values live, and is reset before it returns.
-    for (size_t i = 0; i < values.size(); ++i) {
+    // Texts are bound without a copy: the statement runs to its end while the caller's
+    // values live, and is reset before the call that bound them returns.
+    for (size_t i = 0; i < count; ++i) {
         const int index = int(i) + 1;
         const int status =
             std::holds_alternative<std::int64_t>(values[i])
@@ -107,23 +111,48 @@ sqlite3_stmt *SqliteDatabase::prepared(std::string_view sql, const Values &value
         if (status != SQLITE_OK)
             fail("cannot bind a value");
     }
-    return statement;
 }
 
-std::int64_t SqliteDatabase::execute(std::string_view sql, const Values &values)
+void SqliteDatabase::step(sqlite3_stmt *statement, std::string_view sql)
 {
-    sqlite3_stmt *statement = prepared(sql, values);
     int status;
     while ((status = sqlite3_step(statement)) == SQLITE_ROW) {}
     sqlite3_reset(statement);
     if (status != SQLITE_DONE)
         fail(std::string(sql));
+}
+
+std::int64_t SqliteDatabase::execute(std::string_view sql, const Values &values)
+{
+    sqlite3_stmt *statement = prepared(sql);
+    bind(statement, values.data(), values.size());
+    step(statement, sql);
     return sqlite3_changes64(db);
+}
+
+void SqliteDatabase::insertRows(std::string_view table, const std::vector<std::string_view> &columns,
+                                const Values &values)
+{
+    // One row per statement: a statement of many rows keeps a journal of its own, which
+    // spills into a temporary file (made and deleted at each commit) past 64 KiB.
+    std::string sql = "INSERT INTO " + std::string(table) + " (";
+    std::string placeholders;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        sql += (i ? ", " : "") + std::string(columns[i]);
+        placeholders += (i ? ", $" : "$") + std::to_string(i + 1);
+    }
+    sql += ") VALUES (" + placeholders + ")";
+    sqlite3_stmt *statement = prepared(sql);
+    for (size_t first = 0; first + columns.size() <= values.size(); first += columns.size()) {
+        bind(statement, values.data() + first, columns.size());
+        step(statement, sql);
+    }
 }
 
 void SqliteDatabase::query(std::string_view sql, const Values &values, const std::function<void(const Row &)> &row)
 {
-    sqlite3_stmt *statement = prepared(sql, values);
+    sqlite3_stmt *statement = prepared(sql);
+    bind(statement, values.data(), values.size());
     const SqliteRow current(statement);
     int status;
     while ((status = sqlite3_step(statement)) == SQLITE_ROW)

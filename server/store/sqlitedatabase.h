@@ -27,6 +27,8 @@ public:
     Engine engine() const override { return Engine::Sqlite; }
     std::int64_t execute(std::string_view sql, const Values &values) override;
     void query(std::string_view sql, const Values &values, const std::function<void(const Row &)> &row) override;
+    void insertRows(std::string_view table, const std::vector<std::string_view> &columns,
+                    const Values &values) override;
     void beginWrite() override;
     void setDeadline(std::chrono::steady_clock::time_point until) override { deadline = until; }
 
@@ -37,7 +39,9 @@ private:
     };
     using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
-    sqlite3_stmt *prepared(std::string_view sql, const Values &values);
+    sqlite3_stmt *prepared(std::string_view sql);
+    void bind(sqlite3_stmt *statement, const Value *values, size_t count);
+    void step(sqlite3_stmt *statement, std::string_view sql);
     [[noreturn]] void fail(std::string_view what) const;
     static int waitWhileBusy(void *self, int attempts);
     static int afterCommit(void *self, sqlite3 *db, const char *name, int logPages);

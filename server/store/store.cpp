@@ -157,22 +157,6 @@ std::int64_t Store::offersVersion()
 
 void Store::insertReports(const std::vector<Report> &reports, bool createProducts)
 {
-    // One statement takes up to a group of rows, which saves a PostgreSQL server most round
-    // trips; the texts for every group size are made once, so each is prepared once.
-    constexpr size_t largestGroup = 50;
-    static const std::vector<std::string> inserts = [] {
-        std::vector<std::string> texts(largestGroup + 1);
-        std::string values;
-        for (size_t rows = 1; rows <= largestGroup; ++rows) {
-            const size_t i = rows - 1;
-            values += i ? ", " : "";
-            values += "($" + std::to_string(3 * i + 1) + ", $" + std::to_string(3 * i + 2) + ", $"
-                      + std::to_string(3 * i + 3) + ")";
-            texts[rows] = "INSERT INTO reports (product, received_at, data) VALUES " + values;
-        }
-        return texts;
-    }();
-
     std::vector<Month> made;
     inWriteTransaction(*db, [&] {
         if (createProducts) {
@@ -186,17 +170,11 @@ void Store::insertReports(const std::vector<Report> &reports, bool createProduct
         }
         if (engine() == Database::Engine::Postgres)
             makePartitionsFor(reports, made);
-        // SQLite takes one row per statement: a statement of many rows keeps a journal of its
-        // own, which spills into a temporary file (made and deleted at each commit) past 64 KiB.
-        const size_t group = engine() == Database::Engine::Sqlite ? 1 : largestGroup;
         Database::Values values;
-        for (size_t next = 0; next < reports.size(); next += group) {
-            const size_t rows = std::min(group, reports.size() - next);
-            values.clear();
-            for (size_t i = next; i < next + rows; ++i)
-                values.insert(values.end(), {reports[i].product, reports[i].receivedAt, reports[i].json});
-            db->execute(inserts[rows], values);
-        }
+        values.reserve(3 * reports.size());
+        for (const Report &report : reports)
+            values.insert(values.end(), {report.product, report.receivedAt, report.json});
+        db->insertRows("reports", {"product", "received_at", "data"}, values);
     });
     // A partition made in a transaction that rolled back is gone with it.
     months.insert(months.end(), made.begin(), made.end());

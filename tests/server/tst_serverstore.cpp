@@ -143,6 +143,10 @@ private Q_SLOTS:
         const std::string awkward = "{\"text\":\"quote \\\" backslash \\\\ \u00fcn\u00efc\u00f6d\u00e9 \u65e5\u672c\"}";
         store->insertReports({{"p", 3000, R"({"n":3})"}, {"p", 1000, awkward}, {"p", 2000, R"({"n":2})"}}, false);
         QCOMPARE(reportTexts(*store, "p"), (std::vector<std::string>{awkward, R"({"n":2})", R"({"n":3})"}));
+        // Characters that separate a bulk load's fields and rows arrive as they were.
+        const std::string separators = "tab\t newline\n return\r backslash-n \\n end\\";
+        store->insertReports({{"s", 5000, separators}, {"s", 5001, "{}"}}, true);
+        QCOMPARE(reportTexts(*store, "s"), (std::vector<std::string>{separators, "{}"}));
 
         std::vector<std::int64_t> times;
         store->forEachReport("p", [&](std::int64_t time, std::string_view) { times.push_back(time); });
