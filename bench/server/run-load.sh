@@ -91,11 +91,17 @@ free_port() {
 server_threads=$threads
 on_server=""
 on_client=""
+on_postgres=""
 placement="not pinned: too few processors"
 if (( $(nproc) >= 2 * threads + 1 )) && command -v taskset >/dev/null; then
     on_server="taskset -c 0-$threads"
     on_client="taskset -c $(( threads + 1 ))-$(( 2 * threads ))"
     placement="server on processors 0-$threads, wrk on $(( threads + 1 ))-$(( 2 * threads ))"
+    # PostgreSQL gets processors of its own, the same for the server's run and the floor's.
+    if (( $(nproc) >= 3 * threads + 1 )); then
+        on_postgres="taskset -c $(( 2 * threads + 1 ))-$(( 3 * threads ))"
+        placement="$placement, PostgreSQL on $(( 2 * threads + 1 ))-$(( 3 * threads ))"
+    fi
 fi
 echo "$(nproc) processors; wrk: $threads threads, ${duration} s per run; server: $server_threads I/O threads" \
      "(and its writer); $placement"
@@ -164,12 +170,22 @@ start_postgres() {
     mkdir "$work/pg"
     chown postgres: "$work/pg" 2>/dev/null || true
     as_postgres "$pgbin/initdb" -D "$work/pg" --auth=trust --username=postgres --encoding=UTF8 >/dev/null
-    as_postgres "$pgbin/pg_ctl" -D "$work/pg" -l "$work/pg/server.log" -w \
+    as_postgres $on_postgres "$pgbin/pg_ctl" -D "$work/pg" -l "$work/pg/server.log" -w \
         -o "-p $pg_port -k $work/pg -c listen_addresses=127.0.0.1 -c max_connections=200" start >/dev/null
     pg_url="postgresql://postgres@127.0.0.1:$pg_port"
 }
 
 psql_on() { psql -X -q -v ON_ERROR_STOP=1 -d "$1" "${@:2}"; }
+
+# Where the schema keeps PostgreSQL's reports in monthly partitions, makes those for the
+# days from FIRST to LAST (milliseconds), as the server does for what it inserts.
+prepare_partitions() {
+    local engine=$1 first=$2 last=$3
+    [[ $engine == postgresql ]] || return 0
+    [[ $(psql_on "$database" -At -c "SELECT relkind FROM pg_class WHERE relname = 'reports'") == p ]] || return 0
+    psql_on "$database" -c "SELECT mirelo_report_partition(day)
+        FROM generate_series($first::bigint, $last::bigint, 86400000::bigint) AS day" >/dev/null
+}
 
 if wants ingestion; then
     echo
@@ -190,7 +206,7 @@ if wants ingestion; then
             stop_server
             line=$(grep -o 'stored [0-9]* reports in [0-9]* commits' "$work/$engine-$connections.log" || true)
             if [[ -n "$line" ]]; then
-                read -r _ stored _ _ _ commits _ <<<"$line"
+                read -r _ stored _ _ commits _ <<<"$line"
                 batch=$(( (stored + commits / 2) / commits ))
             else
                 batch=$(( connections / 2 ))
@@ -198,6 +214,7 @@ if wants ingestion; then
             fi
             fresh_database "$engine"
             "$server" product add "$product" --database "$database" >/dev/null
+            prepare_partitions "$engine" "$(( $(date +%s) * 1000 ))" "$(( ($(date +%s) + 86400) * 1000 ))"
             floor_line=$($on_server "$floor" "$served" "$database" "${batch%\?}" "$duration" | grep '^FLOOR ')
             eval "${floor_line#FLOOR }"
             floor_rps=$(( rows * 1000000 / duration_us ))
@@ -213,15 +230,12 @@ if wants purge; then
     echo
     echo "PostgreSQL ingestion at 100 connections beside a purge of $purge_rows old reports"
     fresh_database postgresql
-    start_server "$database" purge
+    start_server "$database" purge-server
     # The old reports are a year and more old, spread over twelve months, in whatever
     # partitions the server's schema keeps them.
     old_start=$(( ($(date +%s) - 730 * 86400) * 1000 ))
     step=$(( 365 * 86400 * 1000 / purge_rows ))
-    if [[ $(psql_on "$database" -At -c "SELECT relkind FROM pg_class WHERE relname = 'reports'") == p ]]; then
-        psql_on "$database" -c "SELECT mirelo_report_partition(m) FROM generate_series($old_start::bigint,
-            $old_start::bigint + 366::bigint * 86400000, 86400000::bigint * 28) m" >/dev/null
-    fi
+    prepare_partitions postgresql "$old_start" $(( old_start + 366 * 86400000 ))
     prepared_at=$(date +%s)
     psql_on "$database" -c "INSERT INTO reports (product, received_at, data)
         SELECT '$product', $old_start + g * $step, '{\"old\": true}' FROM generate_series(1::bigint, $purge_rows) g"
@@ -262,11 +276,13 @@ if wants stall; then
     unset MIRELO_LOAD_PAD
     eval "${line#RESULT }"
     rss=$(peak_rss_mib "$server_pid")
+    rss_now=$(awk '/^VmRSS:/ { printf "%.0f", $2 / 1024 }' "/proc/$server_pid/status")
     kill -CONT $stalled
     stalled=""
     stop_server
     echo "  answers: $requests ($non2xx of them 503 or other errors), $socket_errors socket errors or time-outs;" \
-         "p99 $(ms "$p99_us") ms; server's peak memory $rss MiB"
+         "p99 $(ms "$p99_us") ms;"
+    echo "  server's memory: peak $rss MiB (the request bodies being read count here), $rss_now MiB at the end"
     echo "  log: $(grep -c 'cannot store reports' "$work/stall.log") 'cannot store reports' lines," \
          "$(grep -c 'storing reports again' "$work/stall.log") summaries"
 fi

@@ -6,6 +6,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <memory>
@@ -36,6 +37,31 @@ private:
     const PGresult *result;
     int row;
 };
+
+// Appends \a text as a field of COPY's text format, the plain runs at once: this runs
+// over every byte of every report on the writer's thread.
+void appendCopyText(std::string &data, std::string_view text)
+{
+    static const std::array<bool, 256> special = [] {
+        std::array<bool, 256> table{};
+        for (const unsigned char c : {'\\', '\t', '\n', '\r'})
+            table[c] = true;
+        return table;
+    }();
+    size_t start = 0;
+    while (true) {
+        size_t end = start;
+        while (end < text.size() && !special[static_cast<unsigned char>(text[end])])
+            ++end;
+        data.append(text.data() + start, end - start);
+        if (end == text.size())
+            return;
+        const char c = text[end];
+        data += '\\';
+        data += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\';
+        start = end + 1;
+    }
+}
 
 bool succeeded(const PGresult *result)
 {
@@ -238,28 +264,10 @@ void PostgresDatabase::insertRows(std::string_view table, const std::vector<std:
         size += std::holds_alternative<std::string_view>(value) ? std::get<std::string_view>(value).size() + 1 : 21;
     data.reserve(size + size / 16);
     for (size_t i = 0; i < values.size(); ++i) {
-        if (std::holds_alternative<std::int64_t>(values[i])) {
+        if (std::holds_alternative<std::int64_t>(values[i]))
             data += std::to_string(std::get<std::int64_t>(values[i]));
-        } else {
-            for (const char c : std::get<std::string_view>(values[i])) {
-                switch (c) {
-                case '\\':
-                    data += "\\\\";
-                    break;
-                case '\t':
-                    data += "\\t";
-                    break;
-                case '\n':
-                    data += "\\n";
-                    break;
-                case '\r':
-                    data += "\\r";
-                    break;
-                default:
-                    data += c;
-                }
-            }
-        }
+        else
+            appendCopyText(data, std::get<std::string_view>(values[i]));
         data += (i + 1) % columns.size() == 0 ? '\n' : '\t';
     }
 

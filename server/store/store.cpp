@@ -226,9 +226,10 @@ std::int64_t Store::purgeReportsBefore(std::int64_t time)
     std::int64_t deleted;
     do {
         deleted = inWriteTransaction(*db, [&] {
-            return db->execute("DELETE FROM reports WHERE id IN (SELECT id FROM reports WHERE received_at < $1"
-                               " ORDER BY received_at LIMIT $2)",
-                               {time, slice});
+            return db->execute(
+                "DELETE FROM reports WHERE received_at < $1 AND id IN (SELECT id FROM reports WHERE received_at < $1"
+                " ORDER BY received_at LIMIT $2)",
+                {time, slice});
         });
         removed += deleted;
     } while (deleted == slice);
