@@ -8,9 +8,9 @@
 #              the store alone (bench_ingestfloor) inserts the same rows in transactions of
 #              the server's mean batch size: the durable floor of that store in the same run.
 #              Goal: at least 0.8 of the floor at 100 and 1,000 connections, p99 < 50 ms at 100.
-#   purge      On PostgreSQL with --purge-rows old reports (4,000,000 by default), the p99 of
-#              ingestion at 100 connections without and with `mirelo-server purge` deleting
-#              them meanwhile. Goal: within 2x.
+#   purge      On PostgreSQL with --purge-rows old reports (4,000,000 of --purge-row-bytes,
+#              1,000, by default), the p99 of ingestion at 100 connections without and with
+#              `mirelo-server purge` deleting them meanwhile. Goal: within 2x.
 #   stall      On PostgreSQL with its processes stopped (SIGSTOP), 1,000 connections post
 #              1 MB reports for --duration seconds: the answers they got and the server's
 #              peak memory.
@@ -19,7 +19,8 @@
 # runs on THREADS+1 processors (one more for its writer) and wrk on THREADS others.
 #
 # Usage: bench/server/run-load.sh [--server PATH] [--floor PATH] [--build-dir DIR]
-#            [--duration SECONDS] [--threads N] [--purge-rows N] [ingestion] [purge] [stall]
+#            [--duration SECONDS] [--threads N] [--purge-rows N] [--purge-row-bytes N]
+#            [ingestion] [purge] [stall]
 # Without --server, mirelo-server and bench_ingestfloor are built in Release mode in
 # --build-dir (by default ~/.cache/mirelo/build-bench, outside the sources).
 set -euo pipefail
@@ -31,6 +32,7 @@ floor=""
 build_dir="${XDG_CACHE_HOME:-$HOME/.cache}/mirelo/build-bench"
 duration=10
 purge_rows=4000000
+purge_row_bytes=1000
 threads=$(( $(nproc) / 3 < 1 ? 1 : $(nproc) / 3 > 4 ? 4 : $(nproc) / 3 ))
 parts=()
 while (( $# )); do
@@ -41,6 +43,7 @@ while (( $# )); do
         --duration) duration="$2"; shift 2 ;;
         --threads) threads="$2"; shift 2 ;;
         --purge-rows) purge_rows="$2"; shift 2 ;;
+        --purge-row-bytes) purge_row_bytes="$2"; shift 2 ;;
         ingestion|purge|stall) parts+=("$1"); shift ;;
         -h|--help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "Unknown option $1; try --help." >&2; exit 2 ;;
@@ -238,9 +241,11 @@ if wants purge; then
     prepare_partitions postgresql "$old_start" $(( old_start + 366 * 86400000 ))
     prepared_at=$(date +%s)
     psql_on "$database" -c "INSERT INTO reports (product, received_at, data)
-        SELECT '$product', $old_start + g * $step, '{\"old\": true}' FROM generate_series(1::bigint, $purge_rows) g"
-    psql_on "$database" -c "VACUUM ANALYZE reports"
-    echo "  (prepared $purge_rows old reports in $(( $(date +%s) - prepared_at )) s)"
+        SELECT '$product', $old_start + g * $step, '{\"old\": \"' || repeat('x', $purge_row_bytes) || '\"}'
+        FROM generate_series(1::bigint, $purge_rows) g"
+    # Written out before the measurements, which its checkpoint would otherwise disturb.
+    psql_on "$database" -c "VACUUM ANALYZE reports" -c "CHECKPOINT"
+    echo "  (prepared $purge_rows old reports of $purge_row_bytes bytes in $(( $(date +%s) - prepared_at )) s)"
     load "http://127.0.0.1:$server_port/receiver/submit/$product" 100
     quiet_p99=$(ms "$p99_us")
     quiet_rps=$rps
