@@ -177,10 +177,16 @@ PostgresDatabase::Result PostgresDatabase::attempt(std::string_view sql, const V
         connect();
     // Statements without values (transaction control, the schema, polls) take the simple
     // protocol: ROLLBACK must work in a failed transaction, where nothing can be prepared.
+    // A BEGIN still to be sent goes along in the same round trip.
     if (values.empty()) {
-        if (!PQsendQuery(connection, std::string(sql).c_str()))
+        if (!PQsendQuery(connection, ((beginPending ? "BEGIN; " : "") + std::string(sql)).c_str()))
             fail(sql);
-        return collect(sql);
+        return collectAfterBegin(sql);
+    }
+    if (beginPending) {
+        if (!PQsendQuery(connection, "BEGIN"))
+            fail("BEGIN");
+        collectAfterBegin("BEGIN");
     }
     auto found = statements.find(sql);
     if (found == statements.end()) {
@@ -248,6 +254,41 @@ PostgresDatabase::Result PostgresDatabase::collect(std::string_view sql)
     return result;
 }
 
+PostgresDatabase::Result PostgresDatabase::collectAfterBegin(std::string_view sql)
+{
+    try {
+        Result result = collect(sql);
+        beginPending = false;
+        return result;
+    } catch (const StoreError &) {
+        // The server read the BEGIN unless the connection died: then it is sent again.
+        if (connection && PQstatus(connection) == CONNECTION_OK)
+            beginPending = false;
+        throw;
+    }
+}
+
+void PostgresDatabase::startCopy(const std::string &sql)
+{
+    if (!connection || PQstatus(connection) == CONNECTION_BAD)
+        connect();
+    if (!PQsendQuery(connection, ((beginPending ? "BEGIN; " : "") + sql).c_str()))
+        fail(sql);
+    flush(sql);
+    while (true) {
+        Result next = nextResult(sql);
+        if (!next.result)
+            fail(sql);
+        beginPending = false;
+        if (PQresultStatus(next.result.get()) == PGRES_COPY_IN)
+            return;
+        if (!succeeded(next.result.get())) {
+            while (nextResult(sql).result) {}
+            check(next, sql);
+        }
+    }
+}
+
 void PostgresDatabase::insertRows(std::string_view table, const std::vector<std::string_view> &columns,
                                   const Values &values)
 {
@@ -271,19 +312,15 @@ void PostgresDatabase::insertRows(std::string_view table, const std::vector<std:
         data += (i + 1) % columns.size() == 0 ? '\n' : '\t';
     }
 
-    // The rows go in the transaction that is open: a lost connection has lost it already.
-    if (!connection || PQstatus(connection) != CONNECTION_OK)
-        throw StoreError("the connection to PostgreSQL was lost in a transaction");
-    if (!PQsendQuery(connection, sql.c_str()))
-        fail(sql);
-    flush(sql);
-    Result started = nextResult(sql);
-    if (!started.result || PQresultStatus(started.result.get()) != PGRES_COPY_IN) {
-        while (nextResult(sql).result) {}
-        if (!started.result)
-            fail(sql);
-        check(started, sql);
-        fail(sql);
+    // As for a statement (see run()): a connection found dead costs one more try while no
+    // transaction of ours is open on the server.
+    const bool outsideTransaction = beginPending;
+    try {
+        startCopy(sql);
+    } catch (const StoreError &) {
+        if (!outsideTransaction || !connection || PQstatus(connection) != CONNECTION_BAD)
+            throw;
+        startCopy(sql);
     }
     constexpr size_t chunk = 1 << 20;
     for (size_t sent = 0; sent < data.size();) {
@@ -330,5 +367,6 @@ void PostgresDatabase::query(std::string_view sql, const Values &values, const s
 
 void PostgresDatabase::beginWrite()
 {
-    execute("BEGIN", {});
+    // Sent with the transaction's first statement, which saves a round trip per transaction.
+    beginPending = true;
 }

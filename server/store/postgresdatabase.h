@@ -40,6 +40,10 @@ private:
     //! Sends what libpq holds and collects the statement's results.
     Result collect(std::string_view sql);
     void flush(std::string_view sql);
+    //! collect(), for a statement that may have taken a pending BEGIN along.
+    Result collectAfterBegin(std::string_view sql);
+    //! Sends \a sql, a COPY FROM STDIN (with a pending BEGIN), and waits until the server takes the rows.
+    void startCopy(const std::string &sql);
     //! The next result, or none when the statement's results are all read.
     Result nextResult(std::string_view sql);
     //! Waits for the socket to be ready for \a events, at most until the deadline.
@@ -51,6 +55,7 @@ private:
     const std::string url;
     pg_conn *connection = nullptr;
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    bool beginPending = false; //!< beginWrite() was called, and no statement has taken the BEGIN yet
     // Statement text -> name of its server-side prepared statement.
     std::map<std::string, std::string, std::less<>> statements;
 };
