@@ -3,8 +3,6 @@
 
 #include "sqlitedatabase.h"
 
-#include "sqlitecheckpointer.h"
-
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -17,11 +15,6 @@ namespace {
 
 // Another process (a management command, a second server) may hold the write lock for a moment.
 constexpr std::chrono::seconds busyPatience(10);
-// Log pages at which a commit asks for a checkpoint in the background (SQLite's own
-// default for the one it runs in the committing thread), and at which the committing
-// thread copies the rest itself, for a log that a writer without pauses keeps growing.
-constexpr int backgroundCheckpointPages = 1000;
-constexpr int foregroundCheckpointPages = 4000;
 
 class SqliteRow : public Row
 {
@@ -47,7 +40,6 @@ void SqliteDatabase::StatementDeleter::operator()(sqlite3_stmt *statement) const
 }
 
 SqliteDatabase::SqliteDatabase(const std::string &path)
-    : path(path)
 {
     std::error_code ignored;
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -68,12 +60,10 @@ SqliteDatabase::SqliteDatabase(const std::string &path)
     // The default cache (2 MiB) holds too few pages of the growing tables for a commit of
     // many reports, which then reads pages back from the log.
     execute("PRAGMA cache_size=-16384", {});
-    sqlite3_wal_hook(db, &SqliteDatabase::afterCommit, this);
 }
 
 SqliteDatabase::~SqliteDatabase()
 {
-    checkpointer.reset();
     statements.clear();
     sqlite3_close(db);
 }
@@ -160,23 +150,6 @@ void SqliteDatabase::query(std::string_view sql, const Values &values, const std
     sqlite3_reset(statement);
     if (status != SQLITE_DONE)
         fail(std::string(sql));
-}
-
-int SqliteDatabase::afterCommit(void *self, sqlite3 *db, const char *, int logPages)
-{
-    auto *database = static_cast<SqliteDatabase *>(self);
-    if (logPages >= foregroundCheckpointPages) {
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    } else if (logPages >= backgroundCheckpointPages) {
-        try {
-            if (!database->checkpointer)
-                database->checkpointer = std::make_unique<SqliteCheckpointer>(database->path);
-            database->checkpointer->request();
-        } catch (const StoreError &) {
-            // Without a second connection the log grows to the foreground's bound.
-        }
-    }
-    return SQLITE_OK;
 }
 
 int SqliteDatabase::waitWhileBusy(void *self, int attempts)

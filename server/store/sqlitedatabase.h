@@ -14,8 +14,6 @@ struct sqlite3_stmt;
 
 namespace mirelo::server {
 
-class SqliteCheckpointer;
-
 //! A connection to an SQLite file in write-ahead-log mode, synchronous on every commit.
 class SqliteDatabase : public Database
 {
@@ -44,12 +42,8 @@ private:
     void step(sqlite3_stmt *statement, std::string_view sql);
     [[noreturn]] void fail(std::string_view what) const;
     static int waitWhileBusy(void *self, int attempts);
-    static int afterCommit(void *self, sqlite3 *db, const char *name, int logPages);
 
-    const std::string path;
     sqlite3 *db = nullptr;
-    //! Made when a commit first leaves the log long; runs the checkpoints of this connection's commits.
-    std::unique_ptr<SqliteCheckpointer> checkpointer;
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
     std::chrono::steady_clock::time_point busySince;
     // Statements are prepared once per connection; the ingestion path runs the same few.
