@@ -297,21 +297,6 @@ void PostgresDatabase::insertRows(std::string_view table, const std::vector<std:
         sql += (i ? ", " : "") + std::string(columns[i]);
     sql += ") FROM STDIN";
 
-    // COPY's text format: fields end in a tab, rows in a newline, and in a field these two,
-    // a carriage return and the backslash are escaped.
-    std::string data;
-    size_t size = 0;
-    for (const Value &value : values)
-        size += std::holds_alternative<std::string_view>(value) ? std::get<std::string_view>(value).size() + 1 : 21;
-    data.reserve(size + size / 16);
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (std::holds_alternative<std::int64_t>(values[i]))
-            data += std::to_string(std::get<std::int64_t>(values[i]));
-        else
-            appendCopyText(data, std::get<std::string_view>(values[i]));
-        data += (i + 1) % columns.size() == 0 ? '\n' : '\t';
-    }
-
     // As for a statement (see run()): a connection found dead costs one more try while no
     // transaction of ours is open on the server.
     const bool outsideTransaction = beginPending;
@@ -322,16 +307,33 @@ void PostgresDatabase::insertRows(std::string_view table, const std::vector<std:
             throw;
         startCopy(sql);
     }
-    constexpr size_t chunk = 1 << 20;
-    for (size_t sent = 0; sent < data.size();) {
-        const size_t length = std::min(chunk, data.size() - sent);
-        const int queued = PQputCopyData(connection, data.data() + sent, int(length));
+
+    // COPY's text format: fields end in a tab, rows in a newline, and in a field these two,
+    // a carriage return and the backslash are escaped. The rows go in pieces, so that the
+    // server stores the first while the next are written.
+    constexpr size_t piece = 256 * 1024;
+    std::string data;
+    data.reserve(piece + piece / 4);
+    const auto send = [&] {
+        int queued;
+        while ((queued = PQputCopyData(connection, data.data(), int(data.size()))) == 0)
+            flush(sql);
         if (queued < 0)
             fail(sql);
-        if (queued == 1)
-            sent += length;
         flush(sql);
+        data.clear();
+    };
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (std::holds_alternative<std::int64_t>(values[i]))
+            data += std::to_string(std::get<std::int64_t>(values[i]));
+        else
+            appendCopyText(data, std::get<std::string_view>(values[i]));
+        data += (i + 1) % columns.size() == 0 ? '\n' : '\t';
+        if (data.size() >= piece && (i + 1) % columns.size() == 0)
+            send();
     }
+    if (!data.empty())
+        send();
     int ended;
     while ((ended = PQputCopyEnd(connection, nullptr)) == 0)
         flush(sql);
