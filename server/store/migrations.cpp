@@ -58,8 +58,8 @@ const std::vector<Step> steps = {
      {
          "ALTER TABLE reports RENAME TO reports_unpartitioned",
          "ALTER TABLE reports_unpartitioned RENAME CONSTRAINT reports_pkey TO reports_unpartitioned_pkey",
-         "DROP INDEX reports_by_product_and_time",
-         "DROP INDEX reports_by_time",
+         "DROP INDEX IF EXISTS reports_by_product_and_time",
+         "DROP INDEX IF EXISTS reports_by_time",
          "ALTER SEQUENCE reports_id_seq OWNED BY NONE",
          "CREATE TABLE reports (id BIGINT NOT NULL DEFAULT nextval('reports_id_seq'), product TEXT NOT NULL,"
          " received_at BIGINT NOT NULL, data TEXT NOT NULL, PRIMARY KEY (id, received_at))"
