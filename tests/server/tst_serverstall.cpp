@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
+#include "httpclient.h"
 #include "postgrescluster.h"
 #include "serverfixtures.h"
 #include "testenvironment.h"
@@ -18,6 +19,17 @@ using namespace mirelo::server;
 namespace {
 
 constexpr int patience = 30000;
+
+//! The value of one series (name with its labels) on the server's metrics page.
+double metric(const InProcessServer &server, const QByteArray &series)
+{
+    const HttpAnswer answer = request(server.metricsPort(), "GET", "/metrics");
+    for (const QByteArray &line : answer.body.split('\n')) {
+        if (line.startsWith(series + ' '))
+            return line.mid(series.size() + 1).toDouble();
+    }
+    return -1;
+}
 
 struct Answer
 {
@@ -169,6 +181,7 @@ private Q_SLOTS:
         options.writerQueueReports = size_t(queueReports);
         options.writerQueueBytes = size_t(queueBytes);
         options.commitDeadline = std::chrono::minutes(10);
+        options.metricsAddress = "127.0.0.1";
         InProcessServer server(options);
 
         Stall stall(engine, options.databaseUrl, *postgres);
@@ -182,6 +195,11 @@ private Q_SLOTS:
         QCOMPARE(posts.count(200), accepted);
         QCOMPARE(posts.count(503), refused);
         QCOMPARE(server.store().reportCount("org.example.app"), accepted);
+        QCOMPARE(metric(server, R"(mirelo_http_refusals_total{reason="writer_queue_full"})"), double(refused));
+        QCOMPARE(metric(server, R"(mirelo_http_refusals_total{reason="commit_deadline"})"), 0.0);
+        QCOMPARE(metric(server, "mirelo_reports_stored_total"), double(accepted));
+        QCOMPARE(metric(server, "mirelo_writer_queue_reports"), 0.0);
+        QCOMPARE(metric(server, "mirelo_writer_queue_bytes"), 0.0);
     }
 
     /* A report whose commit does not come within the deadline is answered 503 and not
@@ -203,6 +221,7 @@ private Q_SLOTS:
         ServerOptions options;
         options.databaseUrl = freshUrl(engine);
         options.commitDeadline = std::chrono::seconds(1);
+        options.metricsAddress = "127.0.0.1";
         const CapturedLog log;
         InProcessServer server(options);
         {
@@ -225,6 +244,9 @@ private Q_SLOTS:
         }
         QCOMPARE(stored, 1);
         QCOMPARE(server.store().reportCount("org.example.app"), 1);
+        QVERIFY(metric(server, R"(mirelo_http_refusals_total{reason="commit_deadline"})") >= 2 * wave);
+        QCOMPARE(metric(server, R"(mirelo_http_refusals_total{reason="writer_queue_full"})"), 0.0);
+        QCOMPARE(metric(server, "mirelo_reports_stored_total"), 1.0);
 
         const QStringList lines = log.lines();
         QCOMPARE(lines.filter(QStringLiteral("cannot store reports")).size(), 1);
