@@ -203,6 +203,11 @@ private Q_SLOTS:
 
         QCOMPARE(store->purgeReportsBefore(before), removed);
         QCOMPARE(store->reportCount("p"), std::int64_t(reports.size()) - removed);
+        // The dashboard's daily counts follow, whether whole months went or slices of rows.
+        std::int64_t counted = 0;
+        for (const auto &day : store->productCounts("p", {}).reportsPerDay)
+            counted += day.second;
+        QCOMPARE(counted, store->reportCount("p"));
         std::vector<std::int64_t> times;
         store->forEachReport("p", [&](std::int64_t time, std::string_view) { times.push_back(time); });
         QVERIFY(std::all_of(times.begin(), times.end(), [&](std::int64_t time) { return time >= before; }));
