@@ -14,8 +14,8 @@ namespace {
 constexpr std::array<unsigned, 15> statuses{200, 204, 301, 307, 400, 401, 403, 404, 405, 408, 413, 431, 500, 501, 503};
 
 constexpr std::array<std::string_view, refusalCount> refusalNames{
-    "malformed",      "header_too_large", "body_too_large", "transfer_coding", "pending_bytes",
-    "connection_cap", "evicted",          "header_timeout", "request_timeout",
+    "malformed", "header_too_large", "body_too_large",  "transfer_coding",   "pending_bytes",   "connection_cap",
+    "evicted",   "header_timeout",   "request_timeout", "writer_queue_full", "commit_deadline",
 };
 
 std::size_t statusIndex(unsigned status)
@@ -76,14 +76,15 @@ void Metrics::countRequest(Route route, unsigned status)
     requests[std::size_t(route)][statusIndex(status)].fetch_add(1, std::memory_order_relaxed);
 }
 
-void Metrics::countRefusal(Refusal reason)
+void Metrics::countRefusal(Refusal reason, std::size_t count)
 {
-    refusals[std::size_t(reason)].fetch_add(1, std::memory_order_relaxed);
+    refusals[std::size_t(reason)].fetch_add(count, std::memory_order_relaxed);
 }
 
 void Metrics::countCommit(std::size_t reports, std::chrono::steady_clock::duration took, bool stored)
 {
-    (stored ? reportsStored : failedCommits).fetch_add(stored ? reports : 1, std::memory_order_relaxed);
+    if (!stored)
+        failedCommits.fetch_add(1, std::memory_order_relaxed);
     batchSizes.observe(double(reports));
     commitSeconds.observe(std::chrono::duration<double>(took).count());
 }
@@ -103,7 +104,7 @@ std::string Metrics::page(const Gauges &gauges) const
         }
     }
     describe(page, "mirelo_http_refusals_total", "counter",
-             "Clients turned away or cut off by the HTTP layer's bounds, by reason.");
+             "Clients turned away or cut off by the server's bounds, by reason.");
     for (std::size_t reason = 0; reason < refusalCount; ++reason)
         sample(page, "mirelo_http_refusals_total", "reason=\"" + std::string(refusalNames[reason]) + "\"",
                double(refusals[reason].load(std::memory_order_relaxed)));
@@ -119,7 +120,7 @@ std::string Metrics::page(const Gauges &gauges) const
     sample(page, "mirelo_http_pending_request_bytes_limit", {}, double(gauges.pendingBytesLimit));
 
     describe(page, "mirelo_reports_stored_total", "counter", "Reports committed to the store.");
-    sample(page, "mirelo_reports_stored_total", {}, double(reportsStored.load(std::memory_order_relaxed)));
+    sample(page, "mirelo_reports_stored_total", {}, double(gauges.reportsStored));
     describe(page, "mirelo_commit_failures_total", "counter", "Commits of a batch of reports that failed.");
     sample(page, "mirelo_commit_failures_total", {}, double(failedCommits.load(std::memory_order_relaxed)));
     histogram(page, "mirelo_commit_batch_size", "Reports per commit.", batchSizes);

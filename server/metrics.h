@@ -15,7 +15,7 @@
 
 namespace mirelo::server {
 
-//! Why the HTTP layer turned a client away.
+//! Why the server turned a client away.
 enum class Refusal {
     Malformed,
     HeaderTooLarge,
@@ -26,8 +26,10 @@ enum class Refusal {
     Evicted, //!< closed at the cap to let a newer connection in
     HeaderTimeout,
     RequestTimeout,
+    WriterQueueFull, //!< the reports waiting for their commit were at their bound
+    CommitDeadline, //!< a report was not committed within its deadline
 };
-inline constexpr std::size_t refusalCount = std::size_t(Refusal::RequestTimeout) + 1;
+inline constexpr std::size_t refusalCount = std::size_t(Refusal::CommitDeadline) + 1;
 
 /*! What the server has done, for GET /metrics in Prometheus' text format. Counters are
  *  atomics that the I/O and writer threads bump without locking; the gauges are read
@@ -44,12 +46,13 @@ public:
         std::size_t pendingBytesLimit = 0;
         std::size_t writerQueueReports = 0;
         std::size_t writerQueueBytes = 0;
+        std::uint64_t reportsStored = 0;
     };
 
     Metrics();
 
     void countRequest(Route route, unsigned status);
-    void countRefusal(Refusal reason);
+    void countRefusal(Refusal reason, std::size_t count = 1);
     void countCommit(std::size_t reports, std::chrono::steady_clock::duration took, bool stored);
 
     std::string page(const Gauges &gauges) const;
@@ -59,7 +62,6 @@ private:
     static constexpr std::size_t statusSlots = 16;
     std::array<std::array<std::atomic<std::uint64_t>, statusSlots>, routeCount> requests{};
     std::array<std::atomic<std::uint64_t>, refusalCount> refusals{};
-    std::atomic<std::uint64_t> reportsStored{0};
     std::atomic<std::uint64_t> failedCommits{0};
     Histogram<10> batchSizes;
     Histogram<12> commitSeconds;

@@ -4,61 +4,108 @@
 #ifndef MIRELO_SERVER_REPORTWRITER_H
 #define MIRELO_SERVER_REPORTWRITER_H
 
+#include "outagelog.h"
 #include "store/store.h"
+#include "workerthread.h"
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace mirelo::server {
 
 /*! The one thread that stores reports. Reports that arrive while a commit runs wait and
  *  then share the next commit, so that many clients cost few synchronous disk writes.
- *  Each report's completion is called on the writer thread after its commit, with true,
- *  or with false when the commit failed.
+ *  The reports waiting (queued or in the commit that runs) are bounded in count and in
+ *  bytes, and each has a deadline for its commit: a report beyond the bounds, or whose
+ *  commit has not come by its deadline, is refused and not stored. Each report's
+ *  completion is called once, with true after its commit, or with false when it was
+ *  refused: on a thread of the writer's, or at once on the submitting thread when the
+ *  queue is full.
  */
-class ReportWriter
+class ReportWriter : private WorkerThread
 {
 public:
     using Done = std::function<void(bool stored)>;
-    //! Told on the writer thread of each commit: how many reports, how long it took, whether it succeeded.
-    using CommitObserver = std::function<void(size_t reports, std::chrono::steady_clock::duration took, bool stored)>;
+    //! Called on the writer thread after each commit, with its reports, its duration and whether it stored them.
+    using CommitObserver = std::function<void(std::size_t reports, std::chrono::nanoseconds duration, bool stored)>;
+    enum class Refusal {
+        QueueFull,
+        CommitDeadline, //!< the report's commit did not come, or did not end, within its deadline
+    };
+    //! Called for reports refused by the writer's bounds, on the submitting thread or the writer's.
+    using RefusalObserver = std::function<void(Refusal reason, std::size_t reports)>;
+    struct Limits
+    {
+        std::size_t reports = 10000;
+        std::size_t bytes = 64 * 1024 * 1024;
+        std::chrono::milliseconds commitDeadline{10000};
+    };
 
-    ReportWriter(std::unique_ptr<Store> store, bool createProducts, CommitObserver observer = {});
-    //! Stores what has been submitted, then joins the thread.
-    ~ReportWriter();
+    ReportWriter(std::unique_ptr<Store> store, bool createProducts, Limits limits, CommitObserver observer = {},
+                 RefusalObserver refusalObserver = {});
+    /*! Stores what has been submitted (each within its deadline), joins the thread and
+     *  logs how many reports it stored in how many commits.
+     */
+    ~ReportWriter() override;
 
     void submit(Report report, Done done);
 
-    //! The reports waiting for their commit, and their JSON's bytes; readable from any thread.
-    size_t queuedReports() const { return queueDepth.load(std::memory_order_relaxed); }
-    size_t queuedBytes() const { return queueBytes.load(std::memory_order_relaxed); }
+    //! The reports waiting for their commit, and their bytes.
+    std::size_t waitingReports() const;
+    std::size_t waitingBytes() const;
+    //! The reports stored since the start.
+    std::uint64_t storedReports() const;
 
 private:
+    using Clock = std::chrono::steady_clock;
     struct Pending
     {
         Report report;
         Done done;
+        Clock::time_point deadline;
+    };
+    using Batch = std::vector<Pending>;
+
+    // Calls the completions of each commit, while the writer goes on to the next one.
+    class Answers : private WorkerThread
+    {
+    public:
+        Answers();
+        ~Answers() override;
+        void post(std::vector<Done> dones, std::size_t firstStored);
+
+    private:
+        struct Commit
+        {
+            std::vector<Done> dones;
+            std::size_t firstStored; //!< the ones before it were refused
+        };
+        void run(std::unique_lock<std::mutex> &lock) override;
+        std::deque<Commit> commits;
     };
 
-    void run();
-    void write(std::vector<Pending> &batch);
+    void run(std::unique_lock<std::mutex> &lock) override;
+    //! Commits the reports of \a batch from \a first on; answers the store's complaint, empty on success.
+    std::string commit(Batch &batch, Batch::iterator first);
+    //! Releases the batch's place in the queue and answers its reports.
+    void settle(Batch &batch, std::size_t bytes, Batch::iterator committed, const std::string &failure);
 
     std::unique_ptr<Store> store;
     const bool createProducts;
+    const Limits limits;
     const CommitObserver observer;
-    std::atomic<size_t> queueDepth{0};
-    std::atomic<size_t> queueBytes{0};
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::vector<Pending> queue;
-    bool stopping = false;
-    std::thread thread;
+    const RefusalObserver refusalObserver;
+    std::deque<Pending> queue;
+    std::size_t waiting = 0;
+    std::size_t bytesWaiting = 0;
+    std::uint64_t stored = 0;
+    std::uint64_t commits = 0;
+    OutageLog outages{"cannot store reports", "storing reports again"};
+    Answers answers; //!< last: it is stopped after the writer, and answers all it was given
 };
 
 } // namespace mirelo::server

@@ -55,9 +55,17 @@ Server::Server(ServerOptions serverOptions)
     std::unique_ptr<Store> offerStore = Store::open(options.databaseUrl);
     databaseEngine = offerStore->engine();
     offers.refresh(*offerStore);
-    writer = std::make_unique<ReportWriter>(Store::open(options.databaseUrl), options.acceptAnyProduct,
-                                            [this](size_t reports, std::chrono::steady_clock::duration took,
-                                                   bool stored) { metrics.countCommit(reports, took, stored); });
+    writer = std::make_unique<ReportWriter>(
+        Store::open(options.databaseUrl), options.acceptAnyProduct,
+        ReportWriter::Limits{options.writerQueueReports, options.writerQueueBytes, options.commitDeadline},
+        [this](std::size_t reports, std::chrono::nanoseconds took, bool stored) {
+            metrics.countCommit(reports, took, stored);
+        },
+        [this](ReportWriter::Refusal reason, std::size_t reports) {
+            metrics.countRefusal(reason == ReportWriter::Refusal::QueueFull ? Refusal::WriterQueueFull
+                                                                            : Refusal::CommitDeadline,
+                                 reports);
+        });
     offerRefresher = std::make_unique<StoreThread>(std::move(offerStore), options.offersPollInterval,
                                                    [this](Store &store) { offers.refresh(store); });
     // PostgreSQL tells of every change at once; the polling stays for when it cannot.
@@ -131,8 +139,9 @@ std::string Server::metricsPage() const
     gauges.connectionLimit = limits.connectionLimit();
     gauges.pendingBytes = limits.pendingBytes();
     gauges.pendingBytesLimit = limits.pendingBytesLimit();
-    gauges.writerQueueReports = writer->queuedReports();
-    gauges.writerQueueBytes = writer->queuedBytes();
+    gauges.writerQueueReports = writer->waitingReports();
+    gauges.writerQueueBytes = writer->waitingBytes();
+    gauges.reportsStored = writer->storedReports();
     return metrics.page(gauges);
 }
 
@@ -190,6 +199,8 @@ void Server::stopWhenAnswered(std::shared_ptr<asio::steady_timer> timer, std::ch
 
 void Server::purgeIfDue(Store &store)
 {
+    // The next month's partition is made ahead, so that the writer does not wait for it.
+    store.prepareForReportsAt(currentTime() + 7 * dayMSecs);
     if (options.retentionDays <= 0)
         return;
     const auto now = std::chrono::steady_clock::now();

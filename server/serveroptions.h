@@ -37,6 +37,11 @@ struct ServerOptions
     //! When set, GET /metrics is served at this address and port, without the token, and not on the public one.
     std::string metricsAddress;
     unsigned short metricsPort = 0;
+    //! Reports waiting for their commit, at most, by count and by bytes; one more is answered 503.
+    std::size_t writerQueueReports = 10000;
+    std::size_t writerQueueBytes = 64 * 1024 * 1024;
+    //! A report not committed within this time of its arrival is answered 503 and not stored.
+    std::chrono::milliseconds commitDeadline{10000};
 };
 
 } // namespace mirelo::server

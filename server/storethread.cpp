@@ -3,10 +3,7 @@
 
 #include "storethread.h"
 
-#include "log.h"
 #include "store/store.h"
-
-#include <string>
 
 using namespace mirelo::server;
 
@@ -14,17 +11,13 @@ StoreThread::StoreThread(std::unique_ptr<Store> store, std::chrono::milliseconds
     : store(std::move(store))
     , interval(interval)
     , periodic(std::move(periodic))
-    , thread([this] { run(); })
-{}
+{
+    start();
+}
 
 StoreThread::~StoreThread()
 {
-    {
-        const std::lock_guard lock(mutex);
-        stopping = true;
-    }
-    wake.notify_one();
-    thread.join();
+    stop();
 }
 
 void StoreThread::post(Job job)
@@ -36,28 +29,17 @@ void StoreThread::post(Job job)
     wake.notify_one();
 }
 
-void StoreThread::run()
+void StoreThread::run(std::unique_lock<std::mutex> &lock)
 {
     auto due = std::chrono::steady_clock::now() + interval;
-    std::unique_lock lock(mutex);
     while (true) {
         wake.wait_until(lock, due, [this] { return stopping || !jobs.empty(); });
         if (stopping)
-            break;
+            return;
         // A steady stream of jobs must not hold the periodic task back.
         if (std::chrono::steady_clock::now() >= due) {
             lock.unlock();
-            try {
-                periodic(*store);
-                if (!lastError.empty())
-                    logLine("database: reachable again");
-                lastError.clear();
-            } catch (const StoreError &error) {
-                // A database that stays away is reported once, not at every period.
-                if (lastError != error.what())
-                    logLine(std::string("database: ") + error.what());
-                lastError = error.what();
-            }
+            runPeriodic();
             due = std::chrono::steady_clock::now() + interval;
             lock.lock();
             continue;
@@ -67,5 +49,16 @@ void StoreThread::run()
         lock.unlock();
         job(*store);
         lock.lock();
+    }
+}
+
+void StoreThread::runPeriodic()
+{
+    try {
+        periodic(*store);
+        outages.recovered();
+    } catch (const StoreError &error) {
+        // A database that stays away is reported once, not at every period.
+        outages.failed(error.what());
     }
 }

@@ -4,14 +4,13 @@
 #ifndef MIRELO_SERVER_STORETHREAD_H
 #define MIRELO_SERVER_STORETHREAD_H
 
+#include "outagelog.h"
+#include "workerthread.h"
+
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <string>
-#include <thread>
 
 namespace mirelo::server {
 
@@ -20,29 +19,26 @@ class Store;
 /*! A thread with a store connection of its own that runs posted jobs in order, and a
  *  periodic task between them. Keeps slow reads away from the threads that answer requests.
  */
-class StoreThread
+class StoreThread : private WorkerThread
 {
 public:
     using Job = std::function<void(Store &)>;
 
     StoreThread(std::unique_ptr<Store> store, std::chrono::milliseconds interval, Job periodic);
     //! Finishes the job that runs, drops the others and joins the thread.
-    ~StoreThread();
+    ~StoreThread() override;
 
     void post(Job job);
 
 private:
-    void run();
+    void run(std::unique_lock<std::mutex> &lock) override;
+    void runPeriodic();
 
     std::unique_ptr<Store> store;
     const std::chrono::milliseconds interval;
     const Job periodic;
-    std::mutex mutex;
-    std::condition_variable wake;
     std::deque<Job> jobs;
-    bool stopping = false;
-    std::string lastError; //!< of the periodic task, touched by the thread only
-    std::thread thread;
+    OutageLog outages{"database", "database: reachable again"}; //!< of the periodic task
 };
 
 } // namespace mirelo::server

@@ -1,9 +1,9 @@
 -- SPDX-FileCopyrightText: 2026 The Mirelo developers
 -- SPDX-License-Identifier: MIT
 
--- wrk script: POSTs one report of 50 data sources, as an application would send it (or,
--- with MIRELO_LOAD_GET set, GETs the URL), and prints the run's figures on one line for
--- run-load.sh.
+-- wrk script: POSTs one report of 50 data sources, as an application would send it, and
+-- prints the run's figures on one line for run-load.sh. MIRELO_LOAD_PAD=N adds a member of
+-- N bytes to the report (for large reports).
 
 local function object(fields)
   local parts = {}
@@ -30,20 +30,19 @@ for i = #sources + 1, 50 do
     object({ { "Inbox", "0.5" }, { "Drafts", "0.25" }, { "Sent", "0.25" } }) }
 end
 
--- The baselines (an empty route, nginx) are measured with a plain GET when asked to.
-if os.getenv("MIRELO_LOAD_GET") then
-  wrk.method = "GET"
-else
-  wrk.method = "POST"
-  wrk.body = object(sources)
-  wrk.headers["Content-Type"] = "application/json"
+local pad = tonumber(os.getenv("MIRELO_LOAD_PAD") or "0")
+if pad > 0 then
+  sources[#sources + 1] = { "pad", object({ { "value", '"' .. string.rep("x", pad) .. '"' } }) }
 end
+wrk.method = "POST"
+wrk.body = object(sources)
+wrk.headers["Content-Type"] = "application/json"
 wrk.headers["User-Agent"] = "Vantora/6.3.0"
 
 function done(summary, latency, requests)
   local errors = summary.errors
   io.write(string.format(
-    "RESULT requests=%d duration_us=%d p99_us=%d non2xx=%d socket_errors=%d body_bytes=%d\n",
-    summary.requests, summary.duration, latency:percentile(99), errors.status,
+    "RESULT requests=%d duration_us=%d p50_us=%d p99_us=%d non2xx=%d socket_errors=%d body_bytes=%d\n",
+    summary.requests, summary.duration, latency:percentile(50), latency:percentile(99), errors.status,
     errors.connect + errors.read + errors.write + errors.timeout, #(wrk.body or "")))
 end

@@ -1,59 +1,77 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The Mirelo developers
 # SPDX-License-Identifier: MIT
-# Load benchmark of mirelo-server on loopback. In one run it measures, with wrk posting a
-# report of 50 data sources:
-#   - nginx answering 204 from its configuration (the machine's baseline),
-#   - mirelo-server's empty route, GET /health answering 204 (what its HTTP stack alone can do),
-#     and the report posted for an unknown product (read, refused, not stored),
-#   - report ingestion into SQLite and into a throwaway PostgreSQL,
-# and prints reports per second, p99 latency, the ratios and the server's peak memory.
-# The server's I/O threads, nginx's workers and wrk's threads are the same number (--threads,
-# by default a third of the processors and at most four). Where there are processors
-# enough, the server and nginx run on the same THREADS+1 processors (one more for the
-# server's writer) and wrk on THREADS others, so that neither side starves the other.
+# Load benchmark of mirelo-server on loopback, in three parts (all by default):
+#   ingestion  For each store (SQLite, and PostgreSQL in a throwaway cluster with fsync on)
+#              and 10, 100 and 1,000 connections, wrk posts a report of 50 data sources;
+#              printed are reports per second, p50/p99 and the server's peak memory. Then
+#              the store alone (bench_ingestfloor) inserts the same rows in transactions of
+#              the server's mean batch size: the durable floor of that store in the same run.
+#              Goal: at least 0.8 of the floor at 100 and 1,000 connections, p99 < 50 ms at 100.
+#   purge      On PostgreSQL with --purge-rows old reports (4,000,000 of --purge-row-bytes,
+#              1,000, by default), the p99 of ingestion at 100 connections without and with
+#              `mirelo-server purge` deleting them meanwhile. Goal: within 2x.
+#   stall      On PostgreSQL with its processes stopped (SIGSTOP), 1,000 connections post
+#              1 MB reports for --duration seconds: the answers they got and the server's
+#              peak memory.
+# The server's I/O threads and wrk's threads are the same number (--threads, by default a
+# third of the processors and at most four). Where there are processors enough, the server
+# runs on THREADS+1 processors (one more for its writer) and wrk on THREADS others.
 #
-# Usage: bench/server/run-load.sh [--server PATH] [--duration SECONDS] [--connections N] [--threads N]
-# Without --server, mirelo-server is built in Release mode in build-bench/.
+# Usage: bench/server/run-load.sh [--server PATH] [--floor PATH] [--build-dir DIR]
+#            [--duration SECONDS] [--threads N] [--purge-rows N] [--purge-row-bytes N]
+#            [ingestion] [purge] [stall]
+# Without --server, mirelo-server and bench_ingestfloor are built in Release mode in
+# --build-dir (by default ~/.cache/mirelo/build-bench, outside the sources).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 here="$root/bench/server"
 
 server=""
+floor=""
+build_dir="${XDG_CACHE_HOME:-$HOME/.cache}/mirelo/build-bench"
 duration=10
-connections=100
+purge_rows=4000000
+purge_row_bytes=1000
 threads=$(( $(nproc) / 3 < 1 ? 1 : $(nproc) / 3 > 4 ? 4 : $(nproc) / 3 ))
+parts=()
 while (( $# )); do
     case "$1" in
         --server) server="$2"; shift 2 ;;
+        --floor) floor="$2"; shift 2 ;;
+        --build-dir) build_dir="$2"; shift 2 ;;
         --duration) duration="$2"; shift 2 ;;
-        --connections) connections="$2"; shift 2 ;;
         --threads) threads="$2"; shift 2 ;;
-        -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --purge-rows) purge_rows="$2"; shift 2 ;;
+        --purge-row-bytes) purge_row_bytes="$2"; shift 2 ;;
+        ingestion|purge|stall) parts+=("$1"); shift ;;
+        -h|--help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "Unknown option $1; try --help." >&2; exit 2 ;;
     esac
 done
+(( ${#parts[@]} )) || parts=(ingestion purge stall)
 (( duration > 0 && duration <= 120 )) || { echo "--duration must be 1..120 seconds." >&2; exit 2; }
 (( threads > 0 && threads <= 64 )) || { echo "--threads must be 1..64." >&2; exit 2; }
+(( purge_rows > 0 && purge_rows <= 20000000 )) || { echo "--purge-rows must be 1..20000000." >&2; exit 2; }
+wants() { [[ " ${parts[*]} " == *" $1 "* ]]; }
 
-for tool in wrk nginx; do
-    command -v "$tool" >/dev/null || PATH="$PATH:/usr/sbin"
-    command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-dependencies.sh --tests" >&2; exit 1; }
-done
+command -v wrk >/dev/null || { echo "wrk is missing: run scripts/install-dependencies.sh --tests" >&2; exit 1; }
 pgbin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 [[ -x "$pgbin/initdb" ]] || { echo "PostgreSQL is missing: run scripts/install-dependencies.sh --tests" >&2; exit 1; }
 
-if [[ -z "$server" ]]; then
-    cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIRELO_BUILD_TESTS=OFF \
-          -DMIRELO_BUILD_EXAMPLES=OFF >/dev/null
-    cmake --build "$root/build-bench" --target mirelo-server >/dev/null
-    server="$root/build-bench/server/mirelo-server"
+if [[ -z "$server" || -z "$floor" ]]; then
+    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIRELO_BUILD_TESTS=OFF \
+          -DMIRELO_BUILD_EXAMPLES=OFF -DMIRELO_BUILD_BENCHMARKS=ON >/dev/null
+    cmake --build "$build_dir" --target mirelo-server bench_ingestfloor >/dev/null
+    server=${server:-"$build_dir/server/mirelo-server"}
+    floor=${floor:-"$build_dir/bench/server/bench_ingestfloor"}
 fi
 
 work=$(mktemp -d /tmp/mirelo-load.XXXXXX)
 chmod 755 "$work"
 started=()
 cleanup() {
+    [[ -z "${stalled:-}" ]] || kill -CONT $stalled 2>/dev/null || true
     for pid in "${started[@]}"; do
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
@@ -73,31 +91,36 @@ free_port() {
     python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
-wait_for_port() {
-    local port=$1 pid=$2
-    for _ in $(seq 100); do
-        kill -0 "$pid" 2>/dev/null || { echo "The process on port $port ended early." >&2; return 1; }
-        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
-        sleep 0.1
-    done
-    echo "Nothing answers on port $port." >&2
-    return 1
-}
+server_threads=$threads
+on_server=""
+on_client=""
+on_postgres=""
+placement="not pinned: too few processors"
+if (( $(nproc) >= 2 * threads + 1 )) && command -v taskset >/dev/null; then
+    on_server="taskset -c 0-$threads"
+    on_client="taskset -c $(( threads + 1 ))-$(( 2 * threads ))"
+    placement="server on processors 0-$threads, wrk on $(( threads + 1 ))-$(( 2 * threads ))"
+    # PostgreSQL gets processors of its own, the same for the server's run and the floor's.
+    if (( $(nproc) >= 3 * threads + 1 )); then
+        on_postgres="taskset -c $(( 2 * threads + 1 ))-$(( 3 * threads ))"
+        placement="$placement, PostgreSQL on $(( 2 * threads + 1 ))-$(( 3 * threads ))"
+    fi
+fi
+echo "$(nproc) processors; wrk: $threads threads, ${duration} s per run; server: $server_threads I/O threads" \
+     "(and its writer); $placement"
 
-# Runs wrk against a URL (with GET when the second argument is "get", otherwise posting the
-# report) and leaves its RESULT line's fields in the variables of that name.
+# Runs wrk posting the report with CONNECTIONS to URL and leaves its RESULT line's fields in
+# the variables of that name.
 load() {
-    local url=$1 line
-    if [[ "${2:-}" == get ]]; then export MIRELO_LOAD_GET=1; else unset MIRELO_LOAD_GET; fi
-    line=$($on_client wrk --threads "$threads" --connections "$connections" --duration "${duration}s" --timeout 5s \
-               --script "$here/report.lua" "$url" | grep '^RESULT ')
+    local url=$1 connections=$2 seconds=${3:-$duration} line
+    line=$($on_client wrk --threads "$threads" --connections "$connections" --duration "${seconds}s" \
+               --timeout 15s --script "$here/report.lua" "$url" | grep '^RESULT ')
     eval "${line#RESULT }"
     rps=$(( requests * 1000000 / duration_us ))
 }
 
-peak_rss_mib() {
-    awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"
-}
+ms() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'; }
+peak_rss_mib() { awk '/^VmHWM:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"; }
 
 token="$work/token"
 head -c 32 /dev/urandom | base64 | tr -d '/+=' > "$token"
@@ -130,113 +153,141 @@ stop_server() {
     wait "$server_pid" 2>/dev/null || true
 }
 
-stored_reports() {
-    "$server" export "$product" --database "$1" | wc -l
-}
-
-declare -A figures
-# Records the last run's figures; with "refusals-expected" answers of 4xx do not count as failures.
-record() {
-    local name=$1
-    [[ "${2:-}" != refusals-expected ]] || non2xx=0
-    if (( non2xx || socket_errors )); then
-        echo "$name: $non2xx error answers and $socket_errors socket errors; see $work" >&2
-        trap - EXIT
-        exit 1
+databases=0
+pg_url=""
+# A fresh database of the engine, its URL in $database.
+fresh_database() {
+    databases=$(( databases + 1 ))
+    if [[ $1 == sqlite ]]; then
+        database="sqlite://$work/reports-$databases.db"
+    else
+        start_postgres
+        as_postgres "$pgbin/createdb" -h 127.0.0.1 -p "$pg_port" -U postgres "mirelo$databases"
+        database="postgresql://postgres@127.0.0.1:$pg_port/mirelo$databases"
     fi
-    figures[$name.rps]=$rps
-    figures[$name.p99]=$(awk -v us="$p99_us" 'BEGIN { printf "%.2f", us / 1000 }')
-    printf '  %-22s %9d reports/s   p99 %7s ms\n' "$name" "$rps" "${figures[$name.p99]}"
 }
 
-server_threads=$threads
-on_server=""
-on_client=""
-placement="not pinned: too few processors"
-if (( $(nproc) >= 2 * threads + 1 )) && command -v taskset >/dev/null; then
-    on_server="taskset -c 0-$threads"
-    on_client="taskset -c $(( threads + 1 ))-$(( 2 * threads ))"
-    placement="server and nginx on processors 0-$threads, wrk on $(( threads + 1 ))-$(( 2 * threads ))"
+start_postgres() {
+    [[ -z "$pg_url" ]] || return 0
+    pg_port=$(free_port)
+    mkdir "$work/pg"
+    chown postgres: "$work/pg" 2>/dev/null || true
+    as_postgres "$pgbin/initdb" -D "$work/pg" --auth=trust --username=postgres --encoding=UTF8 >/dev/null
+    as_postgres $on_postgres "$pgbin/pg_ctl" -D "$work/pg" -l "$work/pg/server.log" -w \
+        -o "-p $pg_port -k $work/pg -c listen_addresses=127.0.0.1 -c max_connections=200" start >/dev/null
+    pg_url="postgresql://postgres@127.0.0.1:$pg_port"
+}
+
+psql_on() { psql -X -q -v ON_ERROR_STOP=1 -d "$1" "${@:2}"; }
+
+# Where the schema keeps PostgreSQL's reports in monthly partitions, makes those for the
+# days from FIRST to LAST (milliseconds), as the server does for what it inserts.
+prepare_partitions() {
+    local engine=$1 first=$2 last=$3
+    [[ $engine == postgresql ]] || return 0
+    [[ $(psql_on "$database" -At -c "SELECT relkind FROM pg_class WHERE relname = 'reports'") == p ]] || return 0
+    psql_on "$database" -c "SELECT mirelo_report_partition(day)
+        FROM generate_series($first::bigint, $last::bigint, 86400000::bigint) AS day" >/dev/null
+}
+
+if wants ingestion; then
+    echo
+    echo "Ingestion against the store's durable floor (same rows, same batch size, same run)"
+    printf '  %-10s %6s %10s %8s %8s %8s %7s %10s %6s\n' store conns reports/s "p50 ms" "p99 ms" "peak MiB" batch \
+        "floor/s" ratio
+    for engine in sqlite postgresql; do
+        for connections in 10 100 1000; do
+            fresh_database "$engine"
+            served=$database
+            start_server "$served" "$engine-$connections"
+            load "http://127.0.0.1:$server_port/receiver/submit/$product" "$connections"
+            if (( non2xx || socket_errors )); then
+                echo "$engine, $connections connections: $non2xx error answers, $socket_errors socket errors" >&2
+                exit 1
+            fi
+            rss=$(peak_rss_mib "$server_pid")
+            stop_server
+            line=$(grep -o 'stored [0-9]* reports in [0-9]* commits' "$work/$engine-$connections.log" || true)
+            if [[ -n "$line" ]]; then
+                read -r _ stored _ _ commits _ <<<"$line"
+                batch=$(( (stored + commits / 2) / commits ))
+            else
+                batch=$(( connections / 2 ))
+                batch="$batch?"
+            fi
+            fresh_database "$engine"
+            "$server" product add "$product" --database "$database" >/dev/null
+            prepare_partitions "$engine" "$(( $(date +%s) * 1000 ))" "$(( ($(date +%s) + 86400) * 1000 ))"
+            floor_line=$($on_server "$floor" "$served" "$database" "${batch%\?}" "$duration" | grep '^FLOOR ')
+            eval "${floor_line#FLOOR }"
+            floor_rps=$(( rows * 1000000 / duration_us ))
+            ratio=$(awk -v a="$rps" -v b="$floor_rps" 'BEGIN { printf "%.2f", a / b }')
+            printf '  %-10s %6d %10d %8s %8s %8s %7s %10d %6s\n' "$engine" "$connections" "$rps" "$(ms "$p50_us")" \
+                "$(ms "$p99_us")" "$rss" "$batch" "$floor_rps" "$ratio"
+        done
+    done
+    echo "  (each report is $body_bytes bytes of JSON; a batch with ? is a guess: the server did not log it)"
 fi
-echo "$(nproc) processors; wrk: $threads threads, $connections connections, ${duration} s per run;" \
-     "server: $server_threads I/O threads (and its writer); nginx: $server_threads workers; $placement"
 
-# nginx, answering 204 from its configuration.
-mkdir -p "$work/nginx/logs"
-nginx_port=$(free_port)
-cat >"$work/nginx/nginx.conf" <<EOF
-worker_processes $server_threads;
-daemon off;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/logs/error.log warn;
-events { worker_connections 4096; }
-http {
-    access_log off;
-    client_body_temp_path $work/nginx/body;
-    keepalive_requests 1000000;
-    server {
-        listen 127.0.0.1:$nginx_port;
-        location / { return 204; }
-    }
-}
-EOF
-$on_server nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/logs/error.log" &
-nginx_pid=$!
-started+=("$nginx_pid")
-wait_for_port "$nginx_port" "$nginx_pid"
-load "http://127.0.0.1:$nginx_port/health" get
-record "nginx 204"
-kill "$nginx_pid"; wait "$nginx_pid" 2>/dev/null || true
+if wants purge; then
+    echo
+    echo "PostgreSQL ingestion at 100 connections beside a purge of $purge_rows old reports"
+    fresh_database postgresql
+    start_server "$database" purge-server
+    # The old reports are a year and more old, spread over twelve months, in whatever
+    # partitions the server's schema keeps them.
+    old_start=$(( ($(date +%s) - 730 * 86400) * 1000 ))
+    step=$(( 365 * 86400 * 1000 / purge_rows ))
+    prepare_partitions postgresql "$old_start" $(( old_start + 366 * 86400000 ))
+    prepared_at=$(date +%s)
+    psql_on "$database" -c "INSERT INTO reports (product, received_at, data)
+        SELECT '$product', $old_start + g * $step, '{\"old\": \"' || repeat('x', $purge_row_bytes) || '\"}'
+        FROM generate_series(1::bigint, $purge_rows) g"
+    # Written out before the measurements, which its checkpoint would otherwise disturb.
+    psql_on "$database" -c "VACUUM ANALYZE reports" -c "CHECKPOINT"
+    echo "  (prepared $purge_rows old reports of $purge_row_bytes bytes in $(( $(date +%s) - prepared_at )) s)"
+    load "http://127.0.0.1:$server_port/receiver/submit/$product" 100
+    quiet_p99=$(ms "$p99_us")
+    quiet_rps=$rps
+    # The purge starts a second into the load, which lasts longer than the purge takes.
+    (
+        sleep 1
+        purge_started=$(date +%s%N)
+        "$server" purge --older-than 300 --database "$database"
+        echo "in $(( ($(date +%s%N) - purge_started) / 1000000 )) ms"
+    ) >"$work/purge.log" 2>&1 &
+    purge_pid=$!
+    load "http://127.0.0.1:$server_port/receiver/submit/$product" 100 $(( duration * 3 ))
+    wait "$purge_pid"
+    stop_server
+    printf '  without purge: %7d reports/s, p99 %8s ms\n' "$quiet_rps" "$quiet_p99"
+    printf '  with purge:    %7d reports/s, p99 %8s ms (purge: %s)\n' "$rps" "$(ms "$p99_us")" \
+        "$(tr '\n' ' ' <"$work/purge.log")"
+    awk -v a="$(ms "$p99_us")" -v b="$quiet_p99" \
+        'BEGIN { r = a / b; printf "  ratio %.2f (goal <= 2: %s)\n", r, r <= 2 ? "met" : "MISSED" }'
+fi
 
-# SQLite: the empty route first, then ingestion, on the same server process.
-sqlite="sqlite://$work/reports.db"
-start_server "$sqlite" sqlite
-load "http://127.0.0.1:$server_port/health" get
-record "empty route"
-# The same report posted for a product the server does not know: read and refused (404),
-# nothing parsed or stored. The gap to the empty route is the cost of the request body.
-load "http://127.0.0.1:$server_port/receiver/submit/org.example.unknown"
-record "report refused (404)" refusals-expected
-load "http://127.0.0.1:$server_port/receiver/submit/$product"
-acknowledged=$requests
-record "SQLite ingestion"
-echo "  (each report is $body_bytes bytes of JSON)"
-sqlite_rss=$(peak_rss_mib "$server_pid")
-stop_server
-sqlite_stored=$(stored_reports "$sqlite")
-
-# PostgreSQL, in a temporary cluster of its own.
-pg_port=$(free_port)
-mkdir "$work/pg"
-chown postgres: "$work/pg" 2>/dev/null || true
-as_postgres "$pgbin/initdb" -D "$work/pg" --auth=trust --username=postgres --encoding=UTF8 >/dev/null
-as_postgres "$pgbin/pg_ctl" -D "$work/pg" -l "$work/pg/server.log" -w \
-    -o "-p $pg_port -k $work/pg -c listen_addresses=127.0.0.1 -c max_connections=200" start >/dev/null
-as_postgres "$pgbin/createdb" -h 127.0.0.1 -p "$pg_port" -U postgres mirelo
-postgres="postgresql://postgres@127.0.0.1:$pg_port/mirelo"
-start_server "$postgres" postgres
-load "http://127.0.0.1:$server_port/receiver/submit/$product"
-postgres_acknowledged=$requests
-record "PostgreSQL ingestion"
-postgres_rss=$(peak_rss_mib "$server_pid")
-stop_server
-postgres_stored=$(stored_reports "$postgres")
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-verdict() { awk -v r="$1" -v g="$2" 'BEGIN { print (r >= g) ? "met" : "MISSED" }'; }
-sqlite_ratio=$(ratio "${figures[SQLite ingestion.rps]}" "${figures[empty route.rps]}")
-postgres_ratio=$(ratio "${figures[PostgreSQL ingestion.rps]}" "${figures[empty route.rps]}")
-stack_ratio=$(ratio "${figures[empty route.rps]}" "${figures[nginx 204.rps]}")
-echo
-echo "Ratios"
-echo "  SQLite ingestion / empty route:     $sqlite_ratio (goal >= 0.5: $(verdict "$sqlite_ratio" 0.5))"
-echo "  PostgreSQL ingestion / empty route: $postgres_ratio"
-echo "  SQLite ingestion / report refused:  $(ratio "${figures[SQLite ingestion.rps]}" "${figures[report refused (404).rps]}")"
-echo "  empty route / nginx 204:            $stack_ratio (goal >= 0.8: $(verdict "$stack_ratio" 0.8))"
-echo
-echo "Peak memory (VmHWM) of the server under $connections connections"
-echo "  SQLite:     $sqlite_rss MiB (goal < 100: $(awk -v m="$sqlite_rss" 'BEGIN { print (m < 100) ? "met" : "MISSED" }'))"
-echo "  PostgreSQL: $postgres_rss MiB (goal < 100: $(awk -v m="$postgres_rss" 'BEGIN { print (m < 100) ? "met" : "MISSED" }'))"
-echo
-echo "Stored reports (at least the answers wrk counted): SQLite $sqlite_stored ($acknowledged answered)," \
-     "PostgreSQL $postgres_stored ($postgres_acknowledged answered)"
+if wants stall; then
+    echo
+    echo "A stalled PostgreSQL (every process stopped): 1,000 connections posting 1 MB reports for $duration s"
+    fresh_database postgresql
+    start_server "$database" stall
+    stalled=$(cat "/proc/$(head -n 1 "$work/pg/postmaster.pid")/task/"*/children 2>/dev/null | tr '\n' ' ')
+    stalled="$(head -n 1 "$work/pg/postmaster.pid") $stalled"
+    kill -STOP $stalled
+    export MIRELO_LOAD_PAD=1000000
+    line=$($on_client wrk --threads "$threads" --connections 1000 --duration "${duration}s" --timeout 15s \
+               --script "$here/report.lua" "http://127.0.0.1:$server_port/receiver/submit/$product" | grep '^RESULT ')
+    unset MIRELO_LOAD_PAD
+    eval "${line#RESULT }"
+    rss=$(peak_rss_mib "$server_pid")
+    rss_now=$(awk '/^VmRSS:/ { printf "%.0f", $2 / 1024 }' "/proc/$server_pid/status")
+    kill -CONT $stalled
+    stalled=""
+    stop_server
+    echo "  answers: $requests ($non2xx of them 503 or other errors), $socket_errors socket errors or time-outs;" \
+         "p99 $(ms "$p99_us") ms;"
+    echo "  server's memory: peak $rss MiB (the request bodies being read count here), $rss_now MiB at the end"
+    echo "  log: $(grep -c 'cannot store reports' "$work/stall.log") 'cannot store reports' lines," \
+         "$(grep -c 'storing reports again' "$work/stall.log") summaries"
+fi

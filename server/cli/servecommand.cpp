@@ -48,6 +48,12 @@ const std::string help =
                 "                         past it requests get 503 with Retry-After\n"
                 "  --header-timeout S     seconds a request's header section may take (default 5)\n"
                 "  --request-timeout S    seconds a whole request may take (default 10)\n"
+                "  --writer-queue-reports N\n"
+                "                         reports waiting for their commit at most (default 10000)\n"
+                "  --writer-queue-bytes N their bytes at most (default 64M; suffixes K, M, G);\n"
+                "                         past either bound reports get 503 with Retry-After\n"
+                "  --commit-timeout S     seconds a report may wait for its commit before it gets\n"
+                "                         503 and is not stored (default 10)\n"
                 "  --metrics-listen ADDRESS:PORT\n"
                 "                         serve GET /metrics (Prometheus' text format) there without\n"
                 "                         the token, instead of behind it on --listen\n"
@@ -136,6 +142,9 @@ int mirelo::server::serveCommand(const std::vector<std::string> &words)
                                       {"max-pending-bytes", true},
                                       {"header-timeout", true},
                                       {"request-timeout", true},
+                                      {"writer-queue-reports", true},
+                                      {"writer-queue-bytes", true},
+                                      {"commit-timeout", true},
                                       {"metrics-listen", true},
                                       {"log-level", true},
                                       {"log-format", true}});
@@ -167,6 +176,12 @@ int mirelo::server::serveCommand(const std::vector<std::string> &words)
         options.headerTimeout = std::chrono::seconds(*seconds);
     if (const auto seconds = arguments.number("request-timeout", 1))
         options.readTimeout = std::chrono::seconds(*seconds);
+    if (const auto reports = arguments.number("writer-queue-reports", 1))
+        options.writerQueueReports = std::size_t(*reports);
+    if (const auto bytes = arguments.value("writer-queue-bytes"))
+        options.writerQueueBytes = parseBytes("writer-queue-bytes", *bytes);
+    if (const auto seconds = arguments.number("commit-timeout", 1))
+        options.commitDeadline = std::chrono::seconds(*seconds);
     const auto level = logLevelNamed(arguments.value("log-level").value_or("notice"));
     if (!level)
         throw UsageError("--log-level is one of error, warning, notice, info and debug");

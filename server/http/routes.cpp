@@ -33,6 +33,8 @@ namespace {
 
 constexpr std::string_view submitPath = "/receiver/submit/";
 constexpr std::string_view productsPath = "/api/products";
+// What a client refused for a full queue or a stalled store is asked to wait before it sends again.
+constexpr std::chrono::seconds storeRetryAfter{10};
 
 std::string decoded(std::string_view text)
 {
@@ -143,10 +145,7 @@ void Routes::handleOnceLookedUp(Request &&request, const std::string &product, R
         if (found == OfferCache::Lookup::Unknown)
             return respond(
                 errorResponse(http::status::not_found, "unknown product", request.version(), request.keep_alive()));
-        Response answer = errorResponse(http::status::service_unavailable, "the product cannot be looked up now",
-                                        request.version(), request.keep_alive());
-        answer.set(http::field::retry_after, "1");
-        respond(std::move(answer));
+        respond(busyResponse("the product cannot be looked up now", std::chrono::seconds(1), request.version()));
     });
 }
 
@@ -183,7 +182,7 @@ void Routes::report(Request &&request, const std::string &product, Respond &resp
     writer.submit(std::move(received), [this, product, version, keepAlive, respond = std::move(respond)](bool stored) {
         if (!stored)
             return respond(
-                errorResponse(http::status::service_unavailable, "the report could not be stored", version, keepAlive));
+                busyResponse("the report could not be stored now: send it again later", storeRetryAfter, version));
         respond(jsonResponse(offers.current()->answerFor(product), version, keepAlive));
     });
 }

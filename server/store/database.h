@@ -4,6 +4,7 @@
 #ifndef MIRELO_SERVER_DATABASE_H
 #define MIRELO_SERVER_DATABASE_H
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -53,8 +54,18 @@ public:
      *  held whole; \a row must not run statements of its own on this connection. Throws StoreError.
      */
     virtual void query(std::string_view sql, const Values &values, const std::function<void(const Row &)> &row) = 0;
+    /*! Inserts rows into \a table, the fastest way the engine has: \a values holds them
+     *  one after the other, a value for each of \a columns. Throws StoreError.
+     */
+    virtual void insertRows(std::string_view table, const std::vector<std::string_view> &columns,
+                            const Values &values) = 0;
     //! Starts a transaction that will write, waiting for other writers where the engine must.
     virtual void beginWrite() = 0;
+    /*! Statements that have not finished by \a deadline fail with StoreError (and a
+     *  transaction they were part of is not committed). time_point::max() waits as long
+     *  as the engine's own limits allow.
+     */
+    virtual void setDeadline(std::chrono::steady_clock::time_point deadline) = 0;
 };
 
 /*! Runs \a work in a write transaction and commits it; rolls back and rethrows when the

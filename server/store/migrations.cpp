@@ -16,25 +16,29 @@ namespace {
 struct Step
 {
     std::vector<const char *> statements;
-    //! Runs after the statements, for what SQL alone cannot do.
-    void (*fill)(Database &) = nullptr;
+    //! Run on PostgreSQL only, after the statements.
+    std::vector<const char *> postgresOnly;
+    //! Runs last, for what SQL alone cannot do.
+    void (*fill)(Database &);
 };
 
 // Each step takes the schema from the previous version to its own; steps are never
 // changed once released, only added. "{serial}" stands for an engine's row-id column.
 const std::vector<Step> steps = {
     {{
-        "CREATE TABLE products (id TEXT PRIMARY KEY)",
-        "CREATE TABLE surveys (uuid TEXT PRIMARY KEY, product TEXT NOT NULL, url TEXT NOT NULL,"
-        " target TEXT NOT NULL, active INTEGER NOT NULL, created_at BIGINT NOT NULL)",
-        "CREATE INDEX surveys_by_product ON surveys (product)",
-        "CREATE TABLE reports (id {serial}, product TEXT NOT NULL, received_at BIGINT NOT NULL, data TEXT NOT NULL)",
-        "CREATE INDEX reports_by_product_and_time ON reports (product, received_at)",
-        "CREATE INDEX reports_by_time ON reports (received_at)",
-        // Bumped with every change of products or surveys, so that servers notice it cheaply.
-        "CREATE TABLE offers_version (version BIGINT NOT NULL)",
-        "INSERT INTO offers_version (version) VALUES (1)",
-    }},
+         "CREATE TABLE products (id TEXT PRIMARY KEY)",
+         "CREATE TABLE surveys (uuid TEXT PRIMARY KEY, product TEXT NOT NULL, url TEXT NOT NULL,"
+         " target TEXT NOT NULL, active INTEGER NOT NULL, created_at BIGINT NOT NULL)",
+         "CREATE INDEX surveys_by_product ON surveys (product)",
+         "CREATE TABLE reports (id {serial}, product TEXT NOT NULL, received_at BIGINT NOT NULL, data TEXT NOT NULL)",
+         "CREATE INDEX reports_by_product_and_time ON reports (product, received_at)",
+         "CREATE INDEX reports_by_time ON reports (received_at)",
+         // Bumped with every change of products or surveys, so that servers notice it cheaply.
+         "CREATE TABLE offers_version (version BIGINT NOT NULL)",
+         "INSERT INTO offers_version (version) VALUES (1)",
+     },
+     {},
+     nullptr},
     // The dashboard's daily counts, kept with the reports (see rollups.h); the reports
     // stored so far are counted once here.
     {{
@@ -46,7 +50,49 @@ const std::vector<Step> steps = {
          "CREATE TABLE rollup_values (product TEXT NOT NULL, source TEXT NOT NULL, day BIGINT NOT NULL,"
          " value TEXT NOT NULL, reports BIGINT NOT NULL, PRIMARY KEY (product, source, day, value))",
      },
+     {},
      &fillRollupsFromReports},
+    // On PostgreSQL reports live in monthly partitions (of their arrival, in UTC), so that
+    // retention drops whole months instead of deleting their rows one by one.
+    {{},
+     {
+         "ALTER TABLE reports RENAME TO reports_unpartitioned",
+         "ALTER TABLE reports_unpartitioned RENAME CONSTRAINT reports_pkey TO reports_unpartitioned_pkey",
+         "DROP INDEX IF EXISTS reports_by_product_and_time",
+         "DROP INDEX IF EXISTS reports_by_time",
+         "ALTER SEQUENCE reports_id_seq OWNED BY NONE",
+         "CREATE TABLE reports (id BIGINT NOT NULL DEFAULT nextval('reports_id_seq'), product TEXT NOT NULL,"
+         " received_at BIGINT NOT NULL, data TEXT NOT NULL, PRIMARY KEY (id, received_at))"
+         " PARTITION BY RANGE (received_at)",
+         "ALTER SEQUENCE reports_id_seq OWNED BY reports.id",
+         "CREATE INDEX reports_by_product_and_time ON reports (product, received_at)",
+         "CREATE INDEX reports_by_time ON reports (received_at)",
+         // Makes the partition of the month that holds the time, unless it exists, and
+         // answers the month's bounds; a server that makes it at the same time wins.
+         "CREATE FUNCTION mirelo_report_partition(time_ms BIGINT, OUT low BIGINT, OUT high BIGINT)"
+         " LANGUAGE plpgsql AS $$"
+         " DECLARE"
+         "   first TIMESTAMP := date_trunc('month', to_timestamp(time_ms / 1000.0) AT TIME ZONE 'UTC');"
+         "   name TEXT := 'reports_' || to_char(first, 'YYYY_MM');"
+         " BEGIN"
+         "   low := (extract(epoch FROM first AT TIME ZONE 'UTC') * 1000)::BIGINT;"
+         "   high := (extract(epoch FROM (first + INTERVAL '1 month') AT TIME ZONE 'UTC') * 1000)::BIGINT;"
+         "   IF to_regclass(name) IS NULL THEN"
+         "     BEGIN"
+         "       EXECUTE format('CREATE TABLE %I PARTITION OF reports FOR VALUES FROM (%s) TO (%s)',"
+         "                      name, low, high);"
+         "     EXCEPTION WHEN duplicate_table OR unique_violation THEN"
+         "       NULL;"
+         "     END;"
+         "   END IF;"
+         " END $$",
+         "SELECT mirelo_report_partition(first) FROM (SELECT min(received_at) AS first FROM reports_unpartitioned"
+         " GROUP BY date_trunc('month', to_timestamp(received_at / 1000.0) AT TIME ZONE 'UTC')) AS months",
+         "INSERT INTO reports (id, product, received_at, data)"
+         " SELECT id, product, received_at, data FROM reports_unpartitioned",
+         "DROP TABLE reports_unpartitioned",
+     },
+     nullptr},
 };
 
 std::string forEngine(std::string sql, Database::Engine engine)
@@ -94,6 +140,10 @@ void mirelo::server::migrate(Database &db)
             const Step &step = steps[size_t(version)];
             for (const char *statement : step.statements)
                 db.execute(forEngine(statement, db.engine()));
+            if (db.engine() == Database::Engine::Postgres) {
+                for (const char *statement : step.postgresOnly)
+                    db.execute(statement);
+            }
             if (step.fill)
                 step.fill(db);
         }

@@ -5,8 +5,11 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
 #include <memory>
-
 #include <poll.h>
 
 using namespace mirelo::server;
@@ -59,26 +62,76 @@ private:
     int row;
 };
 
+// Appends \a text as a field of COPY's text format, the plain runs at once: this runs
+// over every byte of every report on the writer's thread.
+void appendCopyText(std::string &data, std::string_view text)
+{
+    static const std::array<bool, 256> special = [] {
+        std::array<bool, 256> table{};
+        for (const unsigned char c : {'\\', '\t', '\n', '\r'})
+            table[c] = true;
+        return table;
+    }();
+    size_t start = 0;
+    while (true) {
+        size_t end = start;
+        while (end < text.size() && !special[static_cast<unsigned char>(text[end])])
+            ++end;
+        data.append(text.data() + start, end - start);
+        if (end == text.size())
+            return;
+        const char c = text[end];
+        data += '\\';
+        data += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\';
+        start = end + 1;
+    }
+}
+
+bool succeeded(const PGresult *result)
+{
+    const ExecStatusType status = PQresultStatus(result);
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
 } // namespace
 
 PostgresDatabase::PostgresDatabase(const std::string &url)
+    : url(url)
 {
-    connection = PQconnectdb(url.c_str());
-    if (!connection)
-        throw StoreError("cannot connect to PostgreSQL: out of memory");
-    if (PQstatus(connection) != CONNECTION_OK) {
-        const std::string message = std::string("cannot connect to PostgreSQL: ") + PQerrorMessage(connection);
-        PQfinish(connection);
-        throw StoreError(message);
-    }
-    // Notices (such as "relation already exists, skipping") are no concern of the program's log.
-    PQsetNoticeProcessor(
-        connection, [](void *, const char *) {}, nullptr);
+    connect();
 }
 
 PostgresDatabase::~PostgresDatabase()
 {
     PQfinish(connection);
+}
+
+void PostgresDatabase::connect()
+{
+    PQfinish(connection);
+    statements.clear();
+    connection = PQconnectStart(url.c_str());
+    if (!connection)
+        throw StoreError("cannot connect to PostgreSQL: out of memory");
+    // As libpq asks: poll as though the first call had answered "writing".
+    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+    while (PQstatus(connection) != CONNECTION_BAD && polling != PGRES_POLLING_OK && polling != PGRES_POLLING_FAILED) {
+        await(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT);
+        polling = PQconnectPoll(connection);
+    }
+    if (PQstatus(connection) != CONNECTION_OK) {
+        std::string message = std::string("cannot connect to PostgreSQL: ") + PQerrorMessage(connection);
+        while (!message.empty() && message.back() == '\n')
+            message.pop_back();
+        PQfinish(connection);
+        connection = nullptr;
+        throw StoreError(message);
+    }
+    // Sending never blocks: a server that stops reading must not hold the thread past its deadline.
+    PQsetnonblocking(connection, 1);
+    // Notices (such as "relation already exists, skipping") are no concern of the program's log.
+    PQsetNoticeProcessor(
+        connection, [](void *, const char *) {}, nullptr);
 }
 
 void PostgresDatabase::fail(std::string_view what) const
@@ -91,17 +144,50 @@ void PostgresDatabase::fail(std::string_view what) const
     throw StoreError(message);
 }
 
+void PostgresDatabase::await(short events)
+{
+    const int socket = PQsocket(connection);
+    while (true) {
+        int timeout = -1;
+        if (deadline != std::chrono::steady_clock::time_point::max()) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0)
+                abandon();
+            timeout = int(std::min<long long>(left, INT_MAX));
+        }
+        pollfd descriptor{socket, events, 0};
+        const int ready = ::poll(&descriptor, 1, timeout);
+        if (ready > 0)
+            return;
+        if (ready == 0)
+            abandon();
+        if (errno != EINTR)
+            fail("cannot wait for PostgreSQL");
+    }
+}
+
+void PostgresDatabase::abandon()
+{
+    // Closing is what makes the server roll back: a COMMIT it has not read by now never comes.
+    PQfinish(connection);
+    connection = nullptr;
+    statements.clear();
+    throw StoreError("PostgreSQL did not answer in time");
+}
+
 PostgresDatabase::Result PostgresDatabase::run(std::string_view sql, const Values &values)
 {
     const bool outsideTransaction =
-        PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) == PQTRANS_IDLE;
+        connection && PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) == PQTRANS_IDLE;
     try {
         return attempt(sql, values);
     } catch (const StoreError &) {
         // A connection found dead (the server restarted since the last statement) costs
         // one more try for a statement that starts no work of its own: the store writes
-        // only in transactions, whose BEGIN is such a statement.
-        if (!outsideTransaction || PQstatus(connection) != CONNECTION_BAD)
+        // only in transactions, whose BEGIN is such a statement. One abandoned at the
+        // deadline gets none.
+        if (!outsideTransaction || !connection || PQstatus(connection) != CONNECTION_BAD)
             throw;
     }
     return attempt(sql, values);
@@ -109,25 +195,39 @@ PostgresDatabase::Result PostgresDatabase::run(std::string_view sql, const Value
 
 PostgresDatabase::Result PostgresDatabase::attempt(std::string_view sql, const Values &values)
 {
-    if (PQstatus(connection) == CONNECTION_BAD) {
-        // The server went away since the last statement, which failed for it (so no
-        // transaction is lost here): connect again. Prepared statements died with the session.
-        statements.clear();
-        PQreset(connection);
-    }
     // Statements without values (transaction control, the schema, polls) take the simple
     // protocol: ROLLBACK must work in a failed transaction, where nothing can be prepared.
+    // A BEGIN still to be sent goes along in the same round trip.
     if (values.empty()) {
-        Result result{{PQexec(connection, std::string(sql).c_str()), &PQclear}};
-        check(result, sql);
-        return result;
+        reconnectIfLost();
+        if (!PQsendQuery(connection, ((beginPending ? "BEGIN; " : "") + std::string(sql)).c_str()))
+            fail(sql);
+        return collectAfterBegin(sql);
+    }
+    sendPrepared(sql, values);
+    return collect(sql);
+}
+
+void PostgresDatabase::reconnectIfLost()
+{
+    // The server went away since the last statement, which failed for it (so no
+    // transaction is lost here): connect again. Prepared statements died with the session.
+    if (!connection || PQstatus(connection) == CONNECTION_BAD)
+        connect();
+}
+
+void PostgresDatabase::sendPrepared(std::string_view sql, const Values &values)
+{
+    reconnectIfLost();
+    if (beginPending) {
+        if (!PQsendQuery(connection, "BEGIN"))
+            fail("BEGIN");
+        collectAfterBegin("BEGIN");
     }
     const Parameters parameters(values);
-    Result result{{PQexecPrepared(connection, preparedName(sql).c_str(), int(values.size()), parameters.pointers.data(),
-                                  parameters.lengths.data(), nullptr, 0),
-                   &PQclear}};
-    check(result, sql);
-    return result;
+    if (!PQsendQueryPrepared(connection, preparedName(sql).c_str(), int(values.size()), parameters.pointers.data(),
+                             parameters.lengths.data(), nullptr, 0))
+        fail(sql);
 }
 
 const std::string &PostgresDatabase::preparedName(std::string_view sql)
@@ -135,20 +235,148 @@ const std::string &PostgresDatabase::preparedName(std::string_view sql)
     auto found = statements.find(sql);
     if (found == statements.end()) {
         const std::string name = "s" + std::to_string(statements.size());
-        Result prepared{{PQprepare(connection, name.c_str(), std::string(sql).c_str(), 0, nullptr), &PQclear}};
-        if (PQresultStatus(prepared.result.get()) != PGRES_COMMAND_OK)
+        if (!PQsendPrepare(connection, name.c_str(), std::string(sql).c_str(), 0, nullptr))
             fail(std::string("cannot prepare ") + std::string(sql));
+        collect(sql);
         found = statements.emplace(std::string(sql), name).first;
     }
     return found->second;
 }
 
+void PostgresDatabase::flush(std::string_view sql)
+{
+    int flushed;
+    while ((flushed = PQflush(connection)) == 1) {
+        // The server may answer (an error) before it has read everything.
+        await(POLLIN | POLLOUT);
+        if (!PQconsumeInput(connection))
+            fail(sql);
+    }
+    if (flushed < 0)
+        fail(sql);
+}
+
+PostgresDatabase::Result PostgresDatabase::nextResult(std::string_view sql)
+{
+    while (PQisBusy(connection)) {
+        await(POLLIN);
+        if (!PQconsumeInput(connection))
+            fail(sql);
+    }
+    return Result{{PQgetResult(connection), &PQclear}};
+}
+
+PostgresDatabase::Result PostgresDatabase::collect(std::string_view sql)
+{
+    flush(sql);
+    Result result;
+    while (true) {
+        Result next = nextResult(sql);
+        if (!next.result)
+            break;
+        // The first failure is the one to report.
+        if (!result.result || succeeded(result.result.get()))
+            result = std::move(next);
+    }
+    if (!result.result)
+        fail(sql);
+    check(result, sql);
+    return result;
+}
+
+PostgresDatabase::Result PostgresDatabase::collectAfterBegin(std::string_view sql)
+{
+    try {
+        Result result = collect(sql);
+        beginPending = false;
+        return result;
+    } catch (const StoreError &) {
+        // The server read the BEGIN unless the connection died: then it is sent again.
+        if (connection && PQstatus(connection) == CONNECTION_OK)
+            beginPending = false;
+        throw;
+    }
+}
+
+void PostgresDatabase::startCopy(const std::string &sql)
+{
+    if (!connection || PQstatus(connection) == CONNECTION_BAD)
+        connect();
+    if (!PQsendQuery(connection, ((beginPending ? "BEGIN; " : "") + sql).c_str()))
+        fail(sql);
+    flush(sql);
+    while (true) {
+        Result next = nextResult(sql);
+        if (!next.result)
+            fail(sql);
+        beginPending = false;
+        if (PQresultStatus(next.result.get()) == PGRES_COPY_IN)
+            return;
+        if (!succeeded(next.result.get())) {
+            while (nextResult(sql).result) {}
+            check(next, sql);
+        }
+    }
+}
+
+void PostgresDatabase::insertRows(std::string_view table, const std::vector<std::string_view> &columns,
+                                  const Values &values)
+{
+    std::string sql = "COPY " + std::string(table) + " (";
+    for (size_t i = 0; i < columns.size(); ++i)
+        sql += (i ? ", " : "") + std::string(columns[i]);
+    sql += ") FROM STDIN";
+
+    // As for a statement (see run()): a connection found dead costs one more try while no
+    // transaction of ours is open on the server.
+    const bool outsideTransaction = beginPending;
+    try {
+        startCopy(sql);
+    } catch (const StoreError &) {
+        if (!outsideTransaction || !connection || PQstatus(connection) != CONNECTION_BAD)
+            throw;
+        startCopy(sql);
+    }
+
+    // COPY's text format: fields end in a tab, rows in a newline, and in a field these two,
+    // a carriage return and the backslash are escaped. The rows go in pieces, so that the
+    // server stores the first while the next are written.
+    constexpr size_t piece = 256 * 1024;
+    std::string data;
+    data.reserve(piece + piece / 4);
+    const auto send = [&] {
+        int queued;
+        while ((queued = PQputCopyData(connection, data.data(), int(data.size()))) == 0)
+            flush(sql);
+        if (queued < 0)
+            fail(sql);
+        flush(sql);
+        data.clear();
+    };
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (std::holds_alternative<std::int64_t>(values[i]))
+            data += std::to_string(std::get<std::int64_t>(values[i]));
+        else
+            appendCopyText(data, std::get<std::string_view>(values[i]));
+        data += (i + 1) % columns.size() == 0 ? '\n' : '\t';
+        if (data.size() >= piece && (i + 1) % columns.size() == 0)
+            send();
+    }
+    if (!data.empty())
+        send();
+    int ended;
+    while ((ended = PQputCopyEnd(connection, nullptr)) == 0)
+        flush(sql);
+    if (ended < 0)
+        fail(sql);
+    collect(sql);
+}
+
 void PostgresDatabase::check(const Result &result, std::string_view sql)
 {
-    const ExecStatusType status = PQresultStatus(result.result.get());
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+    if (succeeded(result.result.get()))
         return;
-    std::string message = std::string(sql) + ": " + PQerrorMessage(connection);
+    std::string message = std::string(sql) + ": " + PQresultErrorMessage(result.result.get());
     while (!message.empty() && message.back() == '\n')
         message.pop_back();
     throw StoreError(message);
@@ -164,14 +392,14 @@ std::int64_t PostgresDatabase::execute(std::string_view sql, const Values &value
 void PostgresDatabase::query(std::string_view sql, const Values &values, const std::function<void(const Row &)> &row)
 {
     const bool outsideTransaction =
-        PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) == PQTRANS_IDLE;
+        connection && PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) == PQTRANS_IDLE;
     bool rowsSeen = false;
     try {
         streamRows(sql, values, row, rowsSeen);
         return;
     } catch (const StoreError &) {
         // As in run(): a connection found dead costs one more try, if nothing was handed out yet.
-        if (rowsSeen || !outsideTransaction || PQstatus(connection) != CONNECTION_BAD)
+        if (rowsSeen || !outsideTransaction || !connection || PQstatus(connection) != CONNECTION_BAD)
             throw;
     }
     streamRows(sql, values, row, rowsSeen);
@@ -180,20 +408,15 @@ void PostgresDatabase::query(std::string_view sql, const Values &values, const s
 void PostgresDatabase::streamRows(std::string_view sql, const Values &values,
                                   const std::function<void(const Row &)> &row, bool &rowsSeen)
 {
-    if (PQstatus(connection) == CONNECTION_BAD) {
-        statements.clear();
-        PQreset(connection);
-    }
-    const Parameters parameters(values);
-    const int sent = PQsendQueryPrepared(connection, preparedName(sql).c_str(), int(values.size()),
-                                         parameters.pointers.data(), parameters.lengths.data(), nullptr, 0);
+    sendPrepared(sql, values);
     // Rows come one at a time: libpq would otherwise hold the whole result (an export of
     // every report) in memory before the first one is looked at.
-    if (!sent || !PQsetSingleRowMode(connection))
+    if (!PQsetSingleRowMode(connection))
         fail(std::string(sql));
+    flush(sql);
     std::string error;
     for (;;) {
-        Result result{{PQgetResult(connection), &PQclear}};
+        Result result = nextResult(sql);
         if (!result.result)
             break;
         const ExecStatusType status = PQresultStatus(result.result.get());
@@ -213,7 +436,7 @@ void PostgresDatabase::streamRows(std::string_view sql, const Values &values,
                 throw;
             }
         } else if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && error.empty()) {
-            error = std::string(sql) + ": " + PQerrorMessage(connection);
+            error = std::string(sql) + ": " + PQresultErrorMessage(result.result.get());
         }
     }
     if (!error.empty()) {
@@ -225,7 +448,8 @@ void PostgresDatabase::streamRows(std::string_view sql, const Values &values,
 
 void PostgresDatabase::beginWrite()
 {
-    execute("BEGIN", {});
+    // Sent with the transaction's first statement, which saves a round trip per transaction.
+    beginPending = true;
 }
 
 void PostgresDatabase::listen(std::string_view channel)

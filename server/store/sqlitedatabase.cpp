@@ -5,11 +5,16 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <thread>
 
 using namespace mirelo::server;
 
 namespace {
+
+// Another process (a management command, a second server) may hold the write lock for a moment.
+constexpr std::chrono::seconds busyPatience(10);
 
 class SqliteRow : public Row
 {
@@ -46,11 +51,14 @@ SqliteDatabase::SqliteDatabase(const std::string &path, Mode mode)
         std::filesystem::create_directories(parent, ignored);
     openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, path);
     // Another process (a management command, a second server) may hold the write lock for a moment.
-    sqlite3_busy_timeout(db, 10000);
+    sqlite3_busy_handler(db, &SqliteDatabase::waitWhileBusy, this);
     // Larger pages take a report (a few KiB) in fewer write calls; applies to a new file only.
     execute("PRAGMA page_size=16384", {});
     query("PRAGMA journal_mode=WAL", {}, [](const Row &) {});
     execute("PRAGMA synchronous=FULL", {});
+    // The default cache (2 MiB) holds too few pages of the growing tables for a commit of
+    // many reports, which then reads pages back from the log.
+    execute("PRAGMA cache_size=-16384", {});
 }
 
 void SqliteDatabase::openReadOnly(const std::string &path)
@@ -67,7 +75,7 @@ void SqliteDatabase::openReadOnly(const std::string &path)
             uri += c;
     }
     openFile(uri + "?mode=ro", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, path);
-    sqlite3_busy_timeout(db, 10000);
+    sqlite3_busy_handler(db, &SqliteDatabase::waitWhileBusy, this);
     try {
         query("SELECT COUNT(*) FROM sqlite_master", {}, [](const Row &) {});
     } catch (const StoreError &) {
@@ -105,7 +113,7 @@ void SqliteDatabase::fail(std::string_view what) const
     throw StoreError(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
-sqlite3_stmt *SqliteDatabase::prepared(std::string_view sql, const Values &values)
+sqlite3_stmt *SqliteDatabase::prepared(std::string_view sql)
 {
     auto found = statements.find(sql);
     if (found == statements.end()) {
@@ -114,36 +122,67 @@ sqlite3_stmt *SqliteDatabase::prepared(std::string_view sql, const Values &value
             fail(std::string("cannot prepare ") + std::string(sql));
         found = statements.emplace(std::string(sql), Statement(statement)).first;
     }
-    sqlite3_stmt *statement = found->second.get();
+    return found->second.get();
+}
+
+void SqliteDatabase::bind(sqlite3_stmt *statement, const Value *values, size_t count)
+{
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    for (size_t i = 0; i < values.size(); ++i) {
+    // Texts are bound without a copy: the statement runs to its end while the caller's
+    // values live, and is reset before the call that bound them returns.
+    for (size_t i = 0; i < count; ++i) {
         const int index = int(i) + 1;
         const int status =
             std::holds_alternative<std::int64_t>(values[i])
                 ? sqlite3_bind_int64(statement, index, std::get<std::int64_t>(values[i]))
                 : sqlite3_bind_text64(statement, index, std::get<std::string_view>(values[i]).data(),
-                                      std::get<std::string_view>(values[i]).size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+                                      std::get<std::string_view>(values[i]).size(), SQLITE_STATIC, SQLITE_UTF8);
         if (status != SQLITE_OK)
             fail("cannot bind a value");
     }
-    return statement;
 }
 
-std::int64_t SqliteDatabase::execute(std::string_view sql, const Values &values)
+void SqliteDatabase::step(sqlite3_stmt *statement, std::string_view sql)
 {
-    sqlite3_stmt *statement = prepared(sql, values);
     int status;
     while ((status = sqlite3_step(statement)) == SQLITE_ROW) {}
     sqlite3_reset(statement);
     if (status != SQLITE_DONE)
         fail(std::string(sql));
+}
+
+std::int64_t SqliteDatabase::execute(std::string_view sql, const Values &values)
+{
+    sqlite3_stmt *statement = prepared(sql);
+    bind(statement, values.data(), values.size());
+    step(statement, sql);
     return sqlite3_changes64(db);
+}
+
+void SqliteDatabase::insertRows(std::string_view table, const std::vector<std::string_view> &columns,
+                                const Values &values)
+{
+    // One row per statement: a statement of many rows keeps a journal of its own, which
+    // spills into a temporary file (made and deleted at each commit) past 64 KiB.
+    std::string sql = "INSERT INTO " + std::string(table) + " (";
+    std::string placeholders;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        sql += (i ? ", " : "") + std::string(columns[i]);
+        placeholders += (i ? ", $" : "$") + std::to_string(i + 1);
+    }
+    sql += ") VALUES (" + placeholders + ")";
+    sqlite3_stmt *statement = prepared(sql);
+    for (size_t first = 0; first + columns.size() <= values.size(); first += columns.size()) {
+        bind(statement, values.data() + first, columns.size());
+        step(statement, sql);
+    }
 }
 
 void SqliteDatabase::query(std::string_view sql, const Values &values, const std::function<void(const Row &)> &row)
 {
-    sqlite3_stmt *statement = prepared(sql, values);
+    sqlite3_stmt *statement = prepared(sql);
+    bind(statement, values.data(), values.size());
     const SqliteRow current(statement);
     int status;
     while ((status = sqlite3_step(statement)) == SQLITE_ROW)
@@ -151,6 +190,21 @@ void SqliteDatabase::query(std::string_view sql, const Values &values, const std
     sqlite3_reset(statement);
     if (status != SQLITE_DONE)
         fail(std::string(sql));
+}
+
+int SqliteDatabase::waitWhileBusy(void *self, int attempts)
+{
+    auto *database = static_cast<SqliteDatabase *>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempts == 0)
+        database->busySince = now;
+    const auto limit = std::min(database->deadline, database->busySince + busyPatience);
+    if (now >= limit)
+        return 0;
+    // Short waits first: the lock is mostly held for one commit.
+    const std::chrono::steady_clock::duration pause = std::chrono::milliseconds(attempts < 6 ? 1 << attempts : 50);
+    std::this_thread::sleep_for(std::min(pause, limit - now));
+    return 1;
 }
 
 void SqliteDatabase::beginWrite()

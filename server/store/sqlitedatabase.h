@@ -30,7 +30,10 @@ public:
     Engine engine() const override { return Engine::Sqlite; }
     std::int64_t execute(std::string_view sql, const Values &values) override;
     void query(std::string_view sql, const Values &values, const std::function<void(const Row &)> &row) override;
+    void insertRows(std::string_view table, const std::vector<std::string_view> &columns,
+                    const Values &values) override;
     void beginWrite() override;
+    void setDeadline(std::chrono::steady_clock::time_point until) override { deadline = until; }
 
 private:
     struct StatementDeleter
@@ -41,10 +44,15 @@ private:
 
     void openReadOnly(const std::string &path);
     void openFile(const std::string &name, int flags, const std::string &path);
-    sqlite3_stmt *prepared(std::string_view sql, const Values &values);
+    sqlite3_stmt *prepared(std::string_view sql);
+    void bind(sqlite3_stmt *statement, const Value *values, size_t count);
+    void step(sqlite3_stmt *statement, std::string_view sql);
     [[noreturn]] void fail(std::string_view what) const;
+    static int waitWhileBusy(void *self, int attempts);
 
     sqlite3 *db = nullptr;
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    std::chrono::steady_clock::time_point busySince;
     // Statements are prepared once per connection; the ingestion path runs the same few.
     std::map<std::string, Statement, std::less<>> statements;
 };

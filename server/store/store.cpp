@@ -156,22 +156,6 @@ std::int64_t Store::offersVersion()
 
 void Store::insertReports(const std::vector<Report> &reports, bool createProducts)
 {
-    // One statement takes up to a group of rows, which saves a PostgreSQL server most round
-    // trips; the texts for every group size are made once, so each is prepared once.
-    constexpr size_t group = 50;
-    static const std::vector<std::string> inserts = [] {
-        std::vector<std::string> texts(group + 1);
-        std::string values;
-        for (size_t rows = 1; rows <= group; ++rows) {
-            const size_t i = rows - 1;
-            values += i ? ", " : "";
-            values += "($" + std::to_string(3 * i + 1) + ", $" + std::to_string(3 * i + 2) + ", $"
-                      + std::to_string(3 * i + 3) + ")";
-            texts[rows] = "INSERT INTO reports (product, received_at, data) VALUES " + values;
-        }
-        return texts;
-    }();
-
     // A failed commit stores none of the counts: the upkeep must not remember what they named.
     struct ForgetOnFailure
     {
@@ -182,6 +166,7 @@ void Store::insertReports(const std::vector<Report> &reports, bool createProduct
                 rollups.forget();
         }
     } forgetOnFailure{rollups};
+    std::vector<Month> made;
     inWriteTransaction(*db, [&] {
         if (createProducts) {
             std::set<std::string_view> products;
@@ -192,16 +177,41 @@ void Store::insertReports(const std::vector<Report> &reports, bool createProduct
                     bumpOffersVersion();
             }
         }
+        if (engine() == Database::Engine::Postgres)
+            makePartitionsFor(reports, made);
         Database::Values values;
-        for (size_t next = 0; next < reports.size(); next += group) {
-            const size_t rows = std::min(group, reports.size() - next);
-            values.clear();
-            for (size_t i = next; i < next + rows; ++i)
-                values.insert(values.end(), {reports[i].product, reports[i].receivedAt, reports[i].json});
-            db->execute(inserts[rows], values);
-        }
+        values.reserve(3 * reports.size());
+        for (const Report &report : reports)
+            values.insert(values.end(), {report.product, report.receivedAt, report.json});
+        db->insertRows("reports", {"product", "received_at", "data"}, values);
         rollups.addReports(*db, reports);
     });
+    // A partition made in a transaction that rolled back is gone with it.
+    months.insert(months.end(), made.begin(), made.end());
+}
+
+void Store::makePartitionsFor(const std::vector<Report> &reports, std::vector<Month> &made)
+{
+    const auto known = [&](std::int64_t time) {
+        const auto covers = [time](const Month &month) { return month.low <= time && time < month.high; };
+        return std::any_of(months.begin(), months.end(), covers) || std::any_of(made.begin(), made.end(), covers);
+    };
+    for (const Report &report : reports) {
+        if (known(report.receivedAt))
+            continue;
+        db->query("SELECT low, high FROM mirelo_report_partition($1)", {report.receivedAt}, [&](const Row &row) {
+            made.push_back({row.integer(0), row.integer(1)});
+        });
+    }
+}
+
+void Store::prepareForReportsAt(std::int64_t time)
+{
+    if (engine() != Database::Engine::Postgres)
+        return;
+    std::vector<Month> made;
+    inWriteTransaction(*db, [&] { makePartitionsFor({Report{std::string(), time, std::string()}}, made); });
+    months.insert(months.end(), made.begin(), made.end());
 }
 
 void Store::forEachReport(const std::string &product, const std::function<void(std::int64_t, std::string_view)> &report)
@@ -220,12 +230,24 @@ std::int64_t Store::reportCount(const std::string &product)
 
 std::int64_t Store::purgeReportsBefore(std::int64_t time)
 {
-    return inWriteTransaction(*db, [&] {
-        const std::int64_t removed = db->execute("DELETE FROM reports WHERE received_at < $1", {time});
+    std::int64_t removed = engine() == Database::Engine::Postgres ? dropPartitionsBefore(time) : 0;
+    // In slices, so that the writer waits for one slice at most, not for the whole purge.
+    constexpr std::int64_t slice = 5000;
+    std::int64_t deleted;
+    do {
+        deleted = inWriteTransaction(*db, [&] {
+            return db->execute(
+                "DELETE FROM reports WHERE received_at < $1 AND id IN (SELECT id FROM reports WHERE received_at < $1"
+                " ORDER BY received_at LIMIT $2)",
+                {time, slice});
+        });
+        removed += deleted;
+    } while (deleted == slice);
+    inWriteTransaction(*db, [&] {
         trimRollupsBefore(*db, time);
         rollups.forget();
-        return removed;
     });
+    return removed;
 }
 
 ProductCounts Store::productCounts(const std::string &product, const std::string &source)
@@ -270,4 +292,25 @@ ProductCounts Store::productCounts(const std::string &product, const std::string
         listed += value.second;
     counts.otherValues = carrying - listed;
     return counts;
+}
+
+std::int64_t Store::dropPartitionsBefore(std::int64_t time)
+{
+    std::vector<std::string> old;
+    db->query("SELECT c.relname FROM pg_inherits AS i JOIN pg_class AS c ON c.oid = i.inhrelid"
+              " WHERE i.inhparent = 'reports'::regclass"
+              " AND substring(pg_get_expr(c.relpartbound, c.oid) FROM 'TO \\(''?(-?[0-9]+)')::BIGINT <= $1",
+              {time}, [&](const Row &row) { old.emplace_back(row.text(0)); });
+    std::int64_t removed = 0;
+    for (const std::string &name : old) {
+        const std::string table = "\"" + name + "\"";
+        db->query("SELECT count(*) FROM " + table, {}, [&](const Row &row) { removed += row.integer(0); });
+        // Concurrently: the writers go on inserting into the other partitions meanwhile.
+        db->execute("ALTER TABLE reports DETACH PARTITION " + table + " CONCURRENTLY");
+        db->execute("DROP TABLE " + table);
+    }
+    months.erase(
+        std::remove_if(months.begin(), months.end(), [time](const Month &month) { return month.high <= time; }),
+        months.end());
+    return removed;
 }

@@ -80,6 +80,8 @@ public:
     static constexpr std::string_view offersChannel = "mirelo_offers";
 
     Database::Engine engine() const { return db->engine(); }
+    //! See Database::setDeadline().
+    void setDeadline(std::chrono::steady_clock::time_point deadline) { db->setDeadline(deadline); }
 
     //! False when the product exists already.
     bool addProduct(const std::string &id);
@@ -111,15 +113,29 @@ public:
      *  empty). Reads the rollups only, so it costs the same however many reports there are.
      */
     ProductCounts productCounts(const std::string &product, const std::string &source);
-    //! Deletes the reports that arrived before \a time; answers how many.
+    /*! Deletes the reports that arrived before \a time; answers how many. On PostgreSQL the
+     *  months wholly before it go as partitions, detached without holding up the writers.
+     */
     std::int64_t purgeReportsBefore(std::int64_t time);
+    //! Makes sure reports arriving at \a time have their place (a month's partition on PostgreSQL).
+    void prepareForReportsAt(std::int64_t time);
 
 private:
+    struct Month
+    {
+        std::int64_t low;
+        std::int64_t high;
+    };
     void bumpOffersVersion();
+    //! The month's partition of each report, made where missing: in the caller's transaction.
+    void makePartitionsFor(const std::vector<Report> &reports, std::vector<Month> &made);
+    std::int64_t dropPartitionsBefore(std::int64_t time);
     std::vector<Survey> readSurveys(std::string_view sql, const Database::Values &values);
 
     std::unique_ptr<Database> db;
     RollupUpkeep rollups;
+    //! Months whose partition is known to exist, on PostgreSQL.
+    std::vector<Month> months;
 };
 
 } // namespace mirelo::server

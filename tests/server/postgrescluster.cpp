@@ -6,11 +6,13 @@
 #include "store/postgresdatabase.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpServer>
 
+#include <csignal>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -29,6 +31,26 @@ QString findBinDir()
             return bin;
     }
     return QString();
+}
+
+// The processes whose parent is \a parent.
+QList<int> childrenOf(int parent)
+{
+    QList<int> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        const int pid = entry.toInt(&isPid);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!isPid || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // The command name in parentheses may hold spaces; the fields after it do not.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == parent)
+            children.append(pid);
+    }
+    return children;
 }
 
 quint16 freePort()
@@ -95,6 +117,7 @@ bool PostgresCluster::restart()
 
 PostgresCluster::~PostgresCluster()
 {
+    resume();
     if (running)
         run(binDir + QLatin1String("/pg_ctl"),
             {QStringLiteral("-D"), dir + QLatin1String("/data"), QStringLiteral("-m"), QStringLiteral("immediate"),
@@ -121,6 +144,25 @@ bool PostgresCluster::run(const QString &program, const QStringList &arguments, 
     }
     reason = QString::fromLocal8Bit(process.readAll()).trimmed();
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool PostgresCluster::pause()
+{
+    QFile pidFile(dir + QLatin1String("/data/postmaster.pid"));
+    if (!running || !paused.isEmpty() || !pidFile.open(QIODevice::ReadOnly))
+        return false;
+    const int postmaster = pidFile.readLine().trimmed().toInt();
+    paused = QList<int>{postmaster} + childrenOf(postmaster);
+    for (const int pid : std::as_const(paused))
+        ::kill(pid, SIGSTOP);
+    return postmaster > 0;
+}
+
+void PostgresCluster::resume()
+{
+    for (const int pid : std::as_const(paused))
+        ::kill(pid, SIGCONT);
+    paused.clear();
 }
 
 std::string PostgresCluster::freshDatabase()

@@ -4,6 +4,7 @@
 #ifndef MIRELO_TESTS_POSTGRESCLUSTER_H
 #define MIRELO_TESTS_POSTGRESCLUSTER_H
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <string>
@@ -27,6 +28,12 @@ public:
     //! Stops the server and starts it again on the same port, as an administrator would.
     bool restart();
 
+    /*! Stops every process of the cluster (SIGSTOP), as a server that hangs: connections
+     *  stay open and nothing answers. resume() lets them go on.
+     */
+    bool pause();
+    void resume();
+
     //! Creates an empty database and answers its URL.
     std::string freshDatabase();
 
@@ -41,6 +48,7 @@ private:
     bool running = false;
     QString reason;
     int databases = 0;
+    QList<int> paused;
 };
 
 } // namespace MireloTest

@@ -4,13 +4,19 @@
 #include "serverfixtures.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QUuid>
 
+#include <QtCore/QFile>
+
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace MireloTest;
 using namespace mirelo::server;
@@ -37,6 +43,35 @@ InProcessServer::InProcessServer(ServerOptions options)
 QUrl InProcessServer::url() const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port()));
+}
+
+CapturedLog::CapturedLog()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QDir().mkpath(data);
+    path = data + QLatin1String("/log-") + QUuid::createUuid().toString(QUuid::Id128) + QLatin1String(".txt");
+    std::fflush(stderr);
+    savedStderr = ::dup(STDERR_FILENO);
+    const int file = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(file, STDERR_FILENO);
+    ::close(file);
+}
+
+CapturedLog::~CapturedLog()
+{
+    std::fflush(stderr);
+    ::dup2(savedStderr, STDERR_FILENO);
+    ::close(savedStderr);
+    QFile::remove(path);
+}
+
+QStringList CapturedLog::lines() const
+{
+    std::fflush(stderr);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QString MireloTest::serverProgram()

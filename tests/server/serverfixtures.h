@@ -38,6 +38,25 @@ private:
     std::unique_ptr<mirelo::server::Server> server;
 };
 
+/*! Sends what this process writes to standard error (the server's log) to a file while
+ *  it lives, so that a test can read the log of a server it runs in process.
+ */
+class CapturedLog
+{
+public:
+    CapturedLog();
+    ~CapturedLog();
+    CapturedLog(const CapturedLog &) = delete;
+    CapturedLog &operator=(const CapturedLog &) = delete;
+
+    //! The lines written so far.
+    QStringList lines() const;
+
+private:
+    QString path;
+    int savedStderr = -1;
+};
+
 struct CommandResult
 {
     int exitCode = -1;

@@ -193,6 +193,9 @@ private Q_SLOTS:
         row("serve pending bytes too many", serve("--max-pending-bytes", "99999999999999999G"), "a number of bytes");
         row("serve no connections", serve("--max-connections", "0"), "at least 1");
         row("serve header timeout", serve("--header-timeout", "0"), "at least 1");
+        row("serve writer queue of no reports", serve("--writer-queue-reports", "0"), "at least 1");
+        row("serve writer queue bytes of no unit", serve("--writer-queue-bytes", "64X"), "a number of bytes");
+        row("serve commit timeout", serve("--commit-timeout", "0"), "at least 1");
         row("serve log level", serve("--log-level", "loud"), "--log-level is one of");
         row("serve log format", serve("--log-format", "xml"), "--log-format is one of");
     }

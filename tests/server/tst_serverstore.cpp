@@ -9,6 +9,7 @@
 #include "store/postgresdatabase.h"
 #include "store/sqlitedatabase.h"
 
+#include <QtCore/QDateTime>
 #include <QtTest/QTest>
 
 using namespace MireloTest;
@@ -21,6 +22,20 @@ std::vector<std::string> reportTexts(Store &store, const std::string &product)
     std::vector<std::string> texts;
     store.forEachReport(product, [&](std::int64_t, std::string_view json) { texts.emplace_back(json); });
     return texts;
+}
+
+// Milliseconds since the epoch of a day in 2025, at noon UTC.
+std::int64_t noonOf(int month, int day)
+{
+    return QDateTime(QDate(2025, month, day), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch();
+}
+
+std::int64_t partitionCount(Database &db)
+{
+    std::int64_t count = 0;
+    db.query("SELECT count(*) FROM pg_inherits WHERE inhparent = 'reports'::regclass", {},
+             [&](const Row &row) { count = row.integer(0); });
+    return count;
 }
 
 std::unique_ptr<Database> rawDatabase(const std::string &url)
@@ -128,6 +143,10 @@ private Q_SLOTS:
         const std::string awkward = "{\"text\":\"quote \\\" backslash \\\\ \u00fcn\u00efc\u00f6d\u00e9 \u65e5\u672c\"}";
         store->insertReports({{"p", 3000, R"({"n":3})"}, {"p", 1000, awkward}, {"p", 2000, R"({"n":2})"}}, false);
         QCOMPARE(reportTexts(*store, "p"), (std::vector<std::string>{awkward, R"({"n":2})", R"({"n":3})"}));
+        // Characters that separate a bulk load's fields and rows arrive as they were.
+        const std::string separators = "tab\t newline\n return\r backslash-n \\n end\\";
+        store->insertReports({{"s", 5000, separators}, {"s", 5001, "{}"}}, true);
+        QCOMPARE(reportTexts(*store, "s"), (std::vector<std::string>{separators, "{}"}));
 
         std::vector<std::int64_t> times;
         store->forEachReport("p", [&](std::int64_t time, std::string_view) { times.push_back(time); });
@@ -149,6 +168,93 @@ private Q_SLOTS:
         store->insertReports({{"q", 1, "{}"}}, true);
         QVERIFY(store->hasProduct("q"));
         QCOMPARE(store->reportCount("q"), 1);
+    }
+
+    /* Retention removes what arrived before the cut-off, more rows than one slice of a
+     * purge too, and on PostgreSQL it drops the months wholly before it.
+     */
+    void purge_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<std::int64_t>("before");
+        QTest::addColumn<std::int64_t>("removed");
+        QTest::addColumn<std::int64_t>("partitionsLeft");
+        for (const QString &engine : {QStringLiteral("sqlite"), QStringLiteral("postgresql")}) {
+            QTest::addRow("%s, before all", qPrintable(engine))
+                << engine << noonOf(1, 1) << std::int64_t(0) << std::int64_t(3);
+            QTest::addRow("%s, within a month", qPrintable(engine))
+                << engine << noonOf(2, 15) << std::int64_t(12002) << std::int64_t(2);
+            QTest::addRow("%s, whole months", qPrintable(engine))
+                << engine << noonOf(3, 1) << std::int64_t(12003) << std::int64_t(1);
+        }
+    }
+    void purge()
+    {
+        QFETCH(QString, engine);
+        QFETCH(std::int64_t, before);
+        QFETCH(std::int64_t, removed);
+        QFETCH(std::int64_t, partitionsLeft);
+        SKIP_UNLESS_ENGINE_RUNS(engine);
+        const std::string url = freshUrl(engine);
+        const auto store = Store::open(url);
+        std::vector<Report> reports{{"p", noonOf(1, 15), "{}"}, {"p", noonOf(2, 20), "{}"}, {"p", noonOf(3, 15), "{}"}};
+        reports.resize(12004, {"p", noonOf(2, 10), "{}"});
+        store->insertReports(reports, true);
+
+        QCOMPARE(store->purgeReportsBefore(before), removed);
+        QCOMPARE(store->reportCount("p"), std::int64_t(reports.size()) - removed);
+        // The dashboard's daily counts follow, whether whole months went or slices of rows.
+        std::int64_t counted = 0;
+        for (const auto &day : store->productCounts("p", {}).reportsPerDay)
+            counted += day.second;
+        QCOMPARE(counted, store->reportCount("p"));
+        std::vector<std::int64_t> times;
+        store->forEachReport("p", [&](std::int64_t time, std::string_view) { times.push_back(time); });
+        QVERIFY(std::all_of(times.begin(), times.end(), [&](std::int64_t time) { return time >= before; }));
+        if (engine == QLatin1String("postgresql"))
+            QCOMPARE(partitionCount(*rawDatabase(url)), partitionsLeft);
+        // A month dropped is made again for a report that arrives in it.
+        store->insertReports({{"p", noonOf(1, 20), "{}"}}, false);
+        QCOMPARE(store->reportCount("p"), std::int64_t(reports.size()) - removed + 1);
+    }
+
+    // A PostgreSQL database of the first schema, with its reports in one table, keeps them in partitions.
+    void postgresReportsMovedIntoPartitions()
+    {
+        if (!postgres->isRunning())
+            QSKIP(qPrintable(QStringLiteral("no PostgreSQL server could be started: ") + postgres->whyNot()));
+        const std::string url = postgres->freshDatabase();
+        {
+            PostgresDatabase first(url);
+            for (const char *statement : {
+                     "CREATE TABLE schema_version (version INTEGER NOT NULL)",
+                     "INSERT INTO schema_version (version) VALUES (1)",
+                     "CREATE TABLE products (id TEXT PRIMARY KEY)",
+                     "CREATE TABLE surveys (uuid TEXT PRIMARY KEY, product TEXT NOT NULL, url TEXT NOT NULL,"
+                     " target TEXT NOT NULL, active INTEGER NOT NULL, created_at BIGINT NOT NULL)",
+                     "CREATE INDEX surveys_by_product ON surveys (product)",
+                     "CREATE TABLE reports (id BIGSERIAL PRIMARY KEY, product TEXT NOT NULL,"
+                     " received_at BIGINT NOT NULL, data TEXT NOT NULL)",
+                     "CREATE INDEX reports_by_product_and_time ON reports (product, received_at)",
+                     "CREATE INDEX reports_by_time ON reports (received_at)",
+                     "CREATE TABLE offers_version (version BIGINT NOT NULL)",
+                     "INSERT INTO offers_version (version) VALUES (1)",
+                     "INSERT INTO products (id) VALUES ('p')",
+                 })
+                first.execute(statement, {});
+            first.execute("INSERT INTO reports (product, received_at, data) VALUES ('p', $1, '{\"n\":1}'),"
+                          " ('p', $2, '{\"n\":2}')",
+                          {noonOf(1, 15), noonOf(3, 15)});
+        }
+        const auto store = Store::open(url);
+        QCOMPARE(reportTexts(*store, "p"), (std::vector<std::string>{R"({"n":1})", R"({"n":2})"}));
+        const auto raw = rawDatabase(url);
+        QCOMPARE(partitionCount(*raw), 2);
+        store->insertReports({{"p", noonOf(2, 15), R"({"n":3})"}}, false);
+        std::vector<std::int64_t> ids;
+        raw->query("SELECT id FROM reports ORDER BY received_at", {},
+                   [&](const Row &row) { ids.push_back(row.integer(0)); });
+        QCOMPARE(ids, (std::vector<std::int64_t>{1, 3, 2}));
     }
 
     void schemaMigratedOnce_data() { addEngines(); }
