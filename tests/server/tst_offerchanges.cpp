@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "httpclient.h"
-#include "postgrescluster.h"
+#include "bothengines.h"
 #include "serverfixtures.h"
 #include "testenvironment.h"
 
@@ -48,31 +48,17 @@ CommandResult runOn(const std::string &databaseUrl, const QStringList &arguments
 
 } // namespace
 
-#define SKIP_UNLESS_ENGINE_RUNS(engine) \
-    if (engine == QLatin1String("postgresql") && !postgres->isRunning()) \
-        QSKIP(qPrintable(QStringLiteral("no PostgreSQL server could be started: ") + postgres->whyNot()));
-
 // A product added or a survey changed by another process is served at once.
 class tst_OfferChanges : public QObject
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<PostgresCluster> postgres;
-
-    std::string freshUrl(const QString &engine)
-    {
-        return engine == QLatin1String("sqlite") ? freshSqliteUrl() : postgres->freshDatabase();
-    }
+    BothEngines engines;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        postgres = std::make_unique<PostgresCluster>();
-        if (!postgres->isRunning())
-            qWarning("PostgreSQL cases are skipped: %s", qPrintable(postgres->whyNot()));
-    }
-    void cleanupTestCase() { postgres.reset(); }
+    void initTestCase() { engines.start(); }
+    void cleanupTestCase() { engines.stop(); }
 
     void productAddedIsServedAtOnce_data()
     {
@@ -87,8 +73,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, engine);
         QFETCH(QByteArray, method);
-        SKIP_UNLESS_ENGINE_RUNS(engine);
-        const std::string url = freshUrl(engine);
+        SKIP_UNLESS_ENGINE_RUNS(engines, engine);
+        const std::string url = engines.freshUrl(engine);
         InProcessServer server(withoutPolling(url));
         const QByteArray path = "/receiver/submit/org.example.new";
         QCOMPARE(request(server.port(), method, path, method == "POST" ? "{}" : "").status, 404);
@@ -109,9 +95,8 @@ private Q_SLOTS:
     // Every server on one PostgreSQL database hears of a change, also after the database restarted.
     void surveyChangesReachEveryServer()
     {
-        if (!postgres->isRunning())
-            QSKIP(qPrintable(QStringLiteral("no PostgreSQL server could be started: ") + postgres->whyNot()));
-        const std::string url = postgres->freshDatabase();
+        SKIP_UNLESS_ENGINE_RUNS(engines, QStringLiteral("postgresql"));
+        const std::string url = engines.postgres().freshDatabase();
         InProcessServer first(withoutPolling(url));
         InProcessServer second(withoutPolling(url));
         QCOMPARE(offeredBy(first), QStringList());
@@ -130,7 +115,7 @@ private Q_SLOTS:
         QTRY_COMPARE(offeredBy(first), QStringList());
         QTRY_COMPARE(offeredBy(second), QStringList());
 
-        QVERIFY(postgres->restart());
+        QVERIFY(engines.postgres().restart());
         const QString afterRestart = addSurvey();
         QVERIFY(!afterRestart.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(offeredBy(first), QStringList{afterRestart}, 20000);

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "httpclient.h"
-#include "postgrescluster.h"
+#include "bothengines.h"
 #include "serverfixtures.h"
 #include "testenvironment.h"
 
@@ -101,7 +101,7 @@ class tst_ServerStall : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<PostgresCluster> postgres;
+    BothEngines engines;
 
     // Holds the store still from its construction to release() or its end.
     class Stall
@@ -137,19 +137,9 @@ private:
         bool held = false;
     };
 
-    std::string freshUrl(const QString &engine)
-    {
-        return engine == QLatin1String("sqlite") ? freshSqliteUrl() : postgres->freshDatabase();
-    }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        postgres = std::make_unique<PostgresCluster>();
-        if (!postgres->isRunning())
-            qWarning("PostgreSQL cases are skipped: %s", qPrintable(postgres->whyNot()));
-    }
-    void cleanupTestCase() { postgres.reset(); }
+    void initTestCase() { engines.start(); }
+    void cleanupTestCase() { engines.stop(); }
 
     // The reports beyond the queue's bound are refused at once; those queued are stored
     // when the store comes back, and only they.
@@ -174,17 +164,16 @@ private Q_SLOTS:
         QFETCH(int, queueBytes);
         QFETCH(int, accepted);
         QFETCH(int, refused);
-        if (engine == QLatin1String("postgresql") && !postgres->isRunning())
-            QSKIP(qPrintable(QStringLiteral("no PostgreSQL server could be started: ") + postgres->whyNot()));
+        SKIP_UNLESS_ENGINE_RUNS(engines, engine);
         ServerOptions options;
-        options.databaseUrl = freshUrl(engine);
+        options.databaseUrl = engines.freshUrl(engine);
         options.writerQueueReports = size_t(queueReports);
         options.writerQueueBytes = size_t(queueBytes);
         options.commitDeadline = std::chrono::minutes(10);
         options.metricsAddress = "127.0.0.1";
         InProcessServer server(options);
 
-        Stall stall(engine, options.databaseUrl, *postgres);
+        Stall stall(engine, options.databaseUrl, engines.postgres());
         QVERIFY(stall.isHeld());
         Posts posts(server.port(), accepted + refused, reportOf(reportBytes));
         QTRY_COMPARE_WITH_TIMEOUT(posts.answers.size(), refused, patience);
@@ -215,17 +204,16 @@ private Q_SLOTS:
     void lateCommitIsRefused()
     {
         QFETCH(QString, engine);
-        if (engine == QLatin1String("postgresql") && !postgres->isRunning())
-            QSKIP(qPrintable(QStringLiteral("no PostgreSQL server could be started: ") + postgres->whyNot()));
+        SKIP_UNLESS_ENGINE_RUNS(engines, engine);
         constexpr int wave = 20;
         ServerOptions options;
-        options.databaseUrl = freshUrl(engine);
+        options.databaseUrl = engines.freshUrl(engine);
         options.commitDeadline = std::chrono::seconds(1);
         options.metricsAddress = "127.0.0.1";
         const CapturedLog log;
         InProcessServer server(options);
         {
-            const Stall stall(engine, options.databaseUrl, *postgres);
+            const Stall stall(engine, options.databaseUrl, engines.postgres());
             QVERIFY(stall.isHeld());
             for (int round = 0; round < 2; ++round) {
                 Posts posts(server.port(), wave, reportOf(200));

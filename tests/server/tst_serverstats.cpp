@@ -5,7 +5,7 @@
 // rollups follow the reports through inserts, purges, removal and an upgrade, and that
 // long results come row by row.
 
-#include "postgrescluster.h"
+#include "bothengines.h"
 #include "serverfixtures.h"
 #include "testenvironment.h"
 
@@ -70,28 +70,11 @@ class tst_ServerStats : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<PostgresCluster> postgres;
-
-    std::string freshUrl(const QString &engine)
-    {
-        return engine == QLatin1String("sqlite") ? freshSqliteUrl() : postgres->freshDatabase();
-    }
-    bool engineRuns(const QString &engine) { return engine == QLatin1String("sqlite") || postgres->isRunning(); }
-    void addEngines()
-    {
-        QTest::addColumn<QString>("engine");
-        QTest::addRow("sqlite") << QStringLiteral("sqlite");
-        QTest::addRow("postgresql") << QStringLiteral("postgresql");
-    }
+    BothEngines engines;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        postgres = std::make_unique<PostgresCluster>();
-        if (!postgres->isRunning())
-            qWarning("PostgreSQL cases are skipped: %s", qPrintable(postgres->whyNot()));
-    }
-    void cleanupTestCase() { postgres.reset(); }
+    void initTestCase() { engines.start(); }
+    void cleanupTestCase() { engines.stop(); }
 
     void contributionsBounded_data()
     {
@@ -131,9 +114,8 @@ private Q_SLOTS:
         QFETCH(int, otherSources);
         QFETCH(int, listedValues);
         QFETCH(int, otherValues);
-        if (!engineRuns(engine))
-            QSKIP("no PostgreSQL server could be started");
-        const auto store = Store::open(freshUrl(engine));
+        SKIP_UNLESS_ENGINE_RUNS(engines, engine);
+        const auto store = Store::open(engines.freshUrl(engine));
         std::vector<Report> batch;
         for (int i = 0; i < reports.size(); ++i)
             batch.push_back({"p", march1 + i, reports.at(i).toStdString()});
@@ -155,13 +137,12 @@ private Q_SLOTS:
         QCOMPARE(sum(counts.values) + counts.otherValues, carried == counts.sources.end() ? 0 : carried->second);
     }
 
-    void longValueCut_data() { addEngines(); }
+    void longValueCut_data() { BothEngines::addRows(); }
     void longValueCut()
     {
         QFETCH(QString, engine);
-        if (!engineRuns(engine))
-            QSKIP("no PostgreSQL server could be started");
-        const auto store = Store::open(freshUrl(engine));
+        SKIP_UNLESS_ENGINE_RUNS(engines, engine);
+        const auto store = Store::open(engines.freshUrl(engine));
         // Cut right after a character of four UTF-8 bytes, which stays whole.
         const QString value = QString(198, u'x') + QString::fromUtf8("\xf0\x9f\x98\x80") + QString(20, u'y');
         store->insertReports({{"p", march1, "{\"v\":\"" + value.toStdString() + "\"}"}}, true);
@@ -201,13 +182,12 @@ private Q_SLOTS:
     }
 
     // Escapes that the report check lets through but no database takes as text.
-    void escapesReadAsText_data() { addEngines(); }
+    void escapesReadAsText_data() { BothEngines::addRows(); }
     void escapesReadAsText()
     {
         QFETCH(QString, engine);
-        if (!engineRuns(engine))
-            QSKIP("no PostgreSQL server could be started");
-        const auto store = Store::open(freshUrl(engine));
+        SKIP_UNLESS_ENGINE_RUNS(engines, engine);
+        const auto store = Store::open(engines.freshUrl(engine));
         store->insertReports(
             {{"p", march1, R"({"a\u0000b":"\ud800x","c":"\ud83d\ude00\u00e9\n","d":["\udc00",{"k\u0074":1.50}]})"}},
             true);
@@ -220,13 +200,12 @@ private Q_SLOTS:
         QCOMPARE(store->productCounts("p", "d").values.front().first, replacement + " | kt: 1.5");
     }
 
-    void rollupsFollowTheReports_data() { addEngines(); }
+    void rollupsFollowTheReports_data() { BothEngines::addRows(); }
     void rollupsFollowTheReports()
     {
         QFETCH(QString, engine);
-        if (!engineRuns(engine))
-            QSKIP("no PostgreSQL server could be started");
-        const auto store = Store::open(freshUrl(engine));
+        SKIP_UNLESS_ENGINE_RUNS(engines, engine);
+        const auto store = Store::open(engines.freshUrl(engine));
         for (int batch = 0; batch < 4; ++batch) {
             std::vector<Report> reports;
             for (int i = 0; i < 30; ++i) {
@@ -253,13 +232,12 @@ private Q_SLOTS:
     }
 
     // A database written before the rollups existed gets them counted when it is opened.
-    void upgradeCountsStoredReports_data() { addEngines(); }
+    void upgradeCountsStoredReports_data() { BothEngines::addRows(); }
     void upgradeCountsStoredReports()
     {
         QFETCH(QString, engine);
-        if (!engineRuns(engine))
-            QSKIP("no PostgreSQL server could be started");
-        const std::string url = freshUrl(engine);
+        SKIP_UNLESS_ENGINE_RUNS(engines, engine);
+        const std::string url = engines.freshUrl(engine);
         {
             auto raw = rawDatabase(url);
             const std::string serial =
@@ -292,13 +270,12 @@ private Q_SLOTS:
 
     // A long result is handed out row by row; a reader that stops early leaves the
     // connection ready for the next statement.
-    void longResultsStreamed_data() { addEngines(); }
+    void longResultsStreamed_data() { BothEngines::addRows(); }
     void longResultsStreamed()
     {
         QFETCH(QString, engine);
-        if (!engineRuns(engine))
-            QSKIP("no PostgreSQL server could be started");
-        const auto store = Store::open(freshUrl(engine));
+        SKIP_UNLESS_ENGINE_RUNS(engines, engine);
+        const auto store = Store::open(engines.freshUrl(engine));
         std::vector<Report> reports;
         for (int i = 0; i < 5000; ++i)
             reports.push_back({"p", march1 + i, "{\"i\":" + std::to_string(i) + "}"});

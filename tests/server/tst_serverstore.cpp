@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
-#include "postgrescluster.h"
+#include "bothengines.h"
 #include "serverfixtures.h"
 #include "testenvironment.h"
 
@@ -47,10 +47,6 @@ std::unique_ptr<Database> rawDatabase(const std::string &url)
 
 } // namespace
 
-#define SKIP_UNLESS_ENGINE_RUNS(engine) \
-    if (engine == QLatin1String("postgresql") && !postgres->isRunning()) \
-        QSKIP(qPrintable(QStringLiteral("no PostgreSQL server could be started: ") + postgres->whyNot()));
-
 // Every case runs on both engines, so that the one schema and the one set of statements
 // are shown to behave alike.
 class tst_ServerStore : public QObject
@@ -58,34 +54,18 @@ class tst_ServerStore : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<PostgresCluster> postgres;
-
-    std::string freshUrl(const QString &engine)
-    {
-        return engine == QLatin1String("sqlite") ? freshSqliteUrl() : postgres->freshDatabase();
-    }
-    void addEngines()
-    {
-        QTest::addColumn<QString>("engine");
-        QTest::addRow("sqlite") << QStringLiteral("sqlite");
-        QTest::addRow("postgresql") << QStringLiteral("postgresql");
-    }
+    BothEngines engines;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        postgres = std::make_unique<PostgresCluster>();
-        if (!postgres->isRunning())
-            qWarning("PostgreSQL cases are skipped: %s", qPrintable(postgres->whyNot()));
-    }
-    void cleanupTestCase() { postgres.reset(); }
+    void initTestCase() { engines.start(); }
+    void cleanupTestCase() { engines.stop(); }
 
-    void productsAndSurveys_data() { addEngines(); }
+    void productsAndSurveys_data() { BothEngines::addRows(); }
     void productsAndSurveys()
     {
         QFETCH(QString, engine);
-        SKIP_UNLESS_ENGINE_RUNS(engine);
-        const auto store = Store::open(freshUrl(engine));
+        SKIP_UNLESS_ENGINE_RUNS(engines, engine);
+        const auto store = Store::open(engines.freshUrl(engine));
         std::int64_t version = store->offersVersion();
         const auto changed = [&] {
             const std::int64_t now = store->offersVersion();
@@ -133,12 +113,12 @@ private Q_SLOTS:
         QCOMPARE(store->activeSurveys().size(), size_t(1));
     }
 
-    void reports_data() { addEngines(); }
+    void reports_data() { BothEngines::addRows(); }
     void reports()
     {
         QFETCH(QString, engine);
-        SKIP_UNLESS_ENGINE_RUNS(engine);
-        const auto store = Store::open(freshUrl(engine));
+        SKIP_UNLESS_ENGINE_RUNS(engines, engine);
+        const auto store = Store::open(engines.freshUrl(engine));
         store->addProduct("p");
         const std::string awkward = "{\"text\":\"quote \\\" backslash \\\\ \u00fcn\u00efc\u00f6d\u00e9 \u65e5\u672c\"}";
         store->insertReports({{"p", 3000, R"({"n":3})"}, {"p", 1000, awkward}, {"p", 2000, R"({"n":2})"}}, false);
@@ -194,8 +174,8 @@ private Q_SLOTS:
         QFETCH(std::int64_t, before);
         QFETCH(std::int64_t, removed);
         QFETCH(std::int64_t, partitionsLeft);
-        SKIP_UNLESS_ENGINE_RUNS(engine);
-        const std::string url = freshUrl(engine);
+        SKIP_UNLESS_ENGINE_RUNS(engines, engine);
+        const std::string url = engines.freshUrl(engine);
         const auto store = Store::open(url);
         std::vector<Report> reports{{"p", noonOf(1, 15), "{}"}, {"p", noonOf(2, 20), "{}"}, {"p", noonOf(3, 15), "{}"}};
         reports.resize(12004, {"p", noonOf(2, 10), "{}"});
@@ -221,9 +201,8 @@ private Q_SLOTS:
     // A PostgreSQL database of the first schema, with its reports in one table, keeps them in partitions.
     void postgresReportsMovedIntoPartitions()
     {
-        if (!postgres->isRunning())
-            QSKIP(qPrintable(QStringLiteral("no PostgreSQL server could be started: ") + postgres->whyNot()));
-        const std::string url = postgres->freshDatabase();
+        SKIP_UNLESS_ENGINE_RUNS(engines, QStringLiteral("postgresql"));
+        const std::string url = engines.postgres().freshDatabase();
         {
             PostgresDatabase first(url);
             for (const char *statement : {
@@ -257,12 +236,12 @@ private Q_SLOTS:
         QCOMPARE(ids, (std::vector<std::int64_t>{1, 3, 2}));
     }
 
-    void schemaMigratedOnce_data() { addEngines(); }
+    void schemaMigratedOnce_data() { BothEngines::addRows(); }
     void schemaMigratedOnce()
     {
         QFETCH(QString, engine);
-        SKIP_UNLESS_ENGINE_RUNS(engine);
-        const std::string url = freshUrl(engine);
+        SKIP_UNLESS_ENGINE_RUNS(engines, engine);
+        const std::string url = engines.freshUrl(engine);
         Store::open(url)->addProduct("p");
         // Opening again finds the schema current and keeps the data.
         QCOMPARE(Store::open(url)->products(), std::vector<std::string>{"p"});
@@ -277,12 +256,12 @@ private Q_SLOTS:
     }
 
     // Opening to read changes nothing: no schema in an empty database, no write at all.
-    void readOnlyOpening_data() { addEngines(); }
+    void readOnlyOpening_data() { BothEngines::addRows(); }
     void readOnlyOpening()
     {
         QFETCH(QString, engine);
-        SKIP_UNLESS_ENGINE_RUNS(engine);
-        const std::string url = freshUrl(engine);
+        SKIP_UNLESS_ENGINE_RUNS(engines, engine);
+        const std::string url = engines.freshUrl(engine);
         if (engine == QLatin1String("sqlite"))
             rawDatabase(url);
         QVERIFY_THROWS_EXCEPTION(StoreError, Store::open(url, Store::Access::ReadOnly));
@@ -303,11 +282,10 @@ private Q_SLOTS:
 
     void postgresRestartCostsNoWrite()
     {
-        if (!postgres->isRunning())
-            QSKIP(qPrintable(QStringLiteral("no PostgreSQL server could be started: ") + postgres->whyNot()));
-        const auto store = Store::open(postgres->freshDatabase());
+        SKIP_UNLESS_ENGINE_RUNS(engines, QStringLiteral("postgresql"));
+        const auto store = Store::open(engines.postgres().freshDatabase());
         store->insertReports({{"p", 1, "{}"}}, true);
-        QVERIFY(postgres->restart());
+        QVERIFY(engines.postgres().restart());
         store->insertReports({{"p", 2, "{}"}}, false);
         QCOMPARE(store->reportCount("p"), 2);
     }
