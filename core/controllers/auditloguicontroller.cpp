@@ -8,7 +8,7 @@
 #include "auditloguicontroller_p.h"
 #include "common/auditlog_p.h"
 #include "common/telemetrymode_p.h"
-#include "translations/translationloader_p.h"
+#include "common/pendingcatalogs_p.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

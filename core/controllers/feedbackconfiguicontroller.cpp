@@ -5,7 +5,7 @@
 #include <MireloCore/feedbackconfiguicontroller.h>
 
 #include "feedbackconfiguicontroller_p.h"
-#include "translations/translationloader_p.h"
+#include "common/pendingcatalogs_p.h"
 
 #include <QtCore/QSet>
 #include <QtGui/QGuiApplication>

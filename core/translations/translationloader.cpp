@@ -6,7 +6,7 @@
 // registered when the library is loaded runs it; the library's objects with texts only
 // make sure that a load handed to the application's thread has happened.
 
-#include "translationloader_p.h"
+#include "common/pendingcatalogs_p.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

@@ -59,7 +59,7 @@ if(PLUGINDIR)
     expect_files(${PLUGINDIR}/designer/libmirelowidgets.so)
 endif()
 
-foreach(private provider_p.h abstractdatasource_p.h settings_p.h logging_p.h translationloader_p.h
+foreach(private provider_p.h abstractdatasource_p.h settings_p.h logging_p.h pendingcatalogs_p.h
         feedbackconfigwidget_p.h notificationpopup_p.h auditlogbrowserdialog_p.h ui_feedbackconfigwidget.h)
     file(GLOB_RECURSE leaked ${prefix}/*/${private})
     if(leaked)

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
-#ifndef MIRELOCORE_TRANSLATIONLOADER_P_H
-#define MIRELOCORE_TRANSLATIONLOADER_P_H
+#ifndef MIRELOCORE_PENDINGCATALOGS_P_H
+#define MIRELOCORE_PENDINGCATALOGS_P_H
 
 namespace Vantora {
 
@@ -15,6 +15,7 @@ namespace Vantora {
  *  shows are created before the application's thread handles its events, so they call
  *  this first to show those texts in the user's language.
  */
+// Defined by the translation loader (translations/), called by the parts that show texts.
 void loadPendingCatalogs();
 
 } // namespace Vantora
