@@ -4,6 +4,9 @@
 #include "httpclient.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtNetwork/QHostAddress>
 
 using namespace MireloTest;
@@ -81,4 +84,16 @@ HttpAnswer MireloTest::request(quint16 port, const QByteArray &method, const QBy
         bytes += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
     client.send(bytes + "\r\n" + body);
     return client.read();
+}
+
+QStringList MireloTest::offeredBy(quint16 port, const QString &product)
+{
+    const HttpAnswer answer = request(port, "POST", "/receiver/submit/" + product.toUtf8(), "{}");
+    if (answer.status != 200)
+        return {QString::number(answer.status)};
+    QStringList uuids;
+    for (const QJsonValue &offer :
+         QJsonDocument::fromJson(answer.body).object().value(QLatin1String("surveys")).toArray())
+        uuids.append(offer.toObject().value(QLatin1String("uuid")).toString());
+    return uuids;
 }

@@ -6,6 +6,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QMap>
+#include <QtCore/QStringList>
 #include <QtNetwork/QTcpSocket>
 
 namespace MireloTest {
@@ -44,6 +45,9 @@ private:
 //! One request with a body on a fresh connection, and its answer.
 HttpAnswer request(quint16 port, const QByteArray &method, const QByteArray &path, const QByteArray &body = {},
                    const QByteArray &extraHeaders = {});
+
+//! The uuids of the surveys offered in the answer to an empty report of \a product, or the status when it is not 200.
+QStringList offeredBy(quint16 port, const QString &product);
 
 } // namespace MireloTest
 

@@ -6,9 +6,6 @@
 #include "serverfixtures.h"
 #include "testenvironment.h"
 
-#include <QtCore/QJsonArray>
-#include <QtCore/QJsonDocument>
-#include <QtCore/QJsonObject>
 #include <QtTest/QTest>
 
 using namespace MireloTest;
@@ -28,17 +25,9 @@ ServerOptions withoutPolling(const std::string &databaseUrl)
     return options;
 }
 
-// The uuids a server offers in its answer to a report, or the status when it is not 200.
-QStringList offeredBy(const InProcessServer &server, const QString &to = product)
+QStringList offeredBy(const InProcessServer &server)
 {
-    const HttpAnswer answer = request(server.port(), "POST", "/receiver/submit/" + to.toUtf8(), "{}");
-    if (answer.status != 200)
-        return {QString::number(answer.status)};
-    QStringList uuids;
-    for (const QJsonValue &offer :
-         QJsonDocument::fromJson(answer.body).object().value(QLatin1String("surveys")).toArray())
-        uuids.append(offer.toObject().value(QLatin1String("uuid")).toString());
-    return uuids;
+    return MireloTest::offeredBy(server.port(), product);
 }
 
 CommandResult runOn(const std::string &databaseUrl, const QStringList &arguments)

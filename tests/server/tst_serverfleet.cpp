@@ -6,9 +6,6 @@
 #include "serverfixtures.h"
 #include "testenvironment.h"
 
-#include <QtCore/QJsonArray>
-#include <QtCore/QJsonDocument>
-#include <QtCore/QJsonObject>
 #include <QtTest/QTest>
 
 using namespace MireloTest;
@@ -17,17 +14,9 @@ namespace {
 
 const QString product = QStringLiteral("org.example.app");
 
-// The uuids a server offers in its answer to a report, or {"404"} when it refuses the product.
 QStringList offeredBy(const ServerProcess &server)
 {
-    const HttpAnswer answer = request(server.port(), "POST", "/receiver/submit/" + product.toUtf8(), "{}");
-    if (answer.status != 200)
-        return {QString::number(answer.status)};
-    QStringList uuids;
-    for (const QJsonValue &offer :
-         QJsonDocument::fromJson(answer.body).object().value(QLatin1String("surveys")).toArray())
-        uuids.append(offer.toObject().value(QLatin1String("uuid")).toString());
-    return uuids;
+    return MireloTest::offeredBy(server.port(), product);
 }
 
 } // namespace
