@@ -9,6 +9,8 @@
 # packages that an interrupted run left installed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/server-port.sh
+source "$root/scripts/server-port.sh"
 
 out="${OUT_DIR:-$root/build-packages}"
 packages=(libmirelocore6 libmirelowidgets6 qml6-module-org-nordra-mirelo libmirelo-dev mirelo-doc mirelo-server)
@@ -91,13 +93,7 @@ done
 echo "$command_line"
 runuser -u mirelo-server -- $command_line 2>"$state/server.log" &
 server=$!
-port=""
-for _ in $(seq 100); do
-    port=$(sed -n 's|.*listening on http://127\.0\.0\.1:\([0-9]*\)/.*|\1|p' "$state/server.log")
-    [[ -n "$port" ]] && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
-done
+port=$(server_port "$state/server.log" "$server")
 [[ -n "$port" ]] || { cat "$state/server.log"; echo "the installed mirelo-server did not start"; exit 1; }
 status=$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port/health")
 kill "$server"; wait "$server" || true

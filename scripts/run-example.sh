@@ -7,6 +7,8 @@
 # report as stored and the survey offered back, and tells where to open the dashboard.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/server-port.sh
+source "$root/scripts/server-port.sh"
 modes=(NoTelemetry BasicSystemInformation BasicUsageStatistics DetailedSystemInformation DetailedUsageStatistics)
 
 usage() {
@@ -114,13 +116,7 @@ echo "mirelo-server survey list $product (uuid, state, url, target):"
 step "Starting mirelo-server on 127.0.0.1"
 "$server" serve --listen 127.0.0.1:0 --database "$database" --token-file "$work/token" 2>"$work/server.log" &
 server_pid=$!
-port=""
-for _ in $(seq 100); do
-    port=$(sed -n 's|.*listening on http://127\.0\.0\.1:\([0-9]*\)/.*|\1|p' "$work/server.log")
-    [[ -n "$port" ]] && break
-    kill -0 "$server_pid" 2>/dev/null || break
-    sleep 0.1
-done
+port=$(server_port "$work/server.log" "$server_pid")
 cat "$work/server.log"
 [[ -n "$port" ]] || { echo "mirelo-server did not start." >&2; exit 1; }
 

@@ -20,7 +20,6 @@ public:
     //! \a failing heads the first line ("cannot store reports"), \a recovering the summary.
     OutageLog(std::string failing, std::string recovering);
 
-    bool inOutage() const { return started; }
     //! Starts an outage with its reason; during one, does nothing.
     void failed(std::string_view reason);
     //! Counts requests refused during the outage, for its summary.
