@@ -44,8 +44,12 @@ public:
 private:
     StorageThread()
     {
-        std::thread([this] { work(); }).detach();
+        // A plain function and pointer: the standard library's state for a thread run on a
+        // type of this library would be exported with it, as a weak template instance.
+        std::thread(&StorageThread::serve, static_cast<void *>(this)).detach();
     }
+
+    static void serve(void *thread) { static_cast<StorageThread *>(thread)->work(); }
 
     void work()
     {
