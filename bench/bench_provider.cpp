@@ -23,8 +23,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #if defined(Q_OS_LINUX)
@@ -87,6 +90,49 @@ void reportAssembly()
                 assembledNs / 1000, writtenNs / 1000, assembledNs / writtenNs, convertedNs / 1000,
                 assembledNs / convertedNs);
 }
+
+// A thread that sleeps until it is given work, as the storage thread does.
+class HandOver
+{
+public:
+    HandOver()
+        : thread([this] { serve(); })
+    {}
+    ~HandOver()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        wake.notify_one();
+        thread.join();
+    }
+    void give()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            ++given;
+        }
+        wake.notify_one();
+    }
+
+private:
+    void serve()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!stopping) {
+            wake.wait(lock, [this] { return stopping || given > taken; });
+            taken = given;
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    int given = 0;
+    int taken = 0;
+    bool stopping = false;
+    std::thread thread;
+};
 
 void addSources(Provider &provider)
 {
@@ -163,6 +209,21 @@ void startUp()
         sink += int(content.size());
     };
 
+    // The least the UI thread can do at such a start: read both stores, the provider's keys
+    // and the sources' groups, and hand the start's write to a thread that waits for work.
+    HandOver handOver;
+    const QStringList productKeys = Settings::product(productId)->allKeys();
+    const QStringList globalKeys = Settings::global()->allKeys();
+    auto uiFloor = [&] {
+        auto global = Settings::global();
+        auto product = Settings::product(productId);
+        for (const QString &key : globalKeys)
+            sink += global->value(key).isValid();
+        for (const QString &key : productKeys)
+            sink += product->value(key).isValid();
+        handOver.give();
+    };
+
     const int runs = 300;
     for (int i = 0; i < 20; ++i)
         start();
@@ -171,11 +232,14 @@ void startUp()
          {&uiThread, &whole, &everything, &constructions, &productSwitches, &sourceAdditions, &loopPasses})
         samples->clear();
     // Interleaved, so that both see the same state of the disk.
-    std::vector<qint64> floors, physicalFloors;
+    std::vector<qint64> floors, physicalFloors, uiFloors;
     for (int i = 0; i < runs; ++i) {
         start();
         floors.push_back(qint64(medianNanoseconds(1, floor)));
         physicalFloors.push_back(qint64(medianNanoseconds(1, physicalFloor)));
+        // Read fresh from the disk, as the provider's start reads the file the floors wrote.
+        uiFloors.push_back(qint64(medianNanoseconds(1, uiFloor)));
+        physicalFloor();
     }
     const double floorUs = median(floors) / 1000;
     const double physicalUs = median(physicalFloors) / 1000;
@@ -191,6 +255,9 @@ void startUp()
                 "event-loop pass %.0f us\n",
                 median(constructions) / 1000, median(productSwitches) / 1000, median(sourceAdditions) / 1000,
                 median(loopPasses) / 1000);
+    std::printf("  UI thread's floor (read both stores' keys, hand one job to a waiting thread) %.0f us; "
+                "UI thread against it %.2f\n",
+                median(uiFloors) / 1000, uiUs / (median(uiFloors) / 1000));
     Q_UNUSED(sink);
 }
 
