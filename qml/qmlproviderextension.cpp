@@ -51,6 +51,11 @@ bool connectToCompletion(QObject *object, QObject *receiver, const char *slot)
     document is complete, after the \l productIdentifier, wherever it stands among the
     properties.
 
+    A \l FeedbackConfigUiController offers the modes of the sources the provider holds when
+    its \c feedbackProvider is set. Declare it after the Provider element: a source whose
+    \c sourceId is a binding is registered when that binding has run, which QML does in
+    document order.
+
     \sa FeedbackConfigUiController, {Getting Started}
 */
 
