@@ -167,27 +167,77 @@ void Store::insertReports(const std::vector<Report> &reports, bool createProduct
         }
     } forgetOnFailure{rollups};
     std::vector<Month> made;
-    inWriteTransaction(*db, [&] {
-        if (createProducts) {
-            std::set<std::string_view> products;
-            for (const Report &report : reports)
-                products.insert(report.product);
-            for (const std::string_view product : products) {
-                if (db->execute("INSERT INTO products (id) VALUES ($1) ON CONFLICT DO NOTHING", {product}) > 0)
-                    bumpOffersVersion();
-            }
-        }
-        if (engine() == Database::Engine::Postgres)
-            makePartitionsFor(reports, made);
-        Database::Values values;
-        values.reserve(3 * reports.size());
-        for (const Report &report : reports)
-            values.insert(values.end(), {report.product, report.receivedAt, report.json});
-        db->insertRows("reports", {"product", "received_at", "data"}, values);
-        rollups.addReports(*db, reports);
-    });
+    inWriteTransaction(*db, [&] { writeReports(reports, createProducts, made); });
     // A partition made in a transaction that rolled back is gone with it.
     months.insert(months.end(), made.begin(), made.end());
+}
+
+void Store::writeReports(const std::vector<Report> &reports, bool createProducts, std::vector<Month> &made)
+{
+    if (createProducts) {
+        std::set<std::string_view> products;
+        for (const Report &report : reports)
+            products.insert(report.product);
+        for (const std::string_view product : products) {
+            if (db->execute("INSERT INTO products (id) VALUES ($1) ON CONFLICT DO NOTHING", {product}) > 0)
+                bumpOffersVersion();
+        }
+    }
+    if (engine() == Database::Engine::Postgres)
+        makePartitionsFor(reports, made);
+    Database::Values values;
+    values.reserve(3 * reports.size());
+    for (const Report &report : reports)
+        values.insert(values.end(), {report.product, report.receivedAt, report.json});
+    db->insertRows("reports", {"product", "received_at", "data"}, values);
+    rollups.addReports(*db, reports);
+}
+
+void Store::sendReports(const std::vector<Report> &reports, bool createProducts)
+{
+    Sent transaction;
+    if (engine() != Database::Engine::Postgres) {
+        try {
+            insertReports(reports, createProducts);
+        } catch (const StoreError &error) {
+            transaction.failure = error.what();
+        }
+        sent.push_back(std::move(transaction));
+        return;
+    }
+    auto &postgres = static_cast<PostgresDatabase &>(*db);
+    try {
+        postgres.beginPipelined();
+    } catch (const StoreError &error) {
+        transaction.failure = error.what();
+        sent.push_back(std::move(transaction));
+        return;
+    }
+    transaction.pipelined = true;
+    try {
+        writeReports(reports, createProducts, transaction.made);
+        postgres.commitPipelined();
+    } catch (const StoreError &error) {
+        postgres.abortPipelined(error.what());
+    }
+    sent.push_back(std::move(transaction));
+}
+
+void Store::awaitReports()
+{
+    const Sent transaction = std::move(sent.front());
+    sent.pop_front();
+    try {
+        if (transaction.pipelined)
+            static_cast<PostgresDatabase &>(*db).awaitPipelined();
+        else if (!transaction.failure.empty())
+            throw StoreError(transaction.failure);
+    } catch (const StoreError &) {
+        // Nothing of it is stored: the upkeep must not remember what it named.
+        rollups.forget();
+        throw;
+    }
+    months.insert(months.end(), transaction.made.begin(), transaction.made.end());
 }
 
 void Store::makePartitionsFor(const std::vector<Report> &reports, std::vector<Month> &made)
