@@ -540,9 +540,12 @@ void PostgresDatabase::checkIdleConnection()
 {
     // A server that restarted since the last transaction has said goodbye on the socket:
     // connect again now, rather than fail the next transaction for it.
-    if (connection && PQstatus(connection) == CONNECTION_OK) {
+    // Its last words and the end of the stream may come in two reads.
+    while (connection && PQstatus(connection) == CONNECTION_OK) {
         pollfd descriptor{PQsocket(connection), POLLIN, 0};
-        if (::poll(&descriptor, 1, 0) > 0 && !PQconsumeInput(connection))
+        if (::poll(&descriptor, 1, 0) <= 0)
+            break;
+        if (!PQconsumeInput(connection))
             PQfinish(std::exchange(connection, nullptr));
     }
     reconnectIfLost();
@@ -569,11 +572,16 @@ void PostgresDatabase::sendInPipeline(std::string_view sql, const Values &values
                                                              : transactions.back().failure);
     const std::size_t transaction = transactionsAwaited + transactions.size() - 1;
     auto found = statements.find(sql);
-    if (found == statements.end()) {
+    const auto preparing = found == statements.end() ? unconfirmed.end() : unconfirmed.find(found->second);
+    if (found == statements.end() || (preparing != unconfirmed.end() && preparing->second != transaction)) {
         const std::string name = "s" + std::to_string(++statementsPrepared);
         if (!PQsendPrepare(connection, name.c_str(), std::string(sql).c_str(), 0, nullptr))
             fail(std::string("cannot prepare ") + std::string(sql));
-        found = statements.emplace(std::string(sql), name).first;
+        if (found == statements.end())
+            found = statements.emplace(std::string(sql), name).first;
+        else
+            found->second = name;
+        unconfirmed[name] = transaction;
         awaited.push_back({{Awaited::Kind::Prepare, name}, transaction});
     }
     const Parameters parameters(values);
@@ -623,6 +631,8 @@ void PostgresDatabase::readAwaited()
         transaction.ended = true;
         return;
     }
+    if (command.kind == Awaited::Kind::Prepare)
+        unconfirmed.erase(command.name);
     for (Result result = nextResult("the pipelined transaction"); result.result;
          result = nextResult("the pipelined transaction")) {
         const ExecStatusType status = PQresultStatus(result.result.get());
@@ -704,6 +714,7 @@ void PostgresDatabase::dropPipeline(const std::string &why)
     // Closing makes the server roll back whatever has not committed.
     PQfinish(std::exchange(connection, nullptr));
     statements.clear();
+    unconfirmed.clear();
     awaited.clear();
     for (Transaction &transaction : transactions) {
         if (!transaction.ended && transaction.failure.empty())

@@ -104,6 +104,10 @@ private:
     // Statement text -> name of its server-side prepared statement.
     std::map<std::string, std::string, std::less<>> statements;
     std::uint64_t statementsPrepared = 0; //!< names them, so that a name is never taken twice
+    /*! Statement name -> the pipelined transaction that prepares it, until its answer is
+     *  read: a transaction that fails before skips its preparing, so no other relies on it.
+     */
+    std::map<std::string, std::size_t> unconfirmed;
 
     //! A pipelined transaction, from its begin until its await.
     struct Transaction
