@@ -14,8 +14,29 @@
 #include <chrono>
 #include <exception>
 #include <set>
+#include <thread>
 
 using namespace mirelo::server;
+
+namespace {
+
+/*! Runs one step of a purge and then rests three times as long as it took. Freeing a
+ *  month's files or a slice's rows holds up the writers' commits while it runs (a month
+ *  of reports dropped at once cost them tens of milliseconds per commit for a quarter
+ *  of a second); at rest they catch up, so the purge takes at most a quarter of the
+ *  database's time, whatever the size of its steps on this machine.
+ */
+template<typename Step>
+auto paced(Step &&step)
+{
+    constexpr int restPerWork = 3;
+    const auto started = std::chrono::steady_clock::now();
+    auto result = step();
+    std::this_thread::sleep_for(restPerWork * (std::chrono::steady_clock::now() - started));
+    return result;
+}
+
+} // namespace
 
 Store::Store(std::unique_ptr<Database> database, Access access)
     : db(std::move(database))
@@ -282,14 +303,15 @@ std::int64_t Store::purgeReportsBefore(std::int64_t time)
 {
     std::int64_t removed = engine() == Database::Engine::Postgres ? dropPartitionsBefore(time) : 0;
     // In slices, so that the writer waits for one slice at most, not for the whole purge.
-    constexpr std::int64_t slice = 5000;
+    constexpr std::int64_t slice = 1000;
     std::int64_t deleted;
     do {
-        deleted = inWriteTransaction(*db, [&] {
-            return db->execute(
-                "DELETE FROM reports WHERE received_at < $1 AND id IN (SELECT id FROM reports WHERE received_at < $1"
-                " ORDER BY received_at LIMIT $2)",
-                {time, slice});
+        deleted = paced([&] {
+            return inWriteTransaction(*db, [&] {
+                return db->execute("DELETE FROM reports WHERE received_at < $1 AND id IN (SELECT id FROM reports"
+                                   " WHERE received_at < $1 ORDER BY received_at LIMIT $2)",
+                                   {time, slice});
+            });
         });
         removed += deleted;
     } while (deleted == slice);
@@ -357,7 +379,7 @@ std::int64_t Store::dropPartitionsBefore(std::int64_t time)
         db->query("SELECT count(*) FROM " + table, {}, [&](const Row &row) { removed += row.integer(0); });
         // Concurrently: the writers go on inserting into the other partitions meanwhile.
         db->execute("ALTER TABLE reports DETACH PARTITION " + table + " CONCURRENTLY");
-        db->execute("DROP TABLE " + table);
+        paced([&] { return db->execute("DROP TABLE " + table); });
     }
     months.erase(
         std::remove_if(months.begin(), months.end(), [time](const Month &month) { return month.high <= time; }),
