@@ -11,7 +11,8 @@
 #              connections, p99 < 50 ms at 100. The "bare" floor leaves the counts out.
 #   purge      On PostgreSQL with --purge-rows old reports (4,000,000 of --purge-row-bytes,
 #              1,000, by default), the p99 of ingestion at 100 connections without and with
-#              `mirelo-server purge` deleting them meanwhile. Goal: within 2x.
+#              `mirelo-server purge` deleting them meanwhile, over 3x --duration each.
+#              Goal: within 2x.
 #   stall      On PostgreSQL with its processes stopped (SIGSTOP), 1,000 connections post
 #              1 MB reports for --duration seconds: the answers they got and the server's
 #              peak memory.
@@ -46,7 +47,7 @@ while (( $# )); do
         --purge-rows) purge_rows="$2"; shift 2 ;;
         --purge-row-bytes) purge_row_bytes="$2"; shift 2 ;;
         ingestion|purge|stall) parts+=("$1"); shift ;;
-        -h|--help) sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "Unknown option $1; try --help." >&2; exit 2 ;;
     esac
 done
@@ -260,9 +261,14 @@ if wants purge; then
     # Written out before the measurements, which its checkpoint would otherwise disturb.
     psql_on "$database" -c "VACUUM ANALYZE reports" -c "CHECKPOINT"
     echo "  (prepared $purge_rows old reports of $purge_row_bytes bytes in $(( $(date +%s) - prepared_at )) s)"
-    load "http://127.0.0.1:$server_port/receiver/submit/$product" 100
+    # As long as the run beside the purge and from the same written-out state: a run at
+    # full speed fills max_wal_size every few seconds, and the checkpoints that follow
+    # belong to both.
+    settle_disk
+    load "http://127.0.0.1:$server_port/receiver/submit/$product" 100 $(( duration * 3 ))
     quiet_p99=$(ms "$p99_us")
     quiet_rps=$rps
+    settle_disk
     # The purge starts a second into the load, which lasts longer than the purge takes.
     (
         sleep 1
