@@ -80,48 +80,70 @@ std::uint64_t ReportWriter::storedReports() const
 
 void ReportWriter::run(std::unique_lock<std::mutex> &lock)
 {
-    Batch batch;
+    // PostgreSQL takes the next batch while the one before commits: the writer sends it
+    // before it waits for that commit.
+    const std::size_t depth = store->transactionsInFlight();
+    std::deque<InFlight> inFlight;
     while (true) {
-        wake.wait(lock, [this] { return stopping || !queue.empty(); });
-        if (queue.empty())
-            return;
-        const auto end = queue.begin() + std::ptrdiff_t(std::min(queue.size(), maximumBatch));
-        batch.assign(std::make_move_iterator(queue.begin()), std::make_move_iterator(end));
-        queue.erase(queue.begin(), end);
-        lock.unlock();
-        std::size_t bytes = 0;
-        for (const Pending &pending : batch)
-            bytes += bytesOf(pending.report);
-
-        // Reports queue in order of arrival, so those past their deadline lead the batch.
-        const auto now = Clock::now();
-        const auto live =
-            std::find_if(batch.begin(), batch.end(), [now](const Pending &pending) { return pending.deadline > now; });
-        const std::string failure = live == batch.end() ? std::string() : commit(batch, live);
-        settle(batch, bytes, live, failure);
-        batch.clear();
+        if (inFlight.empty()) {
+            wake.wait(lock, [this] { return stopping || !queue.empty(); });
+            if (queue.empty())
+                return;
+        }
+        if (!queue.empty() && inFlight.size() < depth) {
+            const auto end = queue.begin() + std::ptrdiff_t(std::min(queue.size(), maximumBatch));
+            InFlight batch;
+            batch.pending.assign(std::make_move_iterator(queue.begin()), std::make_move_iterator(end));
+            queue.erase(queue.begin(), end);
+            lock.unlock();
+            send(batch, inFlight.empty() ? nullptr : &inFlight.front());
+            inFlight.push_back(std::move(batch));
+        } else {
+            lock.unlock();
+            InFlight &oldest = inFlight.front();
+            const std::string failure = oldest.sent ? await(oldest) : std::string();
+            settle(oldest.pending, oldest.bytes, oldest.pending.begin() + std::ptrdiff_t(oldest.firstLive), failure);
+            inFlight.pop_front();
+        }
         lock.lock();
     }
 }
 
-std::string ReportWriter::commit(Batch &batch, Batch::iterator first)
+void ReportWriter::send(InFlight &batch, const InFlight *before)
 {
+    for (const Pending &pending : batch.pending)
+        batch.bytes += bytesOf(pending.report);
+    // Reports queue in order of arrival, so those past their deadline lead the batch.
+    const auto now = Clock::now();
+    const auto live = std::find_if(batch.pending.begin(), batch.pending.end(),
+                                   [now](const Pending &pending) { return pending.deadline > now; });
+    batch.firstLive = size_t(live - batch.pending.begin());
+    if (live == batch.pending.end())
+        return;
     std::vector<Report> reports;
-    reports.reserve(size_t(batch.end() - first));
-    for (auto pending = first; pending != batch.end(); ++pending)
+    reports.reserve(size_t(batch.pending.end() - live));
+    for (auto pending = live; pending != batch.pending.end(); ++pending)
         reports.push_back(std::move(pending->report));
-    store->setDeadline(first->deadline);
-    const auto started = Clock::now();
+    batch.reports = reports.size();
+    // Sending may wait for the store, which must not hold the batch before past its deadline.
+    store->setDeadline(before && before->sent ? before->pending[before->firstLive].deadline : live->deadline);
+    batch.started = Clock::now();
+    store->sendReports(reports, createProducts);
+    batch.sent = true;
+}
+
+std::string ReportWriter::await(InFlight &batch)
+{
+    store->setDeadline(batch.pending[batch.firstLive].deadline);
+    std::string failure;
     try {
-        store->insertReports(reports, createProducts);
+        store->awaitReports();
     } catch (const StoreError &error) {
-        if (observer)
-            observer(reports.size(), Clock::now() - started, false);
-        return error.what();
+        failure = error.what();
     }
     if (observer)
-        observer(reports.size(), Clock::now() - started, true);
-    return {};
+        observer(batch.reports, Clock::now() - batch.started, failure.empty());
+    return failure;
 }
 
 void ReportWriter::settle(Batch &batch, std::size_t bytes, Batch::iterator committed, const std::string &failure)

@@ -69,6 +69,15 @@ private:
         Clock::time_point deadline;
     };
     using Batch = std::vector<Pending>;
+    struct InFlight
+    {
+        Batch pending;
+        std::size_t bytes = 0;
+        std::size_t firstLive = 0; //!< the ones before it were past their deadline and are not sent
+        std::size_t reports = 0; //!< sent to the store
+        bool sent = false;
+        Clock::time_point started;
+    };
 
     // Calls the completions of each commit, while the writer goes on to the next one.
     class Answers : private WorkerThread
@@ -89,8 +98,10 @@ private:
     };
 
     void run(std::unique_lock<std::mutex> &lock) override;
-    //! Commits the reports of \a batch from \a first on; answers the store's complaint, empty on success.
-    std::string commit(Batch &batch, Batch::iterator first);
+    //! Sends the live reports of \a batch to the store, after those of \a before (when not null).
+    void send(InFlight &batch, const InFlight *before);
+    //! Waits for the commit of a batch sent; answers the store's complaint, empty on success.
+    std::string await(InFlight &batch);
     //! Releases the batch's place in the queue and answers its reports.
     void settle(Batch &batch, std::size_t bytes, Batch::iterator committed, const std::string &failure);
 

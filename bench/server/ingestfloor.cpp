@@ -2,21 +2,29 @@
 // SPDX-License-Identifier: MIT
 
 // The durable floor of report ingestion: the store alone (SQLite in WAL mode with
-// synchronous=FULL, or PostgreSQL over one connection) inserting the rows the server
-// stored, in transactions of the server's batch size, with nothing of the server between.
+// synchronous=FULL, or PostgreSQL over one connection) doing what a commit of the server
+// does, in transactions of the server's batch size, one after the other, with nothing of
+// the server between: insert the rows, add them to the dashboard's daily counts, commit.
 //
-// Usage: bench_ingestfloor SOURCE_URL TARGET_URL BATCH SECONDS
+// Usage: bench_ingestfloor SOURCE_URL TARGET_URL BATCH SECONDS [bare]
 // Takes one stored report from SOURCE_URL, inserts copies into TARGET_URL (a database the
 // server made, with its schema) for SECONDS, and prints "FLOOR rows=N duration_us=D".
+// With "bare" the daily counts are left out, which the server's commits cannot do.
 
-#include <libpq-fe.h>
-#include <sqlite3.h>
+#include "store/postgresdatabase.h"
+#include "store/reportsummary.h"
+#include "store/rollups.h"
+#include "store/sqlitedatabase.h"
+#include "store/store.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
+
+using namespace mirelo::server;
 
 namespace {
 
@@ -28,9 +36,11 @@ using Clock = std::chrono::steady_clock;
     std::exit(1);
 }
 
-bool isSqlite(const std::string &url)
+std::unique_ptr<Database> open(const std::string &url)
 {
-    return url.rfind("sqlite://", 0) == 0;
+    if (url.rfind("sqlite://", 0) == 0)
+        return std::make_unique<SqliteDatabase>(url.substr(9));
+    return std::make_unique<PostgresDatabase>(url);
 }
 
 std::int64_t now()
@@ -39,163 +49,83 @@ std::int64_t now()
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-struct Row
+Report sample(Database &db)
 {
-    std::string product;
-    std::string data;
-};
+    Report report;
+    db.query("SELECT product, data FROM reports LIMIT 1", {}, [&](const Row &row) {
+        report.product = std::string(row.text(0));
+        report.json = std::string(row.text(1));
+    });
+    if (report.json.empty())
+        die("the source holds no report");
+    // As the server's request threads make it, before the commit.
+    report.summary = summarizeReport(report.json);
+    return report;
+}
 
-class Sqlite
+// SQLite takes one prepared row after the other; PostgreSQL one multi-row INSERT per
+// transaction, as a client of PostgreSQL would write a batch.
+std::string insertStatement(Database::Engine engine, int batch)
 {
-public:
-    explicit Sqlite(const std::string &url)
-    {
-        if (sqlite3_open(url.substr(9).c_str(), &db) != SQLITE_OK)
-            die(sqlite3_errmsg(db));
-        run("PRAGMA journal_mode=WAL");
-        run("PRAGMA synchronous=FULL");
-    }
-    ~Sqlite() { sqlite3_close(db); }
-    void run(const char *sql)
-    {
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            die(sqlite3_errmsg(db));
-    }
-    Row sample()
-    {
-        sqlite3_stmt *statement = prepare("SELECT product, data FROM reports LIMIT 1");
-        if (sqlite3_step(statement) != SQLITE_ROW)
-            die("the source holds no report");
-        Row row{reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)),
-                reinterpret_cast<const char *>(sqlite3_column_text(statement, 1))};
-        sqlite3_finalize(statement);
-        return row;
-    }
-    void insertBatches(const Row &row, int batch, Clock::time_point end, long &rows)
-    {
-        sqlite3_stmt *insert = prepare("INSERT INTO reports (product, received_at, data) VALUES (?, ?, ?)");
-        while (Clock::now() < end) {
-            run("BEGIN IMMEDIATE");
-            for (int i = 0; i < batch; ++i) {
-                sqlite3_bind_text(insert, 1, row.product.data(), int(row.product.size()), SQLITE_STATIC);
-                sqlite3_bind_int64(insert, 2, now());
-                sqlite3_bind_text(insert, 3, row.data.data(), int(row.data.size()), SQLITE_STATIC);
-                if (sqlite3_step(insert) != SQLITE_DONE)
-                    die(sqlite3_errmsg(db));
-                sqlite3_reset(insert);
-            }
-            run("COMMIT");
-            rows += batch;
+    std::string sql = "INSERT INTO reports (product, received_at, data) VALUES ";
+    const int rows = engine == Database::Engine::Sqlite ? 1 : batch;
+    for (int i = 0; i < rows; ++i)
+        sql += (i ? ", ($" : "($") + std::to_string(3 * i + 1) + ", $" + std::to_string(3 * i + 2) + ", $"
+               + std::to_string(3 * i + 3) + ")";
+    return sql;
+}
+
+void insertBatches(Database &db, const Report &sample, int batch, bool bare, Clock::time_point end, long &rows)
+{
+    const std::string sql = insertStatement(db.engine(), batch);
+    const size_t perStatement = db.engine() == Database::Engine::Sqlite ? 1 : size_t(batch);
+    RollupUpkeep rollups;
+    std::vector<Report> reports(size_t(batch), sample);
+    Database::Values values;
+    while (Clock::now() < end) {
+        const std::int64_t time = now();
+        for (Report &report : reports)
+            report.receivedAt = time;
+        db.beginWrite();
+        for (size_t first = 0; first < reports.size(); first += perStatement) {
+            values.clear();
+            for (size_t i = first; i < first + perStatement; ++i)
+                values.insert(values.end(), {reports[i].product, reports[i].receivedAt, reports[i].json});
+            db.execute(sql, values);
         }
-        sqlite3_finalize(insert);
+        if (!bare)
+            rollups.addReports(db, reports);
+        db.execute("COMMIT");
+        rows += batch;
     }
-
-private:
-    sqlite3_stmt *prepare(const char *sql)
-    {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
-            die(sqlite3_errmsg(db));
-        return statement;
-    }
-    sqlite3 *db = nullptr;
-};
-
-class Postgres
-{
-public:
-    explicit Postgres(const std::string &url)
-        : connection(PQconnectdb(url.c_str()))
-    {
-        if (PQstatus(connection) != CONNECTION_OK)
-            die(PQerrorMessage(connection));
-    }
-    ~Postgres() { PQfinish(connection); }
-    void run(const char *sql)
-    {
-        PGresult *result = PQexec(connection, sql);
-        check(result);
-        PQclear(result);
-    }
-    Row sample()
-    {
-        PGresult *result = PQexec(connection, "SELECT product, data FROM reports LIMIT 1");
-        check(result);
-        if (PQntuples(result) != 1)
-            die("the source holds no report");
-        Row row{PQgetvalue(result, 0, 0), PQgetvalue(result, 0, 1)};
-        PQclear(result);
-        return row;
-    }
-    // One multi-row INSERT per transaction, as a client of PostgreSQL would write a batch.
-    void insertBatches(const Row &row, int batch, Clock::time_point end, long &rows)
-    {
-        std::string sql = "INSERT INTO reports (product, received_at, data) VALUES ";
-        for (int i = 0; i < batch; ++i)
-            sql += (i ? ", ($" : "($") + std::to_string(3 * i + 1) + ", $" + std::to_string(3 * i + 2) + ", $"
-                   + std::to_string(3 * i + 3) + ")";
-        PGresult *prepared = PQprepare(connection, "insert", sql.c_str(), 0, nullptr);
-        check(prepared);
-        PQclear(prepared);
-        const auto count = std::size_t(batch);
-        std::vector<std::string> times(count);
-        std::vector<const char *> values(3 * count);
-        while (Clock::now() < end) {
-            for (int i = 0; i < batch; ++i) {
-                times[size_t(i)] = std::to_string(now());
-                values[size_t(3 * i)] = row.product.c_str();
-                values[size_t(3 * i + 1)] = times[size_t(i)].c_str();
-                values[size_t(3 * i + 2)] = row.data.c_str();
-            }
-            run("BEGIN");
-            PGresult *result = PQexecPrepared(connection, "insert", 3 * batch, values.data(), nullptr, nullptr, 0);
-            check(result);
-            PQclear(result);
-            run("COMMIT");
-            rows += batch;
-        }
-    }
-
-private:
-    void check(PGresult *result)
-    {
-        const ExecStatusType status = PQresultStatus(result);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-            die(PQerrorMessage(connection));
-    }
-    PGconn *connection;
-};
-
-template<typename Engine>
-void measure(const std::string &source, const std::string &target, int batch, double seconds)
-{
-    const Row row = Engine(source).sample();
-    Engine database(target);
-    long rows = 0;
-    const auto start = Clock::now();
-    database.insertBatches(
-        row, batch, start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)), rows);
-    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-    std::printf("FLOOR rows=%ld duration_us=%lld\n", rows, static_cast<long long>(elapsed));
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 5)
-        die("usage: bench_ingestfloor SOURCE_URL TARGET_URL BATCH SECONDS");
+    if (argc != 5 && !(argc == 6 && std::string(argv[5]) == "bare"))
+        die("usage: bench_ingestfloor SOURCE_URL TARGET_URL BATCH SECONDS [bare]");
     const std::string source = argv[1];
     const std::string target = argv[2];
     const int batch = std::atoi(argv[3]);
     const double seconds = std::atof(argv[4]);
     if (batch < 1 || batch > 10000 || seconds <= 0)
         die("BATCH is 1..10000 and SECONDS positive");
-    if (isSqlite(source) != isSqlite(target))
-        die("SOURCE_URL and TARGET_URL name the same engine");
-    if (isSqlite(target))
-        measure<Sqlite>(source, target, batch, seconds);
-    else
-        measure<Postgres>(source, target, batch, seconds);
+    try {
+        const Report report = sample(*open(source));
+        const auto database = open(target);
+        if (database->engine() != open(source)->engine())
+            die("SOURCE_URL and TARGET_URL name the same engine");
+        long rows = 0;
+        const auto start = Clock::now();
+        insertBatches(*database, report, batch, argc == 6,
+                      start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)),
+                      rows);
+        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+        std::printf("FLOOR rows=%ld duration_us=%lld\n", rows, static_cast<long long>(elapsed));
+    } catch (const StoreError &error) {
+        die(error.what());
+    }
     return 0;
 }

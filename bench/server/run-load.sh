@@ -6,11 +6,13 @@
 #              and 10, 100 and 1,000 connections, wrk posts a report of 50 data sources;
 #              printed are reports per second, p50/p99 and the server's peak memory. Then
 #              the store alone (bench_ingestfloor) inserts the same rows in transactions of
-#              the server's mean batch size: the durable floor of that store in the same run.
-#              Goal: at least 0.8 of the floor at 100 and 1,000 connections, p99 < 50 ms at 100.
+#              the server's mean batch size, with their daily counts: the durable floor of
+#              that store in the same run. Goal: at least 0.8 of the floor at 100 and 1,000
+#              connections, p99 < 50 ms at 100. The "bare" floor leaves the counts out.
 #   purge      On PostgreSQL with --purge-rows old reports (4,000,000 of --purge-row-bytes,
 #              1,000, by default), the p99 of ingestion at 100 connections without and with
-#              `mirelo-server purge` deleting them meanwhile. Goal: within 2x.
+#              `mirelo-server purge` deleting them meanwhile, over 3x --duration each.
+#              Goal: within 2x.
 #   stall      On PostgreSQL with its processes stopped (SIGSTOP), 1,000 connections post
 #              1 MB reports for --duration seconds: the answers they got and the server's
 #              peak memory.
@@ -45,7 +47,7 @@ while (( $# )); do
         --purge-rows) purge_rows="$2"; shift 2 ;;
         --purge-row-bytes) purge_row_bytes="$2"; shift 2 ;;
         ingestion|purge|stall) parts+=("$1"); shift ;;
-        -h|--help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "Unknown option $1; try --help." >&2; exit 2 ;;
     esac
 done
@@ -180,6 +182,13 @@ start_postgres() {
 
 psql_on() { psql -X -q -v ON_ERROR_STOP=1 -d "$1" "${@:2}"; }
 
+# Each measurement starts with nothing of the one before left to write out: PostgreSQL's
+# checkpoint (the WAL of a run at full speed is about its max_wal_size) and the page cache.
+settle_disk() {
+    [[ -z "$pg_url" ]] || psql_on "$pg_url/postgres" -c CHECKPOINT
+    sync
+}
+
 # Where the schema keeps PostgreSQL's reports in monthly partitions, makes those for the
 # days from FIRST to LAST (milliseconds), as the server does for what it inserts.
 prepare_partitions() {
@@ -193,13 +202,14 @@ prepare_partitions() {
 if wants ingestion; then
     echo
     echo "Ingestion against the store's durable floor (same rows, same batch size, same run)"
-    printf '  %-10s %6s %10s %8s %8s %8s %7s %10s %6s\n' store conns reports/s "p50 ms" "p99 ms" "peak MiB" batch \
-        "floor/s" ratio
+    printf '  %-10s %6s %10s %8s %8s %8s %7s %10s %6s %10s %6s\n' store conns reports/s "p50 ms" "p99 ms" "peak MiB" \
+        batch "floor/s" ratio "bare/s" ratio
     for engine in sqlite postgresql; do
         for connections in 10 100 1000; do
             fresh_database "$engine"
             served=$database
             start_server "$served" "$engine-$connections"
+            settle_disk
             load "http://127.0.0.1:$server_port/receiver/submit/$product" "$connections"
             if (( non2xx || socket_errors )); then
                 echo "$engine, $connections connections: $non2xx error answers, $socket_errors socket errors" >&2
@@ -215,15 +225,20 @@ if wants ingestion; then
                 batch=$(( connections / 2 ))
                 batch="$batch?"
             fi
-            fresh_database "$engine"
-            "$server" product add "$product" --database "$database" >/dev/null
-            prepare_partitions "$engine" "$(( $(date +%s) * 1000 ))" "$(( ($(date +%s) + 86400) * 1000 ))"
-            floor_line=$($on_server "$floor" "$served" "$database" "${batch%\?}" "$duration" | grep '^FLOOR ')
-            eval "${floor_line#FLOOR }"
-            floor_rps=$(( rows * 1000000 / duration_us ))
-            ratio=$(awk -v a="$rps" -v b="$floor_rps" 'BEGIN { printf "%.2f", a / b }')
-            printf '  %-10s %6d %10d %8s %8s %8s %7s %10d %6s\n' "$engine" "$connections" "$rps" "$(ms "$p50_us")" \
-                "$(ms "$p99_us")" "$rss" "$batch" "$floor_rps" "$ratio"
+            floors=()
+            for variant in "" bare; do
+                fresh_database "$engine"
+                "$server" product add "$product" --database "$database" >/dev/null
+                prepare_partitions "$engine" "$(( $(date +%s) * 1000 ))" "$(( ($(date +%s) + 86400) * 1000 ))"
+                settle_disk
+                floor_line=$($on_server "$floor" "$served" "$database" "${batch%\?}" "$duration" $variant |
+                                 grep '^FLOOR ')
+                eval "${floor_line#FLOOR }"
+                floor_rps=$(( rows * 1000000 / duration_us ))
+                floors+=("$floor_rps" "$(awk -v a="$rps" -v b="$floor_rps" 'BEGIN { printf "%.2f", a / b }')")
+            done
+            printf '  %-10s %6d %10d %8s %8s %8s %7s %10d %6s %10d %6s\n' "$engine" "$connections" "$rps" \
+                "$(ms "$p50_us")" "$(ms "$p99_us")" "$rss" "$batch" "${floors[@]}"
         done
     done
     echo "  (each report is $body_bytes bytes of JSON; a batch with ? is a guess: the server did not log it)"
@@ -246,9 +261,14 @@ if wants purge; then
     # Written out before the measurements, which its checkpoint would otherwise disturb.
     psql_on "$database" -c "VACUUM ANALYZE reports" -c "CHECKPOINT"
     echo "  (prepared $purge_rows old reports of $purge_row_bytes bytes in $(( $(date +%s) - prepared_at )) s)"
-    load "http://127.0.0.1:$server_port/receiver/submit/$product" 100
+    # As long as the run beside the purge and from the same written-out state: a run at
+    # full speed fills max_wal_size every few seconds, and the checkpoints that follow
+    # belong to both.
+    settle_disk
+    load "http://127.0.0.1:$server_port/receiver/submit/$product" 100 $(( duration * 3 ))
     quiet_p99=$(ms "$p99_us")
     quiet_rps=$rps
+    settle_disk
     # The purge starts a second into the load, which lasts longer than the purge takes.
     (
         sleep 1

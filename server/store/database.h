@@ -50,6 +50,11 @@ public:
     virtual Engine engine() const = 0;
     //! Runs one statement and answers how many rows it changed. Throws StoreError.
     virtual std::int64_t execute(std::string_view sql, const Values &values = {}) = 0;
+    /*! Runs one statement of a write transaction whose changed rows no one counts. An engine
+     *  may send it and go on: its failure then shows at a later statement of the transaction,
+     *  at the latest at its commit. Throws StoreError.
+     */
+    virtual void executeLater(std::string_view sql, const Values &values) { execute(sql, values); }
     /*! Runs one query and calls \a row for each result row as it arrives, so that no result is
      *  held whole; \a row must not run statements of its own on this connection. Throws StoreError.
      */

@@ -11,6 +11,7 @@
 #include <climits>
 #include <memory>
 #include <poll.h>
+#include <utility>
 
 using namespace mirelo::server;
 
@@ -170,10 +171,9 @@ void PostgresDatabase::await(short events)
 void PostgresDatabase::abandon()
 {
     // Closing is what makes the server roll back: a COMMIT it has not read by now never comes.
-    PQfinish(connection);
-    connection = nullptr;
-    statements.clear();
-    throw StoreError("PostgreSQL did not answer in time");
+    const std::string why = "PostgreSQL did not answer in time";
+    dropPipeline(why);
+    throw StoreError(why);
 }
 
 PostgresDatabase::Result PostgresDatabase::run(std::string_view sql, const Values &values)
@@ -234,7 +234,7 @@ const std::string &PostgresDatabase::preparedName(std::string_view sql)
 {
     auto found = statements.find(sql);
     if (found == statements.end()) {
-        const std::string name = "s" + std::to_string(statements.size());
+        const std::string name = "s" + std::to_string(++statementsPrepared);
         if (!PQsendPrepare(connection, name.c_str(), std::string(sql).c_str(), 0, nullptr))
             fail(std::string("cannot prepare ") + std::string(sql));
         collect(sql);
@@ -322,10 +322,35 @@ void PostgresDatabase::startCopy(const std::string &sql)
 void PostgresDatabase::insertRows(std::string_view table, const std::vector<std::string_view> &columns,
                                   const Values &values)
 {
-    std::string sql = "COPY " + std::string(table) + " (";
+    std::string names;
     for (size_t i = 0; i < columns.size(); ++i)
-        sql += (i ? ", " : "") + std::string(columns[i]);
-    sql += ") FROM STDIN";
+        names += (i ? ", " : "") + std::string(columns[i]);
+    if (transactionOpen) {
+        // COPY waits for the server twice, which a pipeline cannot: rows go in INSERTs of
+        // 2^n rows, so that few statement texts are prepared, and each goes out at once.
+        constexpr size_t largestGroup = 256;
+        const size_t rows = values.size() / columns.size();
+        Values group;
+        for (size_t next = 0; next < rows;) {
+            size_t count = largestGroup;
+            while (count > rows - next)
+                count /= 2;
+            std::string sql = "INSERT INTO " + std::string(table) + " (" + names + ") VALUES ";
+            for (size_t row = 0; row < count; ++row) {
+                sql += row ? ", (" : "(";
+                for (size_t column = 0; column < columns.size(); ++column)
+                    sql += (column ? ", $" : "$") + std::to_string(row * columns.size() + column + 1);
+                sql += ')';
+            }
+            group.assign(values.begin() + std::ptrdiff_t(next * columns.size()),
+                         values.begin() + std::ptrdiff_t((next + count) * columns.size()));
+            executeLater(sql, group);
+            next += count;
+        }
+        return;
+    }
+    finishPipeline();
+    const std::string sql = "COPY " + std::string(table) + " (" + names + ") FROM STDIN";
 
     // As for a statement (see run()): a connection found dead costs one more try while no
     // transaction of ours is open on the server.
@@ -384,13 +409,23 @@ void PostgresDatabase::check(const Result &result, std::string_view sql)
 
 std::int64_t PostgresDatabase::execute(std::string_view sql, const Values &values)
 {
-    const Result result = run(sql, values);
+    if (!transactionOpen)
+        finishPipeline();
+    const Result result = transactionOpen ? runInPipeline(sql, values) : run(sql, values);
     const char *changed = PQcmdTuples(result.result.get());
     return *changed ? std::stoll(changed) : 0;
 }
 
 void PostgresDatabase::query(std::string_view sql, const Values &values, const std::function<void(const Row &)> &row)
 {
+    if (transactionOpen) {
+        // Few and small in a pipeline (what a commit must look up): read whole.
+        const Result result = runInPipeline(sql, values);
+        for (int i = 0; i < PQntuples(result.result.get()); ++i)
+            row(PostgresRow(result.result.get(), i));
+        return;
+    }
+    finishPipeline();
     const bool outsideTransaction =
         connection && PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) == PQTRANS_IDLE;
     bool rowsSeen = false;
@@ -448,6 +483,7 @@ void PostgresDatabase::streamRows(std::string_view sql, const Values &values,
 
 void PostgresDatabase::beginWrite()
 {
+    finishPipeline();
     // Sent with the transaction's first statement, which saves a round trip per transaction.
     beginPending = true;
 }
@@ -482,4 +518,207 @@ bool PostgresDatabase::waitForNotifications(std::chrono::milliseconds timeout, i
     if (!PQconsumeInput(connection))
         fail("the connection to PostgreSQL is lost");
     return takeAll();
+}
+
+void PostgresDatabase::executeLater(std::string_view sql, const Values &values)
+{
+    if (!transactionOpen) {
+        execute(sql, values);
+        return;
+    }
+    sendInPipeline(sql, values);
+    // Out at once, so that the server works on it while the next one is written.
+    try {
+        flush(sql);
+    } catch (const StoreError &error) {
+        dropPipeline(error.what());
+        throw;
+    }
+}
+
+void PostgresDatabase::checkIdleConnection()
+{
+    // A server that restarted since the last transaction has said goodbye on the socket:
+    // connect again now, rather than fail the next transaction for it.
+    // Its last words and the end of the stream may come in two reads.
+    while (connection && PQstatus(connection) == CONNECTION_OK) {
+        pollfd descriptor{PQsocket(connection), POLLIN, 0};
+        if (::poll(&descriptor, 1, 0) <= 0)
+            break;
+        if (!PQconsumeInput(connection))
+            PQfinish(std::exchange(connection, nullptr));
+    }
+    reconnectIfLost();
+}
+
+void PostgresDatabase::beginPipelined()
+{
+    if (transactions.empty()) {
+        finishPipeline();
+        checkIdleConnection();
+    } else if (!connection) {
+        reconnectIfLost();
+    }
+    if (PQpipelineStatus(connection) == PQ_PIPELINE_OFF && !PQenterPipelineMode(connection))
+        fail("cannot enter pipeline mode");
+    transactions.emplace_back();
+    transactionOpen = true;
+}
+
+void PostgresDatabase::sendInPipeline(std::string_view sql, const Values &values)
+{
+    if (!connection)
+        throw StoreError(transactions.back().failure.empty() ? "the connection to PostgreSQL is lost"
+                                                             : transactions.back().failure);
+    const std::size_t transaction = transactionsAwaited + transactions.size() - 1;
+    auto found = statements.find(sql);
+    const auto preparing = found == statements.end() ? unconfirmed.end() : unconfirmed.find(found->second);
+    if (found == statements.end() || (preparing != unconfirmed.end() && preparing->second != transaction)) {
+        const std::string name = "s" + std::to_string(++statementsPrepared);
+        if (!PQsendPrepare(connection, name.c_str(), std::string(sql).c_str(), 0, nullptr))
+            fail(std::string("cannot prepare ") + std::string(sql));
+        if (found == statements.end())
+            found = statements.emplace(std::string(sql), name).first;
+        else
+            found->second = name;
+        unconfirmed[name] = transaction;
+        awaited.push_back({{Awaited::Kind::Prepare, name}, transaction});
+    }
+    const Parameters parameters(values);
+    if (!PQsendQueryPrepared(connection, found->second.c_str(), int(values.size()), parameters.pointers.data(),
+                             parameters.lengths.data(), nullptr, 0))
+        fail(sql);
+    awaited.push_back({{Awaited::Kind::Statement, {}}, transaction});
+}
+
+PostgresDatabase::Result PostgresDatabase::runInPipeline(std::string_view sql, const Values &values)
+{
+    Transaction &transaction = transactions.back();
+    Result result;
+    try {
+        sendInPipeline(sql, values);
+        if (!PQsendFlushRequest(connection))
+            fail(sql);
+        flush(sql);
+        while (awaited.size() > 1)
+            readAwaited();
+        awaited.pop_front();
+        for (Result next = nextResult(sql); next.result; next = nextResult(sql)) {
+            if (!result.result)
+                result = std::move(next);
+        }
+    } catch (const StoreError &error) {
+        dropPipeline(error.what());
+        throw;
+    }
+    if (!transaction.failure.empty())
+        throw StoreError(transaction.failure);
+    if (!result.result)
+        fail(sql);
+    check(result, sql);
+    return result;
+}
+
+void PostgresDatabase::readAwaited()
+{
+    const auto [command, index] = awaited.front();
+    awaited.pop_front();
+    Transaction &transaction = transactions[index - transactionsAwaited];
+    if (command.kind == Awaited::Kind::Sync) {
+        const Result result = nextResult("COMMIT");
+        if (!result.result || PQresultStatus(result.result.get()) != PGRES_PIPELINE_SYNC)
+            fail("COMMIT");
+        transaction.ended = true;
+        return;
+    }
+    if (command.kind == Awaited::Kind::Prepare)
+        unconfirmed.erase(command.name);
+    for (Result result = nextResult("the pipelined transaction"); result.result;
+         result = nextResult("the pipelined transaction")) {
+        const ExecStatusType status = PQresultStatus(result.result.get());
+        if (succeeded(result.result.get()))
+            continue;
+        // After the first failure the server skips the transaction's other commands.
+        if (transaction.failure.empty())
+            transaction.failure = status == PGRES_PIPELINE_ABORTED ? std::string("the transaction was aborted")
+                                                                   : PQresultErrorMessage(result.result.get());
+        while (!transaction.failure.empty() && transaction.failure.back() == '\n')
+            transaction.failure.pop_back();
+        if (command.kind == Awaited::Kind::Prepare) {
+            const auto prepared = std::find_if(statements.begin(), statements.end(),
+                                               [&](const auto &statement) { return statement.second == command.name; });
+            if (prepared != statements.end())
+                statements.erase(prepared);
+        }
+    }
+}
+
+void PostgresDatabase::commitPipelined()
+{
+    transactionOpen = false;
+    if (!connection)
+        return;
+    try {
+        if (!PQpipelineSync(connection))
+            fail("COMMIT");
+        awaited.push_back({{Awaited::Kind::Sync, {}}, transactionsAwaited + transactions.size() - 1});
+        flush("COMMIT");
+    } catch (const StoreError &error) {
+        dropPipeline(error.what());
+    }
+}
+
+void PostgresDatabase::abortPipelined(const std::string &failure)
+{
+    if (!transactionOpen)
+        return;
+    // The transaction's end goes out all the same: the server then drops what it holds of it.
+    if (transactions.back().failure.empty())
+        transactions.back().failure = failure;
+    commitPipelined();
+}
+
+void PostgresDatabase::awaitPipelined()
+{
+    try {
+        while (!transactions.front().ended)
+            readAwaited();
+    } catch (const StoreError &error) {
+        dropPipeline(error.what());
+    }
+    const Transaction done = std::move(transactions.front());
+    transactions.pop_front();
+    ++transactionsAwaited;
+    if (transactions.empty())
+        finishPipeline();
+    if (!done.failure.empty())
+        throw StoreError(done.failure);
+}
+
+void PostgresDatabase::finishPipeline()
+{
+    if (!connection || PQpipelineStatus(connection) == PQ_PIPELINE_OFF)
+        return;
+    try {
+        while (!awaited.empty())
+            readAwaited();
+        if (!PQexitPipelineMode(connection))
+            fail("cannot leave pipeline mode");
+    } catch (const StoreError &error) {
+        dropPipeline(error.what());
+    }
+}
+
+void PostgresDatabase::dropPipeline(const std::string &why)
+{
+    // Closing makes the server roll back whatever has not committed.
+    PQfinish(std::exchange(connection, nullptr));
+    statements.clear();
+    unconfirmed.clear();
+    awaited.clear();
+    for (Transaction &transaction : transactions) {
+        if (!transaction.ended && transaction.failure.empty())
+            transaction.failure = why;
+        transaction.ended = true;
+    }
 }

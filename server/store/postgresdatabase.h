@@ -7,6 +7,8 @@
 #include "database.h"
 
 #include <chrono>
+#include <cstdint>
+#include <deque>
 #include <map>
 
 struct pg_conn;
@@ -30,8 +32,24 @@ public:
     //! With COPY, which takes a batch in one statement without a parameter per value.
     void insertRows(std::string_view table, const std::vector<std::string_view> &columns,
                     const Values &values) override;
+    void executeLater(std::string_view sql, const Values &values) override;
     void beginWrite() override;
     void setDeadline(std::chrono::steady_clock::time_point until) override { deadline = until; }
+
+    /*! Opens a write transaction that goes out without waiting for the server (libpq's
+     *  pipeline mode): executeLater() and insertRows() send their statements and go on,
+     *  execute() and query() wait for their own answer only. commitPipelined() sends its
+     *  end, and awaitPipelined() waits for it. Several can be in flight: the server runs
+     *  them one after the other, each a transaction of its own that commits or stores
+     *  nothing, so it is never idle waiting for this side.
+     */
+    void beginPipelined();
+    //! Sends the commit of the open pipelined transaction; a failure shows at its await.
+    void commitPipelined();
+    //! Ends the open pipelined transaction without storing it; its await throws \a failure.
+    void abortPipelined(const std::string &failure);
+    //! Waits for the end of the oldest pipelined transaction in flight; throws StoreError when it stored nothing.
+    void awaitPipelined();
 
     //! Receives the notifications of \a channel from now on (LISTEN). Throws StoreError.
     void listen(std::string_view channel);
@@ -64,6 +82,17 @@ private:
     Result nextResult(std::string_view sql);
     //! Waits for the socket to be ready for \a events, at most until the deadline.
     void await(short events);
+    //! Sends \a sql as a prepared statement of the open pipelined transaction.
+    void sendInPipeline(std::string_view sql, const Values &values);
+    //! Sends \a sql in the open pipelined transaction and reads what is in flight up to its result.
+    Result runInPipeline(std::string_view sql, const Values &values);
+    //! Reads the results of the first command in flight.
+    void readAwaited();
+    //! Reads all that is in flight and leaves pipeline mode, for a statement outside it.
+    void finishPipeline();
+    //! The connection is lost or out of step: what is in flight fails with \a why.
+    void dropPipeline(const std::string &why);
+    void checkIdleConnection();
     [[noreturn]] void abandon();
     void check(const Result &result, std::string_view sql);
     [[noreturn]] void fail(std::string_view what) const;
@@ -74,6 +103,32 @@ private:
     bool beginPending = false; //!< beginWrite() was called, and no statement has taken the BEGIN yet
     // Statement text -> name of its server-side prepared statement.
     std::map<std::string, std::string, std::less<>> statements;
+    std::uint64_t statementsPrepared = 0; //!< names them, so that a name is never taken twice
+    /*! Statement name -> the pipelined transaction that prepares it, until its answer is
+     *  read: a transaction that fails before skips its preparing, so no other relies on it.
+     */
+    std::map<std::string, std::size_t> unconfirmed;
+
+    //! A pipelined transaction, from its begin until its await.
+    struct Transaction
+    {
+        std::string failure; //!< the first, when it stores nothing
+        bool ended = false; //!< its end has been read (or it failed before)
+    };
+    //! A command in flight whose results are still to be read, of the last transaction sent then.
+    struct Awaited
+    {
+        enum class Kind {
+            Statement,
+            Prepare, //!< of \a name: if it fails, the statement does not exist
+            Sync, //!< the end of the transaction
+        } kind;
+        std::string name;
+    };
+    std::deque<Transaction> transactions; //!< oldest first; the last is open while transactionOpen
+    std::deque<std::pair<Awaited, std::size_t>> awaited; //!< with the index of its transaction among those sent
+    std::size_t transactionsAwaited = 0; //!< sent and already awaited, which the indexes above count too
+    bool transactionOpen = false;
 };
 
 } // namespace mirelo::server

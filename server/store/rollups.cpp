@@ -66,7 +66,7 @@ public:
             const size_t count = std::min(group, rows - next);
             part.assign(values.begin() + std::ptrdiff_t(next * columns),
                         values.begin() + std::ptrdiff_t((next + count) * columns));
-            db.execute(texts[count], part);
+            db.executeLater(texts[count], part);
         }
     }
 

@@ -14,8 +14,29 @@
 #include <chrono>
 #include <exception>
 #include <set>
+#include <thread>
 
 using namespace mirelo::server;
+
+namespace {
+
+/*! Runs one step of a purge and then rests three times as long as it took. Freeing a
+ *  month's files or a slice's rows holds up the writers' commits while it runs (a month
+ *  of reports dropped at once cost them tens of milliseconds per commit for a quarter
+ *  of a second); at rest they catch up, so the purge takes at most a quarter of the
+ *  database's time, whatever the size of its steps on this machine.
+ */
+template<typename Step>
+auto paced(Step &&step)
+{
+    constexpr int restPerWork = 3;
+    const auto started = std::chrono::steady_clock::now();
+    auto result = step();
+    std::this_thread::sleep_for(restPerWork * (std::chrono::steady_clock::now() - started));
+    return result;
+}
+
+} // namespace
 
 Store::Store(std::unique_ptr<Database> database, Access access)
     : db(std::move(database))
@@ -167,27 +188,77 @@ void Store::insertReports(const std::vector<Report> &reports, bool createProduct
         }
     } forgetOnFailure{rollups};
     std::vector<Month> made;
-    inWriteTransaction(*db, [&] {
-        if (createProducts) {
-            std::set<std::string_view> products;
-            for (const Report &report : reports)
-                products.insert(report.product);
-            for (const std::string_view product : products) {
-                if (db->execute("INSERT INTO products (id) VALUES ($1) ON CONFLICT DO NOTHING", {product}) > 0)
-                    bumpOffersVersion();
-            }
-        }
-        if (engine() == Database::Engine::Postgres)
-            makePartitionsFor(reports, made);
-        Database::Values values;
-        values.reserve(3 * reports.size());
-        for (const Report &report : reports)
-            values.insert(values.end(), {report.product, report.receivedAt, report.json});
-        db->insertRows("reports", {"product", "received_at", "data"}, values);
-        rollups.addReports(*db, reports);
-    });
+    inWriteTransaction(*db, [&] { writeReports(reports, createProducts, made); });
     // A partition made in a transaction that rolled back is gone with it.
     months.insert(months.end(), made.begin(), made.end());
+}
+
+void Store::writeReports(const std::vector<Report> &reports, bool createProducts, std::vector<Month> &made)
+{
+    if (createProducts) {
+        std::set<std::string_view> products;
+        for (const Report &report : reports)
+            products.insert(report.product);
+        for (const std::string_view product : products) {
+            if (db->execute("INSERT INTO products (id) VALUES ($1) ON CONFLICT DO NOTHING", {product}) > 0)
+                bumpOffersVersion();
+        }
+    }
+    if (engine() == Database::Engine::Postgres)
+        makePartitionsFor(reports, made);
+    Database::Values values;
+    values.reserve(3 * reports.size());
+    for (const Report &report : reports)
+        values.insert(values.end(), {report.product, report.receivedAt, report.json});
+    db->insertRows("reports", {"product", "received_at", "data"}, values);
+    rollups.addReports(*db, reports);
+}
+
+void Store::sendReports(const std::vector<Report> &reports, bool createProducts)
+{
+    Sent transaction;
+    if (engine() != Database::Engine::Postgres) {
+        try {
+            insertReports(reports, createProducts);
+        } catch (const StoreError &error) {
+            transaction.failure = error.what();
+        }
+        sent.push_back(std::move(transaction));
+        return;
+    }
+    auto &postgres = static_cast<PostgresDatabase &>(*db);
+    try {
+        postgres.beginPipelined();
+    } catch (const StoreError &error) {
+        transaction.failure = error.what();
+        sent.push_back(std::move(transaction));
+        return;
+    }
+    transaction.pipelined = true;
+    try {
+        writeReports(reports, createProducts, transaction.made);
+        postgres.commitPipelined();
+    } catch (const StoreError &error) {
+        postgres.abortPipelined(error.what());
+    }
+    sent.push_back(std::move(transaction));
+}
+
+void Store::awaitReports()
+{
+    const Sent transaction = std::move(sent.front());
+    sent.pop_front();
+    try {
+        if (transaction.pipelined)
+            static_cast<PostgresDatabase &>(*db).awaitPipelined();
+        else if (!transaction.failure.empty())
+            throw StoreError(transaction.failure);
+    } catch (const StoreError &) {
+        // Nothing of it is stored: the upkeep must not remember what it named.
+        rollups.forget();
+        throw;
+    }
+    months.insert(months.end(), transaction.made.begin(), transaction.made.end());
 }
 
 void Store::makePartitionsFor(const std::vector<Report> &reports, std::vector<Month> &made)
@@ -232,14 +303,15 @@ std::int64_t Store::purgeReportsBefore(std::int64_t time)
 {
     std::int64_t removed = engine() == Database::Engine::Postgres ? dropPartitionsBefore(time) : 0;
     // In slices, so that the writer waits for one slice at most, not for the whole purge.
-    constexpr std::int64_t slice = 5000;
+    constexpr std::int64_t slice = 1000;
     std::int64_t deleted;
     do {
-        deleted = inWriteTransaction(*db, [&] {
-            return db->execute(
-                "DELETE FROM reports WHERE received_at < $1 AND id IN (SELECT id FROM reports WHERE received_at < $1"
-                " ORDER BY received_at LIMIT $2)",
-                {time, slice});
+        deleted = paced([&] {
+            return inWriteTransaction(*db, [&] {
+                return db->execute("DELETE FROM reports WHERE received_at < $1 AND id IN (SELECT id FROM reports"
+                                   " WHERE received_at < $1 ORDER BY received_at LIMIT $2)",
+                                   {time, slice});
+            });
         });
         removed += deleted;
     } while (deleted == slice);
@@ -307,7 +379,7 @@ std::int64_t Store::dropPartitionsBefore(std::int64_t time)
         db->query("SELECT count(*) FROM " + table, {}, [&](const Row &row) { removed += row.integer(0); });
         // Concurrently: the writers go on inserting into the other partitions meanwhile.
         db->execute("ALTER TABLE reports DETACH PARTITION " + table + " CONCURRENTLY");
-        db->execute("DROP TABLE " + table);
+        paced([&] { return db->execute("DROP TABLE " + table); });
     }
     months.erase(
         std::remove_if(months.begin(), months.end(), [time](const Month &month) { return month.high <= time; }),

@@ -9,6 +9,7 @@
 #include "rollups.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -106,6 +107,15 @@ public:
      *  name are added when missing.
      */
     void insertReports(const std::vector<Report> &reports, bool createProducts);
+    /*! Sends the transaction of insertReports() and returns before its commit where the
+     *  engine can: PostgreSQL runs it behind those sent before, while the caller goes on.
+     *  Each is awaited with awaitReports(), in the order sent; at most
+     *  transactionsInFlight() at a time.
+     */
+    void sendReports(const std::vector<Report> &reports, bool createProducts);
+    //! Waits for the oldest transaction sent; throws StoreError when it stored nothing.
+    void awaitReports();
+    std::size_t transactionsInFlight() const { return engine() == Database::Engine::Postgres ? 2 : 1; }
     //! Calls \a report with the arrival time and JSON text of each of the product's reports, oldest first.
     void forEachReport(const std::string &product, const std::function<void(std::int64_t, std::string_view)> &report);
     std::int64_t reportCount(const std::string &product);
@@ -126,7 +136,16 @@ private:
         std::int64_t low;
         std::int64_t high;
     };
+    //! A transaction of sendReports() until its await.
+    struct Sent
+    {
+        std::vector<Month> made;
+        bool pipelined = false; //!< else it has ended, with this failure if any
+        std::string failure;
+    };
     void bumpOffersVersion();
+    //! The statements of insertReports()'s transaction.
+    void writeReports(const std::vector<Report> &reports, bool createProducts, std::vector<Month> &made);
     //! The month's partition of each report, made where missing: in the caller's transaction.
     void makePartitionsFor(const std::vector<Report> &reports, std::vector<Month> &made);
     std::int64_t dropPartitionsBefore(std::int64_t time);
@@ -136,6 +155,7 @@ private:
     RollupUpkeep rollups;
     //! Months whose partition is known to exist, on PostgreSQL.
     std::vector<Month> months;
+    std::deque<Sent> sent;
 };
 
 } // namespace mirelo::server

@@ -38,6 +38,25 @@ std::int64_t partitionCount(Database &db)
     return count;
 }
 
+// Writes a batch of reports through insertReports(), or as the writer does: sent, then awaited.
+void writeReports(Store &store, bool sentAhead, const std::vector<Report> &reports, bool createProducts)
+{
+    if (!sentAhead) {
+        store.insertReports(reports, createProducts);
+        return;
+    }
+    store.sendReports(reports, createProducts);
+    store.awaitReports();
+}
+
+std::int64_t countedReports(Store &store, const std::string &product)
+{
+    std::int64_t counted = 0;
+    for (const auto &day : store.productCounts(product, {}).reportsPerDay)
+        counted += day.second;
+    return counted;
+}
+
 std::unique_ptr<Database> rawDatabase(const std::string &url)
 {
     if (url.rfind("sqlite://", 0) == 0)
@@ -113,19 +132,29 @@ private Q_SLOTS:
         QCOMPARE(store->activeSurveys().size(), size_t(1));
     }
 
-    void reports_data() { BothEngines::addRows(); }
+    void reports_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("sentAhead");
+        for (const QString &engine : {QStringLiteral("sqlite"), QStringLiteral("postgresql")}) {
+            QTest::addRow("%s, one at a time", qPrintable(engine)) << engine << false;
+            QTest::addRow("%s, sent ahead", qPrintable(engine)) << engine << true;
+        }
+    }
     void reports()
     {
         QFETCH(QString, engine);
+        QFETCH(bool, sentAhead);
         SKIP_UNLESS_ENGINE_RUNS(engines, engine);
         const auto store = Store::open(engines.freshUrl(engine));
         store->addProduct("p");
         const std::string awkward = "{\"text\":\"quote \\\" backslash \\\\ \u00fcn\u00efc\u00f6d\u00e9 \u65e5\u672c\"}";
-        store->insertReports({{"p", 3000, R"({"n":3})"}, {"p", 1000, awkward}, {"p", 2000, R"({"n":2})"}}, false);
+        writeReports(*store, sentAhead, {{"p", 3000, R"({"n":3})"}, {"p", 1000, awkward}, {"p", 2000, R"({"n":2})"}},
+                     false);
         QCOMPARE(reportTexts(*store, "p"), (std::vector<std::string>{awkward, R"({"n":2})", R"({"n":3})"}));
         // Characters that separate a bulk load's fields and rows arrive as they were.
         const std::string separators = "tab\t newline\n return\r backslash-n \\n end\\";
-        store->insertReports({{"s", 5000, separators}, {"s", 5001, "{}"}}, true);
+        writeReports(*store, sentAhead, {{"s", 5000, separators}, {"s", 5001, "{}"}}, true);
         QCOMPARE(reportTexts(*store, "s"), (std::vector<std::string>{separators, "{}"}));
 
         std::vector<std::int64_t> times;
@@ -139,13 +168,13 @@ private Q_SLOTS:
         std::vector<Report> batch;
         for (int i = 0; i < 123; ++i)
             batch.push_back({"many", 10000 + i, "{\"i\":" + std::to_string(i) + "}"});
-        store->insertReports(batch, true);
+        writeReports(*store, sentAhead, batch, true);
         const std::vector<std::string> many = reportTexts(*store, "many");
         QCOMPARE(many.size(), size_t(123));
         QCOMPARE(many.front(), std::string("{\"i\":0}"));
         QCOMPARE(many.back(), std::string("{\"i\":122}"));
 
-        store->insertReports({{"q", 1, "{}"}}, true);
+        writeReports(*store, sentAhead, {{"q", 1, "{}"}}, true);
         QVERIFY(store->hasProduct("q"));
         QCOMPARE(store->reportCount("q"), 1);
     }
@@ -280,14 +309,60 @@ private Q_SLOTS:
         QCOMPARE(Store::open(url)->products(), std::vector<std::string>{"p"});
     }
 
+    void postgresRestartCostsNoWrite_data()
+    {
+        QTest::addColumn<bool>("sentAhead");
+        QTest::addRow("one at a time") << false;
+        QTest::addRow("sent ahead") << true;
+    }
     void postgresRestartCostsNoWrite()
     {
+        QFETCH(bool, sentAhead);
         SKIP_UNLESS_ENGINE_RUNS(engines, QStringLiteral("postgresql"));
         const auto store = Store::open(engines.postgres().freshDatabase());
-        store->insertReports({{"p", 1, "{}"}}, true);
+        writeReports(*store, sentAhead, {{"p", 1, "{}"}}, true);
         QVERIFY(engines.postgres().restart());
-        store->insertReports({{"p", 2, "{}"}}, false);
+        writeReports(*store, sentAhead, {{"p", 2, "{}"}}, false);
         QCOMPARE(store->reportCount("p"), 2);
+    }
+
+    /* Transactions in flight together each store all their reports or none: one that
+     * fails takes neither the one before nor the one after with it, nor the statements
+     * it was the first to prepare (which the server skips in a failed transaction),
+     * whether the one after was sent before its failure was known or after.
+     */
+    void postgresTransactionsInFlightFailAlone_data()
+    {
+        QTest::addColumn<bool>("sentBeforeFailureKnown");
+        QTest::addRow("next sent before the failure is known") << true;
+        QTest::addRow("next sent after the failure is known") << false;
+    }
+    void postgresTransactionsInFlightFailAlone()
+    {
+        QFETCH(bool, sentBeforeFailureKnown);
+        SKIP_UNLESS_ENGINE_RUNS(engines, QStringLiteral("postgresql"));
+        const auto store = Store::open(engines.postgres().freshDatabase());
+        QCOMPARE(store->transactionsInFlight(), size_t(2));
+        const std::string counted = R"({"a":{"v":1},"b":{"v":2}})";
+        store->sendReports({{"p", noonOf(1, 10), counted}}, true);
+        // Not UTF-8, which PostgreSQL refuses, in the first row, before the new statements
+        // of two rows and of three counted values.
+        std::vector<Report> refused(6, {"p", noonOf(1, 10), counted});
+        refused.front().json = "{\"a\":\"\xff\"}";
+        store->sendReports(refused, false);
+        store->awaitReports();
+        // Two rows and three counted values again, with nothing to look up on the way
+        // that would show the failure.
+        const std::vector<Report> next{{"p", noonOf(1, 10), R"({"a":"x"})"}, {"p", noonOf(1, 10), counted}};
+        if (sentBeforeFailureKnown)
+            store->sendReports(next, false);
+        QVERIFY_THROWS_EXCEPTION(StoreError, store->awaitReports());
+        if (!sentBeforeFailureKnown)
+            store->sendReports(next, false);
+        store->awaitReports();
+
+        QCOMPARE(store->reportCount("p"), 3);
+        QCOMPARE(countedReports(*store, "p"), 3);
     }
 
     void unusableUrlsRefused_data()
