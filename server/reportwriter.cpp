@@ -102,7 +102,7 @@ void ReportWriter::run(std::unique_lock<std::mutex> &lock)
             lock.unlock();
             InFlight &oldest = inFlight.front();
             const std::string failure = oldest.sent ? await(oldest) : std::string();
-            settle(oldest.pending, oldest.bytes, oldest.pending.begin() + std::ptrdiff_t(oldest.firstLive), failure);
+            settle(oldest, failure);
             inFlight.pop_front();
         }
         lock.lock();
@@ -120,11 +120,10 @@ void ReportWriter::send(InFlight &batch, const InFlight *before)
     batch.firstLive = size_t(live - batch.pending.begin());
     if (live == batch.pending.end())
         return;
-    std::vector<Report> reports;
+    std::vector<Report> &reports = batch.reports;
     reports.reserve(size_t(batch.pending.end() - live));
     for (auto pending = live; pending != batch.pending.end(); ++pending)
         reports.push_back(std::move(pending->report));
-    batch.reports = reports.size();
     // Sending may wait for the store, which must not hold the batch before past its deadline.
     store->setDeadline(before && before->sent ? before->pending[before->firstLive].deadline : live->deadline);
     batch.started = Clock::now();
@@ -142,12 +141,15 @@ std::string ReportWriter::await(InFlight &batch)
         failure = error.what();
     }
     if (observer)
-        observer(batch.reports, Clock::now() - batch.started, failure.empty());
+        observer(batch.reports.size(), Clock::now() - batch.started, failure.empty());
     return failure;
 }
 
-void ReportWriter::settle(Batch &batch, std::size_t bytes, Batch::iterator committed, const std::string &failure)
+void ReportWriter::settle(InFlight &inFlight, const std::string &failure)
 {
+    Batch &batch = inFlight.pending;
+    const std::size_t bytes = inFlight.bytes;
+    const auto committed = batch.begin() + std::ptrdiff_t(inFlight.firstLive);
     const bool storedAll = failure.empty();
     const auto refused = size_t(storedAll ? committed - batch.begin() : batch.end() - batch.begin());
     {
@@ -176,7 +178,7 @@ void ReportWriter::settle(Batch &batch, std::size_t bytes, Batch::iterator commi
     dones.reserve(batch.size());
     for (Pending &pending : batch)
         dones.push_back(std::move(pending.done));
-    answers.post(std::move(dones), refused);
+    answers.post(std::move(dones), refused, std::move(inFlight.reports));
 }
 
 ReportWriter::Answers::Answers()
@@ -189,11 +191,11 @@ ReportWriter::Answers::~Answers()
     stop();
 }
 
-void ReportWriter::Answers::post(std::vector<Done> dones, std::size_t firstStored)
+void ReportWriter::Answers::post(std::vector<Done> dones, std::size_t firstStored, std::vector<Report> reports)
 {
     {
         const std::lock_guard lock(mutex);
-        commits.push_back({std::move(dones), firstStored});
+        commits.push_back({std::move(dones), firstStored, std::move(reports)});
     }
     wake.notify_one();
 }
@@ -204,11 +206,13 @@ void ReportWriter::Answers::run(std::unique_lock<std::mutex> &lock)
         wake.wait(lock, [this] { return stopping || !commits.empty(); });
         if (commits.empty())
             return;
-        Commit commit = std::move(commits.front());
-        commits.pop_front();
-        lock.unlock();
-        for (std::size_t i = 0; i < commit.dones.size(); ++i)
-            commit.dones[i](i >= commit.firstStored);
+        {
+            Commit commit = std::move(commits.front());
+            commits.pop_front();
+            lock.unlock();
+            for (std::size_t i = 0; i < commit.dones.size(); ++i)
+                commit.dones[i](i >= commit.firstStored);
+        } // freed before the lock is taken again, which the writer needs to post the next one
         lock.lock();
     }
 }

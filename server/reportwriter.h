@@ -74,7 +74,7 @@ private:
         Batch pending;
         std::size_t bytes = 0;
         std::size_t firstLive = 0; //!< the ones before it were past their deadline and are not sent
-        std::size_t reports = 0; //!< sent to the store
+        std::vector<Report> reports; //!< sent to the store
         bool sent = false;
         Clock::time_point started;
     };
@@ -85,13 +85,17 @@ private:
     public:
         Answers();
         ~Answers() override;
-        void post(std::vector<Done> dones, std::size_t firstStored);
+        //! Answers \a dones, and frees \a reports here rather than on the writer's thread.
+        void post(std::vector<Done> dones, std::size_t firstStored, std::vector<Report> reports);
 
     private:
         struct Commit
         {
             std::vector<Done> dones;
             std::size_t firstStored; //!< the ones before it were refused
+            // Made by the I/O threads: freeing them costs the locks of their allocators'
+            // arenas, which the writer need not wait for.
+            std::vector<Report> reports;
         };
         void run(std::unique_lock<std::mutex> &lock) override;
         std::deque<Commit> commits;
@@ -103,7 +107,7 @@ private:
     //! Waits for the commit of a batch sent; answers the store's complaint, empty on success.
     std::string await(InFlight &batch);
     //! Releases the batch's place in the queue and answers its reports.
-    void settle(Batch &batch, std::size_t bytes, Batch::iterator committed, const std::string &failure);
+    void settle(InFlight &batch, const std::string &failure);
 
     std::unique_ptr<Store> store;
     const bool createProducts;

@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 
 using namespace mirelo::server;
 
@@ -34,7 +35,8 @@ struct DayCounts
 {
     std::int64_t reports = 0;
     std::int64_t reportsWithOtherSources = 0;
-    std::map<std::string_view, SourceCounts> sources;
+    // Hashed: a commit looks up every source of every report here.
+    std::unordered_map<std::string_view, SourceCounts> sources;
 };
 
 /*! One upsert statement per group of rows, so that a PostgreSQL server is spared most
@@ -178,15 +180,18 @@ void RollupUpkeep::addReports(Database &db, const std::vector<Report> &reports)
             const ReportSummary &summary = *summaries[index];
             bool other = summary.otherSources;
             for (const SourceValue &entry : summary.sources) {
-                if (names.sources.find(entry.source) == names.sources.end()) {
+                const auto [counted, firstInCommit] = counts->sources.try_emplace(entry.source);
+                // A source this commit already counts has its place in the day.
+                if (firstInCommit && names.sources.find(entry.source) == names.sources.end()) {
                     if (names.sources.size() >= maximumSourcesPerProductDay) {
+                        counts->sources.erase(counted);
                         other = true;
                         continue;
                     }
                     names.sources.insert(entry.source);
                     ++knownNames;
                 }
-                SourceCounts &source = counts->sources[entry.source];
+                SourceCounts &source = counted->second;
                 ++source.reports;
                 ++source.values[entry.label];
             }

@@ -98,6 +98,10 @@ private Q_SLOTS:
                                                  << QStringLiteral("a") << 2 << 0 << 1 << 0;
             row("more sources in a day than it keeps") << engine << numbered(300, QStringLiteral("{\"s%1\":1}"))
                                                        << QStringLiteral("s0299") << 256 << 44 << 0 << 0;
+            row("a source past the day's room, in several reports of one commit")
+                << engine
+                << numbered(300, QStringLiteral("{\"s%1\":1}")) + QStringList(2, QStringLiteral("{\"s0299\":1}"))
+                << QStringLiteral("s0299") << 256 << 46 << 0 << 0;
             row("more values in a day than it keeps")
                 << engine << numbered(150, QStringLiteral("{\"v\":{\"value\":\"%1\"}}")) << QStringLiteral("v") << 1
                 << 0 << 100 << 50;
