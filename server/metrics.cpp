@@ -124,7 +124,10 @@ std::string Metrics::page(const Gauges &gauges) const
     describe(page, "mirelo_commit_failures_total", "counter", "Commits of a batch of reports that failed.");
     sample(page, "mirelo_commit_failures_total", {}, double(failedCommits.load(std::memory_order_relaxed)));
     histogram(page, "mirelo_commit_batch_size", "Reports per commit.", batchSizes);
-    histogram(page, "mirelo_commit_duration_seconds", "How long each commit took.", commitSeconds);
+    histogram(page, "mirelo_commit_duration_seconds",
+              "How long each commit took, from the sending of its batch (on PostgreSQL behind the batch before it) to "
+              "its end.",
+              commitSeconds);
     describe(page, "mirelo_writer_queue_reports", "gauge", "Reports waiting for their commit.");
     sample(page, "mirelo_writer_queue_reports", {}, double(gauges.writerQueueReports));
     describe(page, "mirelo_writer_queue_bytes", "gauge", "Bytes of the reports waiting for their commit.");
