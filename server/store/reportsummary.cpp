@@ -4,9 +4,11 @@
 #include "reportsummary.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <deque>
-#include <unordered_map>
+#include <functional>
+#include <optional>
 
 using namespace mirelo::server;
 
@@ -17,11 +19,17 @@ namespace {
 
 size_t skipString(std::string_view json, size_t at)
 {
-    for (++at; at < json.size() && json[at] != '"'; ++at) {
-        if (json[at] == '\\')
-            ++at;
+    // To the next quote that is not escaped: one that an even run of backslashes precedes.
+    for (;;) {
+        at = json.find('"', at + 1);
+        if (at == std::string_view::npos)
+            return json.size() + 1;
+        size_t backslashes = 0;
+        while (json[at - 1 - backslashes] == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            return at + 1;
     }
-    return at + 1;
 }
 
 size_t skipValue(std::string_view json, size_t at)
@@ -185,7 +193,7 @@ void appendScalar(std::string &out, std::string_view raw)
     default: {
         // A number reads as written, less the zeros that end a fraction ("1.50" is 1.5);
         // only exponents and long digit strings go through a conversion.
-        if (raw.size() <= 16 && raw.find_first_of("eE") == std::string_view::npos) {
+        if (raw.size() <= 16 && std::none_of(raw.begin(), raw.end(), [](char c) { return c == 'e' || c == 'E'; })) {
             if (raw.find('.') != std::string_view::npos) {
                 raw.remove_suffix(raw.size() - 1 - raw.find_last_not_of('0'));
                 if (raw.back() == '.')
@@ -203,18 +211,26 @@ void appendScalar(std::string &out, std::string_view raw)
     }
 }
 
+//! The members of one map value being written; kept by the caller, so that the maps of a
+//! report share its allocations.
+struct MapScratch
+{
+    std::vector<std::pair<std::string_view, std::string_view>> members;
+    // Keys written with escapes, resolved; most reports have none, and need no list.
+    std::optional<std::deque<std::string>> resolvedKeys;
+};
+
 //! A map as "key: value" pairs in the order of their keys (a repeated key once, with its
 //! last value), or, when its one member is "value", as that value.
-void appendMap(std::string &out, std::string_view raw)
+void appendMap(std::string &out, std::string_view raw, MapScratch &scratch)
 {
-    // Keys written with escapes are kept resolved in a list of their own.
-    std::deque<std::string> resolvedKeys;
-    std::vector<std::pair<std::string_view, std::string_view>> members;
-    members.reserve(8);
+    auto &members = scratch.members;
+    members.clear();
     forEachMember(raw, [&](std::string_view key, std::string_view value) {
         if (key.find('\\') != std::string_view::npos) {
-            resolvedKeys.push_back(unescaped(key));
-            key = resolvedKeys.back();
+            if (!scratch.resolvedKeys)
+                scratch.resolvedKeys.emplace();
+            key = scratch.resolvedKeys->emplace_back(unescaped(key));
         }
         members.emplace_back(key, value);
         return true;
@@ -223,7 +239,16 @@ void appendMap(std::string &out, std::string_view raw)
         appendScalar(out, members.front().second);
         return;
     }
-    std::stable_sort(members.begin(), members.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    const auto byKey = [](const auto &a, const auto &b) { return a.first < b.first; };
+    // Most maps are small: sorted in place, without the buffer a stable sort takes.
+    if (members.size() <= 16) {
+        for (size_t i = 1; i < members.size(); ++i) {
+            for (size_t j = i; j > 0 && byKey(members[j], members[j - 1]); --j)
+                std::swap(members[j], members[j - 1]);
+        }
+    } else {
+        std::stable_sort(members.begin(), members.end(), byKey);
+    }
     bool first = true;
     for (size_t i = 0; i < members.size(); ++i) {
         if (i + 1 < members.size() && members[i + 1].first == members[i].first)
@@ -236,10 +261,10 @@ void appendMap(std::string &out, std::string_view raw)
     }
 }
 
-void appendElement(std::string &out, std::string_view raw)
+void appendElement(std::string &out, std::string_view raw, MapScratch &scratch)
 {
     if (!raw.empty() && raw.front() == '{')
-        appendMap(out, raw);
+        appendMap(out, raw, scratch);
     else
         appendScalar(out, raw);
 }
@@ -249,66 +274,107 @@ size_t characterCount(std::string_view utf8)
     return size_t(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xc0) != 0x80; }));
 }
 
-std::string label(std::string_view raw)
+//! Appends the label of the value \a raw to \a out.
+void appendLabel(std::string &out, std::string_view raw, MapScratch &scratch)
 {
-    std::string text;
+    const size_t start = out.size();
     if (raw.empty() || raw.front() != '[') {
-        appendElement(text, raw);
+        appendElement(out, raw, scratch);
     } else {
         // Enough elements for the label's length; the rest of a long list is not read.
-        const size_t enough = 4 * size_t(maximumLabelLength);
+        const size_t enough = start + 4 * size_t(maximumLabelLength);
         forEachElement(raw, [&](std::string_view element) {
-            text += text.empty() ? "" : " | ";
-            appendElement(text, element);
-            return text.size() <= enough;
+            out += out.size() == start ? "" : " | ";
+            appendElement(out, element, scratch);
+            return out.size() <= enough;
         });
-        if (text.empty())
-            text = "(none)";
+        if (out.size() == start)
+            out += "(none)";
     }
-    if (characterCount(text) <= size_t(maximumLabelLength))
-        return text;
+    // No more bytes than characters allowed: the count is not needed.
+    if (out.size() - start <= size_t(maximumLabelLength)
+        || characterCount(std::string_view(out).substr(start)) <= size_t(maximumLabelLength))
+        return;
     size_t kept = 0;
-    size_t cut = 0;
-    while (cut < text.size() && kept < size_t(maximumLabelLength) - 1) {
+    size_t cut = start;
+    while (cut < out.size() && kept < size_t(maximumLabelLength) - 1) {
         ++cut;
-        while (cut < text.size() && (text[cut] & 0xc0) == 0x80)
+        while (cut < out.size() && (out[cut] & 0xc0) == 0x80)
             ++cut;
         ++kept;
     }
-    text.resize(cut);
-    return text + "\u2026";
+    out.resize(cut);
+    out += "\u2026";
 }
+
+/*! The positions of a report's listed sources by name: open addressing in a table on the
+ *  stack, as a report lists at most maximumSourcesPerReport of them.
+ */
+class SourceIndex
+{
+public:
+    SourceIndex() { slots.fill(empty); }
+
+    //! The slot of \a name: holding its position, or empty where it goes.
+    std::int16_t &slotOf(std::string_view name, const std::vector<std::string_view> &names)
+    {
+        for (size_t slot = std::hash<std::string_view>()(name) & (slots.size() - 1);;
+             slot = (slot + 1) & (slots.size() - 1)) {
+            if (slots[slot] == empty || names[size_t(slots[slot])] == name)
+                return slots[slot];
+        }
+    }
+
+    static constexpr std::int16_t empty = -1;
+
+private:
+    // Twice the sources a report lists, so that a search meets an empty slot soon.
+    std::array<std::int16_t, 2 * maximumSourcesPerReport> slots;
+};
 
 } // namespace
 
 ReportSummary mirelo::server::summarizeReport(std::string_view json)
 {
     ReportSummary summary;
-    // Never grows past its reserve, so the names it holds stay where the index points.
-    summary.sources.reserve(maximumSourcesPerReport);
+    std::vector<std::string_view> names;
     std::vector<std::string_view> rawValues;
-    std::unordered_map<std::string_view, size_t> indexOf;
-    forEachMember(json, [&](std::string_view rawKey, std::string_view rawValue) {
-        std::string resolved;
-        std::string_view source = rawKey;
-        if (rawKey.find('\\') != std::string_view::npos) {
-            resolved = unescaped(rawKey);
-            source = resolved;
+    names.reserve(maximumSourcesPerReport);
+    rawValues.reserve(maximumSourcesPerReport);
+    MapScratch scratch;
+    std::optional<std::deque<std::string>> resolvedNames;
+    SourceIndex index;
+    forEachMember(json, [&](std::string_view source, std::string_view rawValue) {
+        if (source.find('\\') != std::string_view::npos) {
+            if (!resolvedNames)
+                resolvedNames.emplace();
+            source = resolvedNames->emplace_back(unescaped(source));
         }
-        const auto found = indexOf.find(source);
-        if (found != indexOf.end()) {
-            rawValues[found->second] = rawValue;
-        } else if (summary.sources.size() == maximumSourcesPerReport
-                   || characterCount(source) > size_t(maximumLabelLength)) {
+        std::int16_t &slot = index.slotOf(source, names);
+        if (slot != SourceIndex::empty) {
+            rawValues[size_t(slot)] = rawValue;
+        } else if (names.size() == maximumSourcesPerReport
+                   || (source.size() > size_t(maximumLabelLength)
+                       && characterCount(source) > size_t(maximumLabelLength))) {
             summary.otherSources = true;
         } else {
-            summary.sources.push_back({std::string(source), std::string()});
-            indexOf.emplace(summary.sources.back().source, summary.sources.size() - 1);
+            slot = std::int16_t(names.size());
+            names.push_back(source);
             rawValues.push_back(rawValue);
         }
         return true;
     });
-    for (size_t i = 0; i < summary.sources.size(); ++i)
-        summary.sources[i].label = label(rawValues[i]);
+    summary.spans.reserve(names.size());
+    summary.text.reserve(json.size() / 2);
+    for (size_t i = 0; i < names.size(); ++i) {
+        ReportSummary::Span span;
+        span.source = std::uint32_t(summary.text.size());
+        span.sourceSize = std::uint32_t(names[i].size());
+        summary.text += names[i];
+        span.label = std::uint32_t(summary.text.size());
+        appendLabel(summary.text, rawValues[i], scratch);
+        span.labelSize = std::uint32_t(summary.text.size() - span.label);
+        summary.spans.push_back(span);
+    }
     return summary;
 }

@@ -5,6 +5,7 @@
 #define MIRELO_SERVER_REPORTSUMMARY_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,15 +20,39 @@ inline constexpr int maximumLabelLength = 200;
 //! One source of a report and its value, written as people read it.
 struct SourceValue
 {
-    std::string source;
-    std::string label;
+    std::string_view source;
+    std::string_view label;
 };
 
 //! What one report adds to the statistics.
-struct ReportSummary
+class ReportSummary
 {
-    std::vector<SourceValue> sources; //!< in the order of the report, each name once
+public:
+    //! The sources in the order of the report, each name once.
+    std::size_t size() const { return spans.size(); }
+    //! Views into the summary, valid while it lives.
+    SourceValue operator[](std::size_t index) const
+    {
+        const Span &span = spans[index];
+        const std::string_view all(text);
+        return {all.substr(span.source, span.sourceSize), all.substr(span.label, span.labelSize)};
+    }
     bool otherSources = false; //!< the report carries sources beyond those listed
+
+private:
+    friend ReportSummary summarizeReport(std::string_view json);
+
+    // Offsets into one text of all names and labels: a summary is made for every report
+    // received, and one allocation for its texts is much cheaper than one per text.
+    struct Span
+    {
+        std::uint32_t source;
+        std::uint32_t sourceSize;
+        std::uint32_t label;
+        std::uint32_t labelSize;
+    };
+    std::string text;
+    std::vector<Span> spans;
 };
 
 /*! Summarises a stored (checked, compact) report. A repeated member counts once, with its

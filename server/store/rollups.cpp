@@ -179,7 +179,8 @@ void RollupUpkeep::addReports(Database &db, const std::vector<Report> &reports)
         for (const size_t index : indexes) {
             const ReportSummary &summary = *summaries[index];
             bool other = summary.otherSources;
-            for (const SourceValue &entry : summary.sources) {
+            for (size_t s = 0; s < summary.size(); ++s) {
+                const SourceValue entry = summary[s];
                 const auto [counted, firstInCommit] = counts->sources.try_emplace(entry.source);
                 // A source this commit already counts has its place in the day.
                 if (firstInCommit && names.sources.find(entry.source) == names.sources.end()) {
@@ -188,7 +189,7 @@ void RollupUpkeep::addReports(Database &db, const std::vector<Report> &reports)
                         other = true;
                         continue;
                     }
-                    names.sources.insert(entry.source);
+                    names.sources.emplace(entry.source);
                     ++knownNames;
                 }
                 SourceCounts &source = counted->second;

@@ -96,6 +96,11 @@ private Q_SLOTS:
                 << engine << QStringList{manyMembers} << QStringLiteral("m0000") << 64 << 1 << 1 << 0;
             row("a repeated member counts once") << engine << QStringList{QStringLiteral(R"({"a":1,"a":2,"b":3})")}
                                                  << QStringLiteral("a") << 2 << 0 << 1 << 0;
+            row("a member repeated past the listed sources keeps its place")
+                << engine
+                << QStringList{QLatin1Char('{') + numbered(70, QStringLiteral("\"m%1\":1")).join(u',')
+                               + QStringLiteral(",\"m0000\":2}")}
+                << QStringLiteral("m0000") << 64 << 1 << 1 << 0;
             row("more sources in a day than it keeps") << engine << numbered(300, QStringLiteral("{\"s%1\":1}"))
                                                        << QStringLiteral("s0299") << 256 << 44 << 0 << 0;
             row("a source past the day's room, in several reports of one commit")
@@ -170,6 +175,19 @@ private Q_SLOTS:
         QTest::addRow("map in key order") << QStringLiteral(R"({"b":1,"a":true})") << QStringLiteral("a: true, b: 1");
         QTest::addRow("repeated key") << QStringLiteral(R"({"a":1,"a":2})") << QStringLiteral("a: 2");
         QTest::addRow("one value") << QStringLiteral(R"({"value":{"x":1}})") << QStringLiteral(R"({"x":1})");
+        QTest::addRow("escaped quotes and backslashes")
+            << QStringLiteral("{\"k\":\"x\\\\\",\"m\":\"\\\"y\\\\\\\"\"}") << QStringLiteral("k: x\\, m: \"y\\\"");
+        QString largeMap;
+        QStringList sortedKeys;
+        for (int i = 19; i >= 0; --i) {
+            largeMap += QStringLiteral("%1\"k%2\":%3")
+                            .arg(largeMap.isEmpty() ? "{" : ",")
+                            .arg(i, 2, 10, QLatin1Char('0'))
+                            .arg(i);
+            sortedKeys.prepend(QStringLiteral("k%1: %2").arg(i, 2, 10, QLatin1Char('0')).arg(i == 7 ? 70 : i));
+        }
+        QTest::addRow("large map in key order, a repeated key once")
+            << largeMap + QStringLiteral(",\"k07\":70}") << sortedKeys.join(QStringLiteral(", "));
         QTest::addRow("empty list") << QStringLiteral("[]") << QStringLiteral("(none)");
         QTest::addRow("mixed list") << QStringLiteral(R"([1,[2,3],{"a":null},"b"])")
                                     << QStringLiteral("1 | [2,3] | a: null | b");
