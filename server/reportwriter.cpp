@@ -5,7 +5,10 @@
 
 #include "log.h"
 
+#include <boost/asio/post.hpp>
+
 #include <algorithm>
+#include <deque>
 
 using namespace mirelo::server;
 
@@ -39,7 +42,7 @@ ReportWriter::~ReportWriter()
         logLine("stored " + std::to_string(stored) + " reports in " + std::to_string(commits) + " commits");
 }
 
-void ReportWriter::submit(Report report, Done done)
+void ReportWriter::submit(Report report, AnswerThread thread, Done done)
 {
     const std::size_t bytes = bytesOf(report);
     {
@@ -47,7 +50,8 @@ void ReportWriter::submit(Report report, Done done)
         if (waiting < limits.reports && bytesWaiting + bytes <= limits.bytes) {
             ++waiting;
             bytesWaiting += bytes;
-            queue.push_back({std::move(report), std::move(done), Clock::now() + limits.commitDeadline});
+            queue.push_back(
+                {std::move(report), std::move(thread), std::move(done), Clock::now() + limits.commitDeadline});
             wake.notify_one();
             return;
         }
@@ -91,10 +95,18 @@ void ReportWriter::run(std::unique_lock<std::mutex> &lock)
                 return;
         }
         if (!queue.empty() && inFlight.size() < depth) {
-            const auto end = queue.begin() + std::ptrdiff_t(std::min(queue.size(), maximumBatch));
             InFlight batch;
-            batch.pending.assign(std::make_move_iterator(queue.begin()), std::make_move_iterator(end));
-            queue.erase(queue.begin(), end);
+            if (queue.size() <= maximumBatch) {
+                // The queue's next reports go into memory of this thread's: a block freed on
+                // another thread than the one that allocated it costs that one's allocator lock.
+                const std::size_t capacity = queue.capacity();
+                batch.pending.swap(queue);
+                queue.reserve(capacity);
+            } else {
+                const auto end = queue.begin() + std::ptrdiff_t(maximumBatch);
+                batch.pending.assign(std::make_move_iterator(queue.begin()), std::make_move_iterator(end));
+                queue.erase(queue.begin(), end);
+            }
             lock.unlock();
             send(batch, inFlight.empty() ? nullptr : &inFlight.front());
             inFlight.push_back(std::move(batch));
@@ -174,45 +186,30 @@ void ReportWriter::settle(InFlight &inFlight, const std::string &failure)
         if (late > 0)
             refusalObserver(Refusal::CommitDeadline, late);
     }
-    std::vector<Done> dones;
-    dones.reserve(batch.size());
-    for (Pending &pending : batch)
-        dones.push_back(std::move(pending.done));
-    answers.post(std::move(dones), refused, std::move(inFlight.reports));
-}
-
-ReportWriter::Answers::Answers()
-{
-    start();
-}
-
-ReportWriter::Answers::~Answers()
-{
-    stop();
-}
-
-void ReportWriter::Answers::post(std::vector<Done> dones, std::size_t firstStored, std::vector<Report> reports)
-{
+    // Each I/O thread gets one job per commit: it answers its reports and frees them, as
+    // it made them, without taking another thread's allocator lock.
+    struct Answer
     {
-        const std::lock_guard lock(mutex);
-        commits.push_back({std::move(dones), firstStored, std::move(reports)});
+        Done done;
+        bool stored;
+        Report report;
+    };
+    std::vector<std::pair<AnswerThread, std::vector<Answer>>> byThread;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        Pending &pending = batch[i];
+        auto group = std::find_if(byThread.begin(), byThread.end(),
+                                  [&](const auto &entry) { return entry.first == pending.thread; });
+        if (group == byThread.end())
+            group = byThread.insert(group, {pending.thread, {}});
+        // The reports sent to the store moved to the batch's own list.
+        Report report =
+            i < inFlight.firstLive ? std::move(pending.report) : std::move(inFlight.reports[i - inFlight.firstLive]);
+        group->second.push_back({std::move(pending.done), i >= refused, std::move(report)});
     }
-    wake.notify_one();
-}
-
-void ReportWriter::Answers::run(std::unique_lock<std::mutex> &lock)
-{
-    while (true) {
-        wake.wait(lock, [this] { return stopping || !commits.empty(); });
-        if (commits.empty())
-            return;
-        {
-            Commit commit = std::move(commits.front());
-            commits.pop_front();
-            lock.unlock();
-            for (std::size_t i = 0; i < commit.dones.size(); ++i)
-                commit.dones[i](i >= commit.firstStored);
-        } // freed before the lock is taken again, which the writer needs to post the next one
-        lock.lock();
+    for (auto &[thread, answers] : byThread) {
+        boost::asio::post(thread, [answers = std::move(answers)] {
+            for (const Answer &answer : answers)
+                answer.done(answer.stored);
+        });
     }
 }

@@ -8,9 +8,10 @@
 #include "store/store.h"
 #include "workerthread.h"
 
+#include <boost/asio/io_context.hpp>
+
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -23,13 +24,15 @@ namespace mirelo::server {
  *  bytes, and each has a deadline for its commit: a report beyond the bounds, or whose
  *  commit has not come by its deadline, is refused and not stored. Each report's
  *  completion is called once, with true after its commit, or with false when it was
- *  refused: on a thread of the writer's, or at once on the submitting thread when the
+ *  refused: on the I/O thread given with it, or at once on the submitting thread when the
  *  queue is full.
  */
 class ReportWriter : private WorkerThread
 {
 public:
     using Done = std::function<void(bool stored)>;
+    //! The I/O thread that a report's completion runs on.
+    using AnswerThread = boost::asio::io_context::executor_type;
     //! Called on the writer thread after each commit, with its reports, its duration and whether it stored them.
     using CommitObserver = std::function<void(std::size_t reports, std::chrono::nanoseconds duration, bool stored)>;
     enum class Refusal {
@@ -52,7 +55,7 @@ public:
      */
     ~ReportWriter() override;
 
-    void submit(Report report, Done done);
+    void submit(Report report, AnswerThread thread, Done done);
 
     //! The reports waiting for their commit, and their bytes.
     std::size_t waitingReports() const;
@@ -65,6 +68,7 @@ private:
     struct Pending
     {
         Report report;
+        AnswerThread thread;
         Done done;
         Clock::time_point deadline;
     };
@@ -77,28 +81,6 @@ private:
         std::vector<Report> reports; //!< sent to the store
         bool sent = false;
         Clock::time_point started;
-    };
-
-    // Calls the completions of each commit, while the writer goes on to the next one.
-    class Answers : private WorkerThread
-    {
-    public:
-        Answers();
-        ~Answers() override;
-        //! Answers \a dones, and frees \a reports here rather than on the writer's thread.
-        void post(std::vector<Done> dones, std::size_t firstStored, std::vector<Report> reports);
-
-    private:
-        struct Commit
-        {
-            std::vector<Done> dones;
-            std::size_t firstStored; //!< the ones before it were refused
-            // Made by the I/O threads: freeing them costs the locks of their allocators'
-            // arenas, which the writer need not wait for.
-            std::vector<Report> reports;
-        };
-        void run(std::unique_lock<std::mutex> &lock) override;
-        std::deque<Commit> commits;
     };
 
     void run(std::unique_lock<std::mutex> &lock) override;
@@ -114,13 +96,12 @@ private:
     const Limits limits;
     const CommitObserver observer;
     const RefusalObserver refusalObserver;
-    std::deque<Pending> queue;
+    std::vector<Pending> queue;
     std::size_t waiting = 0;
     std::size_t bytesWaiting = 0;
     std::uint64_t stored = 0;
     std::uint64_t commits = 0;
     OutageLog outages{"cannot store reports", "storing reports again"};
-    Answers answers; //!< last: it is stopped after the writer, and answers all it was given
 };
 
 } // namespace mirelo::server

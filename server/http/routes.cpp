@@ -179,12 +179,15 @@ void Routes::report(Request &&request, const std::string &product, Respond &resp
     // The summary is made here rather than in the one writer thread, which commits for every connection.
     ReportSummary summary = summarizeReport(checked.json);
     Report received{product, currentTime(), std::move(checked.json), std::move(summary)};
-    writer.submit(std::move(received), [this, product, version, keepAlive, respond = std::move(respond)](bool stored) {
-        if (!stored)
-            return respond(
-                busyResponse("the report could not be stored now: send it again later", storeRetryAfter, version));
-        respond(jsonResponse(offers.current()->answerFor(product), version, keepAlive));
-    });
+    // The writer calls back on the connection's thread, which makes the answer there.
+    const auto thread = respond.thread;
+    writer.submit(std::move(received), thread,
+                  [this, product, version, keepAlive, respond = std::move(respond)](bool stored) {
+                      if (!stored)
+                          return respond(busyResponse("the report could not be stored now: send it again later",
+                                                      storeRetryAfter, version));
+                      respond(jsonResponse(offers.current()->answerFor(product), version, keepAlive));
+                  });
 }
 
 void Routes::dashboard(const Request &request, std::string_view path, Respond &respond)

@@ -6,6 +6,8 @@
 
 #include "responses.h"
 
+#include <boost/asio/io_context.hpp>
+
 #include <functional>
 #include <string>
 
@@ -17,7 +19,14 @@ class StoreThread;
 struct ServerOptions;
 
 //! Takes the answer to a request; may be called on any thread, exactly once.
-using Respond = std::function<void(Response)>;
+struct Respond
+{
+    //! The I/O thread of the request's connection, which writes the answer.
+    boost::asio::io_context::executor_type thread;
+    std::function<void(Response)> send;
+
+    void operator()(Response response) const { send(std::move(response)); }
+};
 //! Writes the metrics page, from any I/O thread.
 using MetricsPage = std::function<std::string()>;
 

@@ -225,12 +225,12 @@ void Session::handleRequest()
     context.limits.hold(held, bufferHeld());
     method = request.method();
     route = routeOf(pathOf(request.target()));
-    context.routes.handle(std::move(request), [self = shared_from_this()](Response response) {
-        // Answers may come from the writer's or the query thread; on the session's own
-        // thread they are written at once.
+    // Answers may come from the query thread; on the session's own thread they are written at once.
+    auto send = [self = shared_from_this()](Response response) {
         asio::dispatch(self->socket.get_executor(),
                        [self, response = std::move(response)]() mutable { self->answer(std::move(response)); });
-    });
+    };
+    context.routes.handle(std::move(request), {socket.get_executor(), std::move(send)});
 }
 
 void Session::answer(Response response)
