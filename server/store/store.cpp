@@ -368,17 +368,40 @@ ProductCounts Store::productCounts(const std::string &product, const std::string
 
 std::int64_t Store::dropPartitionsBefore(std::int64_t time)
 {
-    std::vector<std::string> old;
-    db->query("SELECT c.relname FROM pg_inherits AS i JOIN pg_class AS c ON c.oid = i.inhrelid"
+    struct OldMonth
+    {
+        std::string table;
+        bool attached; //!< still a partition, and then perhaps left pending detach
+        bool detachPending;
+    };
+    std::vector<OldMonth> old;
+    db->query("SELECT c.relname, i.inhdetachpending FROM pg_inherits AS i JOIN pg_class AS c ON c.oid = i.inhrelid"
               " WHERE i.inhparent = 'reports'::regclass"
               " AND substring(pg_get_expr(c.relpartbound, c.oid) FROM 'TO \\(''?(-?[0-9]+)')::BIGINT <= $1",
-              {time}, [&](const Row &row) { old.emplace_back(row.text(0)); });
+              {time}, [&](const Row &row) {
+                  old.push_back({std::string(row.text(0)), true, row.text(1) == "t"});
+              });
+    // A purge stopped between detaching a month and dropping it leaves the month's table
+    // behind, out of the reports' reach but on the disk, and in the way of the month's
+    // partition if a report of that month comes again.
+    db->query("SELECT c.relname FROM pg_class AS c WHERE c.relkind = 'r' AND NOT c.relispartition"
+              " AND c.relnamespace = (SELECT relnamespace FROM pg_class WHERE oid = 'reports'::regclass)"
+              " AND c.relname ~ '^reports_[0-9]{4}_[0-9]{2}$'"
+              " AND (extract(epoch FROM (to_date(substring(c.relname FROM 9), 'YYYY_MM') + INTERVAL '1 month')"
+              " AT TIME ZONE 'UTC') * 1000)::BIGINT <= $1",
+              {time}, [&](const Row &row) {
+                  old.push_back({std::string(row.text(0)), false, false});
+              });
     std::int64_t removed = 0;
-    for (const std::string &name : old) {
-        const std::string table = "\"" + name + "\"";
+    for (const OldMonth &month : old) {
+        const std::string table = "\"" + month.table + "\"";
         db->query("SELECT count(*) FROM " + table, {}, [&](const Row &row) { removed += row.integer(0); });
-        // Concurrently: the writers go on inserting into the other partitions meanwhile.
-        db->execute("ALTER TABLE reports DETACH PARTITION " + table + " CONCURRENTLY");
+        // Concurrently: the writers go on inserting into the other partitions meanwhile. A
+        // detach that was interrupted halfway is finished instead, or no purge would pass.
+        if (month.attached) {
+            db->execute("ALTER TABLE reports DETACH PARTITION " + table
+                        + (month.detachPending ? " FINALIZE" : " CONCURRENTLY"));
+        }
         paced([&] { return db->execute("DROP TABLE " + table); });
     }
     months.erase(

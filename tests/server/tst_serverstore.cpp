@@ -227,6 +227,51 @@ private Q_SLOTS:
         QCOMPARE(store->reportCount("p"), std::int64_t(reports.size()) - removed + 1);
     }
 
+    // A purge stopped halfway leaves a month detached and not dropped, or pending detach;
+    // the next one finishes that month.
+    void purgeFinishesAnInterruptedOne_data()
+    {
+        QTest::addColumn<bool>("pending");
+        QTest::addRow("detached, not dropped") << false;
+        QTest::addRow("left pending detach") << true;
+    }
+    void purgeFinishesAnInterruptedOne()
+    {
+        QFETCH(bool, pending);
+        SKIP_UNLESS_ENGINE_RUNS(engines, QStringLiteral("postgresql"));
+        const std::string url = engines.freshUrl(QStringLiteral("postgresql"));
+        const auto store = Store::open(url);
+        store->insertReports({{"p", noonOf(1, 15), "{}"}, {"p", noonOf(2, 15), "{}"}}, true);
+        const auto db = rawDatabase(url);
+        if (pending) {
+            // The detach waits for a transaction that read the reports, and is cut short meanwhile.
+            const auto reader = rawDatabase(url);
+            reader->execute("BEGIN");
+            reader->query("SELECT count(*) FROM reports", {}, [](const Row &) {});
+            db->execute("SET statement_timeout = 300");
+            bool cutShort = false;
+            try {
+                db->execute("ALTER TABLE reports DETACH PARTITION reports_2025_01 CONCURRENTLY");
+            } catch (const StoreError &) {
+                cutShort = true;
+            }
+            QVERIFY(cutShort);
+            reader->execute("COMMIT");
+        } else {
+            db->execute("ALTER TABLE reports DETACH PARTITION reports_2025_01");
+        }
+
+        QCOMPARE(store->purgeReportsBefore(noonOf(2, 1)), 1);
+        QCOMPARE(store->reportCount("p"), 1);
+        std::int64_t left = -1;
+        db->query("SELECT count(*) FROM pg_class WHERE relname = 'reports_2025_01'", {},
+                  [&](const Row &row) { left = row.integer(0); });
+        QCOMPARE(left, 0);
+        // The month is made again for a report that arrives in it.
+        store->insertReports({{"p", noonOf(1, 20), "{}"}}, false);
+        QCOMPARE(store->reportCount("p"), 2);
+    }
+
     // A PostgreSQL database of the first schema, with its reports in one table, keeps them in partitions.
     void postgresReportsMovedIntoPartitions()
     {
