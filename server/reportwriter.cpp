@@ -99,7 +99,7 @@ void ReportWriter::run(std::unique_lock<std::mutex> &lock)
             if (queue.size() <= maximumBatch) {
                 // The queue's next reports go into memory of this thread's: a block freed on
                 // another thread than the one that allocated it costs that one's allocator lock.
-                const std::size_t capacity = queue.capacity();
+                const std::size_t capacity = std::min(queue.capacity(), maximumBatch);
                 batch.pending.swap(queue);
                 queue.reserve(capacity);
             } else {
