@@ -88,6 +88,9 @@ void ReportWriter::run(std::unique_lock<std::mutex> &lock)
     // before it waits for that commit.
     const std::size_t depth = store->transactionsInFlight();
     std::deque<InFlight> inFlight;
+    // A batch sent behind one whose commit came too late fails with it, as the store's
+    // connection is closed for that deadline: its reports are refused for the same reason.
+    bool behindLate = false;
     while (true) {
         if (inFlight.empty()) {
             wake.wait(lock, [this] { return stopping || !queue.empty(); });
@@ -114,8 +117,9 @@ void ReportWriter::run(std::unique_lock<std::mutex> &lock)
             lock.unlock();
             InFlight &oldest = inFlight.front();
             const std::string failure = oldest.sent ? await(oldest) : std::string();
-            settle(oldest, failure);
+            const bool late = settle(oldest, failure, behindLate);
             inFlight.pop_front();
+            behindLate = late && !inFlight.empty();
         }
         lock.lock();
     }
@@ -157,7 +161,7 @@ std::string ReportWriter::await(InFlight &batch)
     return failure;
 }
 
-void ReportWriter::settle(InFlight &inFlight, const std::string &failure)
+bool ReportWriter::settle(InFlight &inFlight, const std::string &failure, bool behindLate)
 {
     Batch &batch = inFlight.pending;
     const std::size_t bytes = inFlight.bytes;
@@ -179,9 +183,9 @@ void ReportWriter::settle(InFlight &inFlight, const std::string &failure)
         if (storedAll && refused < batch.size() && waiting <= limits.reports / 2 && bytesWaiting <= limits.bytes / 2)
             outages.recovered();
     }
+    // A failed commit that ran into its deadline is the store's stall, not its error.
+    const bool pastDeadline = !storedAll && (behindLate || Clock::now() >= committed->deadline);
     if (refusalObserver) {
-        // A failed commit that ran into its deadline is the store's stall, not its error.
-        const bool pastDeadline = !storedAll && Clock::now() >= committed->deadline;
         const auto late = size_t((pastDeadline ? batch.end() : committed) - batch.begin());
         if (late > 0)
             refusalObserver(Refusal::CommitDeadline, late);
@@ -212,4 +216,5 @@ void ReportWriter::settle(InFlight &inFlight, const std::string &failure)
                 answer.done(answer.stored);
         });
     }
+    return pastDeadline;
 }

@@ -88,8 +88,11 @@ private:
     void send(InFlight &batch, const InFlight *before);
     //! Waits for the commit of a batch sent; answers the store's complaint, empty on success.
     std::string await(InFlight &batch);
-    //! Releases the batch's place in the queue and answers its reports.
-    void settle(InFlight &batch, const std::string &failure);
+    /*! Releases the batch's place in the queue and answers its reports. Answers whether it
+     *  failed for a commit that came too late, its own or, when \a behindLate, the one of
+     *  the batch before it.
+     */
+    bool settle(InFlight &batch, const std::string &failure, bool behindLate);
 
     std::unique_ptr<Store> store;
     const bool createProducts;
