@@ -67,12 +67,8 @@ Report sample(Database &db)
 // transaction, as a client of PostgreSQL would write a batch.
 std::string insertStatement(Database::Engine engine, int batch)
 {
-    std::string sql = "INSERT INTO reports (product, received_at, data) VALUES ";
-    const int rows = engine == Database::Engine::Sqlite ? 1 : batch;
-    for (int i = 0; i < rows; ++i)
-        sql += (i ? ", ($" : "($") + std::to_string(3 * i + 1) + ", $" + std::to_string(3 * i + 2) + ", $"
-               + std::to_string(3 * i + 3) + ")";
-    return sql;
+    return "INSERT INTO reports (product, received_at, data) VALUES "
+           + rowParameters(3, engine == Database::Engine::Sqlite ? 1 : size_t(batch));
 }
 
 void insertBatches(Database &db, const Report &sample, int batch, bool bare, Clock::time_point end, long &rows)

@@ -73,6 +73,11 @@ public:
     virtual void setDeadline(std::chrono::steady_clock::time_point deadline) = 0;
 };
 
+//! The names of \a columns as an SQL list: "a, b, c".
+std::string columnList(const std::vector<std::string_view> &columns);
+//! The parameters of \a rows rows of \a columns values each, numbered on: "($1, $2), ($3, $4)".
+std::string rowParameters(std::size_t columns, std::size_t rows);
+
 /*! Runs \a work in a write transaction and commits it; rolls back and rethrows when the
  *  work or the commit fails.
  */

@@ -234,13 +234,19 @@ const std::string &PostgresDatabase::preparedName(std::string_view sql)
 {
     auto found = statements.find(sql);
     if (found == statements.end()) {
-        const std::string name = "s" + std::to_string(++statementsPrepared);
-        if (!PQsendPrepare(connection, name.c_str(), std::string(sql).c_str(), 0, nullptr))
-            fail(std::string("cannot prepare ") + std::string(sql));
+        std::string name = sendPreparation(sql);
         collect(sql);
-        found = statements.emplace(std::string(sql), name).first;
+        found = statements.emplace(std::string(sql), std::move(name)).first;
     }
     return found->second;
+}
+
+std::string PostgresDatabase::sendPreparation(std::string_view sql)
+{
+    std::string name = "s" + std::to_string(++statementsPrepared);
+    if (!PQsendPrepare(connection, name.c_str(), std::string(sql).c_str(), 0, nullptr))
+        fail(std::string("cannot prepare ") + std::string(sql));
+    return name;
 }
 
 void PostgresDatabase::flush(std::string_view sql)
@@ -322,26 +328,22 @@ void PostgresDatabase::startCopy(const std::string &sql)
 void PostgresDatabase::insertRows(std::string_view table, const std::vector<std::string_view> &columns,
                                   const Values &values)
 {
-    std::string names;
-    for (size_t i = 0; i < columns.size(); ++i)
-        names += (i ? ", " : "") + std::string(columns[i]);
+    const std::string names = columnList(columns);
     if (transactionOpen) {
         // COPY waits for the server twice, which a pipeline cannot: rows go in INSERTs of
         // 2^n rows, so that few statement texts are prepared, and each goes out at once.
         constexpr size_t largestGroup = 256;
+        const std::string head = "INSERT INTO " + std::string(table) + " (" + names + ") VALUES ";
         const size_t rows = values.size() / columns.size();
         Values group;
         for (size_t next = 0; next < rows;) {
             size_t count = largestGroup;
             while (count > rows - next)
                 count /= 2;
-            std::string sql = "INSERT INTO " + std::string(table) + " (" + names + ") VALUES ";
-            for (size_t row = 0; row < count; ++row) {
-                sql += row ? ", (" : "(";
-                for (size_t column = 0; column < columns.size(); ++column)
-                    sql += (column ? ", $" : "$") + std::to_string(row * columns.size() + column + 1);
-                sql += ')';
-            }
+            // Made once: a commit's texts run to thousands of parameters.
+            std::string &sql = insertTexts[{head, count}];
+            if (sql.empty())
+                sql = head + rowParameters(columns.size(), count);
             group.assign(values.begin() + std::ptrdiff_t(next * columns.size()),
                          values.begin() + std::ptrdiff_t((next + count) * columns.size()));
             executeLater(sql, group);
@@ -574,9 +576,7 @@ void PostgresDatabase::sendInPipeline(std::string_view sql, const Values &values
     auto found = statements.find(sql);
     const auto preparing = found == statements.end() ? unconfirmed.end() : unconfirmed.find(found->second);
     if (found == statements.end() || (preparing != unconfirmed.end() && preparing->second != transaction)) {
-        const std::string name = "s" + std::to_string(++statementsPrepared);
-        if (!PQsendPrepare(connection, name.c_str(), std::string(sql).c_str(), 0, nullptr))
-            fail(std::string("cannot prepare ") + std::string(sql));
+        const std::string name = sendPreparation(sql);
         if (found == statements.end())
             found = statements.emplace(std::string(sql), name).first;
         else

@@ -93,6 +93,8 @@ private:
     //! The connection is lost or out of step: what is in flight fails with \a why.
     void dropPipeline(const std::string &why);
     void checkIdleConnection();
+    //! Sends the preparing of \a sql under a new name, and answers the name.
+    std::string sendPreparation(std::string_view sql);
     [[noreturn]] void abandon();
     void check(const Result &result, std::string_view sql);
     [[noreturn]] void fail(std::string_view what) const;
@@ -104,6 +106,8 @@ private:
     // Statement text -> name of its server-side prepared statement.
     std::map<std::string, std::string, std::less<>> statements;
     std::uint64_t statementsPrepared = 0; //!< names them, so that a name is never taken twice
+    //! The texts of insertRows()'s grouped INSERTs, by head and number of rows.
+    std::map<std::pair<std::string, std::size_t>, std::string> insertTexts;
     /*! Statement name -> the pipelined transaction that prepares it, until its answer is
      *  read: a transaction that fails before skips its preparing, so no other relies on it.
      */

@@ -50,14 +50,8 @@ public:
         : columns(columns)
         , texts(group + 1)
     {
-        std::string rows;
-        for (size_t count = 1; count <= group; ++count) {
-            rows += count > 1 ? ", (" : "(";
-            for (size_t column = 0; column < columns; ++column)
-                rows += (column ? ", $" : "$") + std::to_string((count - 1) * columns + column + 1);
-            rows += ')';
-            texts[count] = std::string(head) + " VALUES " + rows + " " + tail;
-        }
+        for (size_t count = 1; count <= group; ++count)
+            texts[count] = std::string(head) + " VALUES " + rowParameters(columns, count) + " " + tail;
     }
 
     void run(Database &db, const Database::Values &values) const

@@ -165,13 +165,8 @@ void SqliteDatabase::insertRows(std::string_view table, const std::vector<std::s
 {
     // One row per statement: a statement of many rows keeps a journal of its own, which
     // spills into a temporary file (made and deleted at each commit) past 64 KiB.
-    std::string sql = "INSERT INTO " + std::string(table) + " (";
-    std::string placeholders;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        sql += (i ? ", " : "") + std::string(columns[i]);
-        placeholders += (i ? ", $" : "$") + std::to_string(i + 1);
-    }
-    sql += ") VALUES (" + placeholders + ")";
+    const std::string sql = "INSERT INTO " + std::string(table) + " (" + columnList(columns) + ") VALUES "
+                            + rowParameters(columns.size(), 1);
     sqlite3_stmt *statement = prepared(sql);
     for (size_t first = 0; first + columns.size() <= values.size(); first += columns.size()) {
         bind(statement, values.data() + first, columns.size());
