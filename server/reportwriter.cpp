@@ -45,23 +45,34 @@ ReportWriter::~ReportWriter()
 void ReportWriter::submit(Report report, AnswerThread thread, Done done)
 {
     const std::size_t bytes = bytesOf(report);
+    // While stopping a report is refused too, but not for the bounds: no outage, no count.
+    bool full = false;
     {
         const std::lock_guard lock(mutex);
-        if (waiting < limits.reports && bytesWaiting + bytes <= limits.bytes) {
-            ++waiting;
-            bytesWaiting += bytes;
-            queue.push_back(
-                {std::move(report), std::move(thread), std::move(done), Clock::now() + limits.commitDeadline});
-            wake.notify_one();
-            return;
+        if (!refusing) {
+            if (waiting < limits.reports && bytesWaiting + bytes <= limits.bytes) {
+                ++waiting;
+                bytesWaiting += bytes;
+                queue.push_back(
+                    {std::move(report), std::move(thread), std::move(done), Clock::now() + limits.commitDeadline});
+                wake.notify_one();
+                return;
+            }
+            outages.failed("the reports waiting for their commit fill the queue (" + std::to_string(waiting)
+                           + " reports, " + std::to_string(bytesWaiting) + " bytes); answering 503");
+            outages.refused(1);
+            full = true;
         }
-        outages.failed("the reports waiting for their commit fill the queue (" + std::to_string(waiting) + " reports, "
-                       + std::to_string(bytesWaiting) + " bytes); answering 503");
-        outages.refused(1);
     }
-    if (refusalObserver)
+    if (full && refusalObserver)
         refusalObserver(Refusal::QueueFull, 1);
     done(false);
+}
+
+void ReportWriter::refuseNew()
+{
+    const std::lock_guard lock(mutex);
+    refusing = true;
 }
 
 std::size_t ReportWriter::waitingReports() const

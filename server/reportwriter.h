@@ -56,6 +56,10 @@ public:
     ~ReportWriter() override;
 
     void submit(Report report, AnswerThread thread, Done done);
+    /*! Refuses the reports submitted from now on, as when the queue is full; those already
+     *  submitted are still stored. For a stop that must not store what it leaves unanswered.
+     */
+    void refuseNew();
 
     //! The reports waiting for their commit, and their bytes.
     std::size_t waitingReports() const;
@@ -104,6 +108,7 @@ private:
     std::size_t bytesWaiting = 0;
     std::uint64_t stored = 0;
     std::uint64_t commits = 0;
+    bool refusing = false;
     OutageLog outages{"cannot store reports", "storing reports again"};
 };
 

@@ -187,10 +187,17 @@ void Server::runUntilSignalled()
 
 void Server::stopWhenAnswered(std::shared_ptr<asio::steady_timer> timer, std::chrono::steady_clock::time_point deadline)
 {
-    if (activity.answering == 0 || std::chrono::steady_clock::now() >= deadline) {
-        for (const auto &context : contexts)
-            context->stop();
-        return;
+    const bool late = std::chrono::steady_clock::now() >= deadline;
+    if (activity.answering == 0 || late) {
+        // A request read meanwhile on another thread would have its report stored after
+        // the stop, and never answered: from now on reports are refused, and one submitted
+        // before is still waited for.
+        writer->refuseNew();
+        if (activity.answering == 0 || late) {
+            for (const auto &context : contexts)
+                context->stop();
+            return;
+        }
     }
     timer->expires_after(std::chrono::milliseconds(10));
     timer->async_wait(

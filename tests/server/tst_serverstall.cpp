@@ -6,6 +6,7 @@
 #include "serverfixtures.h"
 #include "testenvironment.h"
 
+#include "reportwriter.h"
 #include "store/sqlitedatabase.h"
 
 #include <QtCore/QHash>
@@ -140,6 +141,26 @@ private:
 private Q_SLOTS:
     void initTestCase() { engines.start(); }
     void cleanupTestCase() { engines.stop(); }
+
+    // A stopping server refuses the reports that reach the writer after it decided to stop,
+    // which it could not answer; those submitted before are still stored and answered.
+    void stoppingRefusesNewReports()
+    {
+        const std::string url = engines.freshUrl(QStringLiteral("sqlite"));
+        boost::asio::io_context answers;
+        std::vector<bool> stored;
+        const auto done = [&](bool isStored) { stored.push_back(isStored); };
+        {
+            ReportWriter writer(Store::open(url), true, {});
+            writer.submit({"p", 1, "{}"}, answers.get_executor(), done);
+            writer.refuseNew();
+            writer.submit({"p", 2, "{}"}, answers.get_executor(), done);
+        }
+        // The refusal is answered at once, the stored report on its thread after the commit.
+        answers.run();
+        QCOMPARE(stored, (std::vector<bool>{false, true}));
+        QCOMPARE(Store::open(url)->reportCount("p"), 1);
+    }
 
     // The reports beyond the queue's bound are refused at once; those queued are stored
     // when the store comes back, and only they.
