@@ -24,7 +24,9 @@
 #            [--duration SECONDS] [--threads N] [--purge-rows N] [--purge-row-bytes N]
 #            [ingestion] [purge] [stall]
 # Without --server, mirelo-server and bench_ingestfloor are built in Release mode in
-# --build-dir (by default ~/.cache/mirelo/build-bench, outside the sources).
+# --build-dir (by default ~/.cache/mirelo/build-bench, outside the sources). The databases
+# and logs go to a fresh folder in $TMPDIR (by default /tmp), so that another disk can be
+# measured.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 here="$root/bench/server"
@@ -47,7 +49,7 @@ while (( $# )); do
         --purge-rows) purge_rows="$2"; shift 2 ;;
         --purge-row-bytes) purge_row_bytes="$2"; shift 2 ;;
         ingestion|purge|stall) parts+=("$1"); shift ;;
-        -h|--help) sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,29p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "Unknown option $1; try --help." >&2; exit 2 ;;
     esac
 done
@@ -69,7 +71,7 @@ if [[ -z "$server" || -z "$floor" ]]; then
     floor=${floor:-"$build_dir/bench/server/bench_ingestfloor"}
 fi
 
-work=$(mktemp -d /tmp/mirelo-load.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/mirelo-load.XXXXXX")
 chmod 755 "$work"
 started=()
 cleanup() {
