@@ -9,6 +9,9 @@
 #              the server's mean batch size, with their daily counts: the durable floor of
 #              that store in the same run. Goal: at least 0.8 of the floor at 100 and 1,000
 #              connections, p99 < 50 ms at 100. The "bare" floor leaves the counts out.
+#              The disk's speed drifts by a third within minutes, so each measurement is
+#              taken in --rounds rounds (3), the server's run each time next to its floors,
+#              and the median ratio is printed with those of every round.
 #   purge      On PostgreSQL with --purge-rows old reports (4,000,000 of --purge-row-bytes,
 #              1,000, by default), the p99 of ingestion at 100 connections without and with
 #              `mirelo-server purge` deleting them meanwhile, over 3x --duration each.
@@ -21,8 +24,8 @@
 # runs on THREADS+1 processors (one more for its writer) and wrk on THREADS others.
 #
 # Usage: bench/server/run-load.sh [--server PATH] [--floor PATH] [--build-dir DIR]
-#            [--duration SECONDS] [--threads N] [--purge-rows N] [--purge-row-bytes N]
-#            [ingestion] [purge] [stall]
+#            [--duration SECONDS] [--threads N] [--rounds N] [--purge-rows N]
+#            [--purge-row-bytes N] [ingestion] [purge] [stall]
 # Without --server, mirelo-server and bench_ingestfloor are built in Release mode in
 # --build-dir (by default ~/.cache/mirelo/build-bench, outside the sources). The databases
 # and logs go to a fresh folder in $TMPDIR (by default /tmp), so that another disk can be
@@ -37,6 +40,7 @@ build_dir="${XDG_CACHE_HOME:-$HOME/.cache}/mirelo/build-bench"
 duration=10
 purge_rows=4000000
 purge_row_bytes=1000
+rounds=3
 threads=$(( $(nproc) / 3 < 1 ? 1 : $(nproc) / 3 > 4 ? 4 : $(nproc) / 3 ))
 parts=()
 while (( $# )); do
@@ -48,14 +52,16 @@ while (( $# )); do
         --threads) threads="$2"; shift 2 ;;
         --purge-rows) purge_rows="$2"; shift 2 ;;
         --purge-row-bytes) purge_row_bytes="$2"; shift 2 ;;
+        --rounds) rounds="$2"; shift 2 ;;
         ingestion|purge|stall) parts+=("$1"); shift ;;
-        -h|--help) sed -n '2,29p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,32p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "Unknown option $1; try --help." >&2; exit 2 ;;
     esac
 done
 (( ${#parts[@]} )) || parts=(ingestion purge stall)
 (( duration > 0 && duration <= 120 )) || { echo "--duration must be 1..120 seconds." >&2; exit 2; }
 (( threads > 0 && threads <= 64 )) || { echo "--threads must be 1..64." >&2; exit 2; }
+(( rounds > 0 && rounds <= 9 )) || { echo "--rounds must be 1..9." >&2; exit 2; }
 (( purge_rows > 0 && purge_rows <= 20000000 )) || { echo "--purge-rows must be 1..20000000." >&2; exit 2; }
 wants() { [[ " ${parts[*]} " == *" $1 "* ]]; }
 
@@ -125,6 +131,10 @@ load() {
 
 ms() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'; }
 peak_rss_mib() { awk '/^VmHWM:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"; }
+# The middle of the numbers given (the lower one of the two middles for an even count), and
+# the largest; a trailing "?" is kept out of the comparison and in the answer.
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $0 } END { print v[int((NR + 1) / 2)] }'; }
+largest() { printf '%s\n' "$@" | sort -g | tail -n 1; }
 
 token="$work/token"
 head -c 32 /dev/urandom | base64 | tr -d '/+=' > "$token"
@@ -171,6 +181,16 @@ fresh_database() {
     fi
 }
 
+# Removes a database that fresh_database made, once measured: a run at full speed writes
+# about a gigabyte a minute.
+drop_database() {
+    if [[ $1 == sqlite://* ]]; then
+        rm -f "${1#sqlite://}" "${1#sqlite://}-wal" "${1#sqlite://}-shm"
+    else
+        as_postgres "$pgbin/dropdb" -h 127.0.0.1 -p "$pg_port" -U postgres "${1##*/}"
+    fi
+}
+
 start_postgres() {
     [[ -z "$pg_url" ]] || return 0
     pg_port=$(free_port)
@@ -203,47 +223,63 @@ prepare_partitions() {
 
 if wants ingestion; then
     echo
-    echo "Ingestion against the store's durable floor (same rows, same batch size, same run)"
-    printf '  %-10s %6s %10s %8s %8s %8s %7s %10s %6s %10s %6s\n' store conns reports/s "p50 ms" "p99 ms" "peak MiB" \
-        batch "floor/s" ratio "bare/s" ratio
+    echo "Ingestion against the store's durable floor (same rows, same batch size, same run; median of" \
+         "$rounds rounds, each the server's run and then the floors')"
+    printf '  %-10s %6s %10s %8s %8s %8s %7s %10s %6s %10s %6s  %s\n' store conns reports/s "p50 ms" "p99 ms" \
+        "peak MiB" batch "floor/s" ratio "bare/s" ratio "ratio by round"
     for engine in sqlite postgresql; do
         for connections in 10 100 1000; do
-            fresh_database "$engine"
-            served=$database
-            start_server "$served" "$engine-$connections"
-            settle_disk
-            load "http://127.0.0.1:$server_port/receiver/submit/$product" "$connections"
-            if (( non2xx || socket_errors )); then
-                echo "$engine, $connections connections: $non2xx error answers, $socket_errors socket errors" >&2
-                exit 1
-            fi
-            rss=$(peak_rss_mib "$server_pid")
-            stop_server
-            line=$(grep -o 'stored [0-9]* reports in [0-9]* commits' "$work/$engine-$connections.log" || true)
-            if [[ -n "$line" ]]; then
-                read -r _ stored _ _ commits _ <<<"$line"
-                batch=$(( (stored + commits / 2) / commits ))
-            else
-                batch=$(( connections / 2 ))
-                batch="$batch?"
-            fi
-            floors=()
-            for variant in "" bare; do
+            rates=() p50s=() p99s=() peaks=() batches=() floor_rates=() ratios=() bare_rates=() bare_ratios=()
+            for (( round = 1; round <= rounds; ++round )); do
                 fresh_database "$engine"
-                "$server" product add "$product" --database "$database" >/dev/null
-                prepare_partitions "$engine" "$(( $(date +%s) * 1000 ))" "$(( ($(date +%s) + 86400) * 1000 ))"
+                served=$database
+                start_server "$served" "$engine-$connections-$round"
                 settle_disk
-                floor_line=$($on_server "$floor" "$served" "$database" "${batch%\?}" "$duration" $variant |
-                                 grep '^FLOOR ')
-                eval "${floor_line#FLOOR }"
-                floor_rps=$(( rows * 1000000 / duration_us ))
-                floors+=("$floor_rps" "$(awk -v a="$rps" -v b="$floor_rps" 'BEGIN { printf "%.2f", a / b }')")
+                load "http://127.0.0.1:$server_port/receiver/submit/$product" "$connections"
+                if (( non2xx || socket_errors )); then
+                    echo "$engine, $connections connections: $non2xx error answers, $socket_errors socket errors" >&2
+                    exit 1
+                fi
+                rates+=("$rps") p50s+=("$p50_us") p99s+=("$p99_us") peaks+=("$(peak_rss_mib "$server_pid")")
+                stop_server
+                line=$(grep -o 'stored [0-9]* reports in [0-9]* commits' "$work/$engine-$connections-$round.log" ||
+                           true)
+                if [[ -n "$line" ]]; then
+                    read -r _ stored _ _ commits _ <<<"$line"
+                    batch=$(( (stored + commits / 2) / commits ))
+                else
+                    batch="$(( connections / 2 ))?"
+                fi
+                batches+=("$batch")
+                for variant in "" bare; do
+                    fresh_database "$engine"
+                    "$server" product add "$product" --database "$database" >/dev/null
+                    prepare_partitions "$engine" "$(( $(date +%s) * 1000 ))" "$(( ($(date +%s) + 86400) * 1000 ))"
+                    settle_disk
+                    floor_line=$($on_server "$floor" "$served" "$database" "${batch%\?}" "$duration" $variant |
+                                     grep '^FLOOR ')
+                    eval "${floor_line#FLOOR }"
+                    floor_rps=$(( rows * 1000000 / duration_us ))
+                    ratio=$(awk -v a="$rps" -v b="$floor_rps" 'BEGIN { printf "%.2f", a / b }')
+                    if [[ -z $variant ]]; then
+                        floor_rates+=("$floor_rps") ratios+=("$ratio")
+                    else
+                        bare_rates+=("$floor_rps") bare_ratios+=("$ratio")
+                    fi
+                    drop_database "$database"
+                done
+                drop_database "$served"
             done
-            printf '  %-10s %6d %10d %8s %8s %8s %7s %10d %6s %10d %6s\n' "$engine" "$connections" "$rps" \
-                "$(ms "$p50_us")" "$(ms "$p99_us")" "$rss" "$batch" "${floors[@]}"
+            # The worst p99 and peak of the rounds, as the goal bounds every run.
+            printf '  %-10s %6d %10d %8s %8s %8s %7s %10d %6s %10d %6s  %s\n' "$engine" "$connections" \
+                "$(median "${rates[@]}")" "$(ms "$(median "${p50s[@]}")")" "$(ms "$(largest "${p99s[@]}")")" \
+                "$(largest "${peaks[@]}")" "$(median "${batches[@]}")" "$(median "${floor_rates[@]}")" \
+                "$(median "${ratios[@]}")" "$(median "${bare_rates[@]}")" "$(median "${bare_ratios[@]}")" \
+                "$(IFS=' '; echo "${ratios[*]}")"
         done
     done
-    echo "  (each report is $body_bytes bytes of JSON; a batch with ? is a guess: the server did not log it)"
+    echo "  (each report is $body_bytes bytes of JSON; a batch with ? is a guess: the server did not log it;"
+    echo "  p99 and peak memory are the worst round's)"
 fi
 
 if wants purge; then
