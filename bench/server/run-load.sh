@@ -14,8 +14,8 @@
 #              and the median ratio is printed with those of every round.
 #   purge      On PostgreSQL with --purge-rows old reports (4,000,000 of --purge-row-bytes,
 #              1,000, by default), the p99 of ingestion at 100 connections without and with
-#              `mirelo-server purge` deleting them meanwhile, over 3x --duration each.
-#              Goal: within 2x.
+#              `mirelo-server purge` deleting them meanwhile, over 3x --duration each, in
+#              --rounds rounds. Goal: within 2x.
 #   stall      On PostgreSQL with its processes stopped (SIGSTOP), 1,000 connections post
 #              1 MB reports for --duration seconds: the answers they got and the server's
 #              peak memory.
@@ -284,45 +284,52 @@ fi
 
 if wants purge; then
     echo
-    echo "PostgreSQL ingestion at 100 connections beside a purge of $purge_rows old reports"
-    fresh_database postgresql
-    start_server "$database" purge-server
-    # The old reports are a year and more old, spread over twelve months, in whatever
-    # partitions the server's schema keeps them.
-    old_start=$(( ($(date +%s) - 730 * 86400) * 1000 ))
-    step=$(( 365 * 86400 * 1000 / purge_rows ))
-    prepare_partitions postgresql "$old_start" $(( old_start + 366 * 86400000 ))
-    prepared_at=$(date +%s)
-    psql_on "$database" -c "INSERT INTO reports (product, received_at, data)
-        SELECT '$product', $old_start + g * $step, '{\"old\": \"' || repeat('x', $purge_row_bytes) || '\"}'
-        FROM generate_series(1::bigint, $purge_rows) g"
-    # Written out before the measurements, which its checkpoint would otherwise disturb.
-    psql_on "$database" -c "VACUUM ANALYZE reports" -c "CHECKPOINT"
-    echo "  (prepared $purge_rows old reports of $purge_row_bytes bytes in $(( $(date +%s) - prepared_at )) s)"
-    # As long as the run beside the purge and from the same written-out state: a run at
-    # full speed fills max_wal_size every few seconds, and the checkpoints that follow
-    # belong to both.
-    settle_disk
-    load "http://127.0.0.1:$server_port/receiver/submit/$product" 100 $(( duration * 3 ))
-    quiet_p99=$(ms "$p99_us")
-    quiet_rps=$rps
-    settle_disk
-    # The purge starts a second into the load, which lasts longer than the purge takes.
-    (
-        sleep 1
-        purge_started=$(date +%s%N)
-        "$server" purge --older-than 300 --database "$database"
-        echo "in $(( ($(date +%s%N) - purge_started) / 1000000 )) ms"
-    ) >"$work/purge.log" 2>&1 &
-    purge_pid=$!
-    load "http://127.0.0.1:$server_port/receiver/submit/$product" 100 $(( duration * 3 ))
-    wait "$purge_pid"
-    stop_server
-    printf '  without purge: %7d reports/s, p99 %8s ms\n' "$quiet_rps" "$quiet_p99"
-    printf '  with purge:    %7d reports/s, p99 %8s ms (purge: %s)\n' "$rps" "$(ms "$p99_us")" \
-        "$(tr '\n' ' ' <"$work/purge.log")"
-    awk -v a="$(ms "$p99_us")" -v b="$quiet_p99" \
-        'BEGIN { r = a / b; printf "  ratio %.2f (goal <= 2: %s)\n", r, r <= 2 ? "met" : "MISSED" }'
+    echo "PostgreSQL ingestion at 100 connections beside a purge of $purge_rows old reports ($rounds rounds)"
+    purge_ratios=()
+    for (( round = 1; round <= rounds; ++round )); do
+        fresh_database postgresql
+        start_server "$database" "purge-server-$round"
+        # The old reports are a year and more old, spread over twelve months, in whatever
+        # partitions the server's schema keeps them.
+        old_start=$(( ($(date +%s) - 730 * 86400) * 1000 ))
+        step=$(( 365 * 86400 * 1000 / purge_rows ))
+        prepare_partitions postgresql "$old_start" $(( old_start + 366 * 86400000 ))
+        prepared_at=$(date +%s)
+        psql_on "$database" -c "INSERT INTO reports (product, received_at, data)
+            SELECT '$product', $old_start + g * $step, '{\"old\": \"' || repeat('x', $purge_row_bytes) || '\"}'
+            FROM generate_series(1::bigint, $purge_rows) g"
+        # Written out before the measurements, which its checkpoint would otherwise disturb.
+        psql_on "$database" -c "VACUUM ANALYZE reports" -c "CHECKPOINT"
+        echo "  round $round (prepared $purge_rows old reports of $purge_row_bytes bytes in" \
+             "$(( $(date +%s) - prepared_at )) s)"
+        # As long as the run beside the purge and from the same written-out state: a run at
+        # full speed fills max_wal_size every few seconds, and the checkpoints that follow
+        # belong to both.
+        settle_disk
+        load "http://127.0.0.1:$server_port/receiver/submit/$product" 100 $(( duration * 3 ))
+        quiet_p99=$(ms "$p99_us")
+        quiet_rps=$rps
+        settle_disk
+        # The purge starts a second into the load, which lasts longer than the purge takes.
+        (
+            sleep 1
+            purge_started=$(date +%s%N)
+            "$server" purge --older-than 300 --database "$database"
+            echo "in $(( ($(date +%s%N) - purge_started) / 1000000 )) ms"
+        ) >"$work/purge.log" 2>&1 &
+        purge_pid=$!
+        load "http://127.0.0.1:$server_port/receiver/submit/$product" 100 $(( duration * 3 ))
+        wait "$purge_pid"
+        stop_server
+        drop_database "$database"
+        ratio=$(awk -v a="$(ms "$p99_us")" -v b="$quiet_p99" 'BEGIN { printf "%.2f", a / b }')
+        purge_ratios+=("$ratio")
+        printf '    without purge: %7d reports/s, p99 %8s ms\n' "$quiet_rps" "$quiet_p99"
+        printf '    with purge:    %7d reports/s, p99 %8s ms (purge: %s), ratio %s\n' "$rps" "$(ms "$p99_us")" \
+            "$(tr '\n' ' ' <"$work/purge.log" | sed 's/ *$//')" "$ratio"
+    done
+    awk -v r="$(median "${purge_ratios[@]}")" -v all="${purge_ratios[*]}" \
+        'BEGIN { printf "  median ratio %.2f of %s (goal <= 2: %s)\n", r, all, r <= 2 ? "met" : "MISSED" }'
 fi
 
 if wants stall; then
