@@ -275,7 +275,7 @@ if wants ingestion; then
                 "$(median "${rates[@]}")" "$(ms "$(median "${p50s[@]}")")" "$(ms "$(largest "${p99s[@]}")")" \
                 "$(largest "${peaks[@]}")" "$(median "${batches[@]}")" "$(median "${floor_rates[@]}")" \
                 "$(median "${ratios[@]}")" "$(median "${bare_rates[@]}")" "$(median "${bare_ratios[@]}")" \
-                "$(IFS=' '; echo "${ratios[*]}")"
+                "${ratios[*]}"
         done
     done
     echo "  (each report is $body_bytes bytes of JSON; a batch with ? is a guess: the server did not log it;"
