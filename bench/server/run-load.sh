@@ -15,7 +15,8 @@
 #   purge      On PostgreSQL with --purge-rows old reports (4,000,000 of --purge-row-bytes,
 #              1,000, by default), the p99 of ingestion at 100 connections without and with
 #              `mirelo-server purge` deleting them meanwhile, over 3x --duration each, in
-#              --rounds rounds. Goal: within 2x.
+#              --rounds rounds. Goal: within 2x. Each round then measures PostgreSQL alone
+#              beside the same drops: 100 pgbench clients committing a row each.
 #   stall      On PostgreSQL with its processes stopped (SIGSTOP), 1,000 connections post
 #              1 MB reports for --duration seconds: the answers they got and the server's
 #              peak memory.
@@ -282,10 +283,57 @@ if wants ingestion; then
     echo "  p99 and peak memory are the worst round's)"
 fi
 
+# 100 clients of PostgreSQL alone (pgbench) each committing a row of the report's size, over
+# 3x --duration; leaves the transactions' p99 (ms) in the variable named.
+pgbench_p99() {
+    rm -f "$work"/pgbench.log*
+    $on_client "$pgbin/pgbench" -n -h 127.0.0.1 -p "$pg_port" -U postgres -c 100 -j "$threads" \
+        -T $(( duration * 3 )) -f "$work/commit.sql" -l --log-prefix="$work/pgbench.log" "${database##*/}" \
+        >/dev/null 2>&1
+    printf -v "$1" '%s' "$(cat "$work"/pgbench.log* | awk '{ print $3 / 1000 }' | sort -g |
+                            awk '{ v[NR] = $1 } END { printf "%.1f", v[int(NR * 0.99)] }')"
+}
+
+# The purge's floor: what dropping the same reports does to PostgreSQL alone. Twelve tables
+# of a month's old rows each, with the partitions' indexes, are dropped one by one with the
+# purge's rests while 100 clients commit a row each, and without. Leaves the p99s (ms) in
+# floor_quiet and floor_drops.
+purge_floor() {
+    fresh_database postgresql
+    local month
+    psql_on "$database" -c "CREATE TABLE recent (id BIGSERIAL, product TEXT, received_at BIGINT, data TEXT)"
+    for (( month = 1; month <= 12; ++month )); do
+        psql_on "$database" \
+            -c "CREATE TABLE old_$month (id BIGINT, product TEXT, received_at BIGINT, data TEXT,
+                PRIMARY KEY (id, received_at))" \
+            -c "INSERT INTO old_$month SELECT g, '$product', g, '{\"old\": \"' || repeat('x', $purge_row_bytes) || '\"}'
+                FROM generate_series(1, $(( purge_rows / 12 ))) g" \
+            -c "CREATE INDEX ON old_$month (product, received_at)" -c "CREATE INDEX ON old_$month (received_at)"
+    done
+    psql_on "$database" -c "VACUUM ANALYZE" -c "CHECKPOINT"
+    printf "INSERT INTO recent (product, received_at, data) VALUES ('%s', 1, repeat('y', %d));\n" \
+        "$product" "$body_bytes" >"$work/commit.sql"
+    settle_disk
+    pgbench_p99 floor_quiet
+    settle_disk
+    (
+        sleep 1
+        for (( month = 1; month <= 12; ++month )); do
+            dropping=$(date +%s%N)
+            psql_on "$database" -c "DROP TABLE old_$month"
+            sleep "$(awk -v ns=$(( $(date +%s%N) - dropping )) 'BEGIN { printf "%.3f", 3 * ns / 1e9 }')"
+        done
+    ) &
+    local drops=$!
+    pgbench_p99 floor_drops
+    wait "$drops"
+    drop_database "$database"
+}
+
 if wants purge; then
     echo
     echo "PostgreSQL ingestion at 100 connections beside a purge of $purge_rows old reports ($rounds rounds)"
-    purge_ratios=()
+    purge_ratios=() floor_ratios=()
     for (( round = 1; round <= rounds; ++round )); do
         fresh_database postgresql
         start_server "$database" "purge-server-$round"
@@ -327,9 +375,16 @@ if wants purge; then
         printf '    without purge: %7d reports/s, p99 %8s ms\n' "$quiet_rps" "$quiet_p99"
         printf '    with purge:    %7d reports/s, p99 %8s ms (purge: %s), ratio %s\n' "$rps" "$(ms "$p99_us")" \
             "$(tr '\n' ' ' <"$work/purge.log" | sed 's/ *$//')" "$ratio"
+        purge_floor
+        floor_ratio=$(awk -v a="$floor_drops" -v b="$floor_quiet" 'BEGIN { printf "%.2f", a / b }')
+        floor_ratios+=("$floor_ratio")
+        printf '    PostgreSQL alone, 100 clients committing a row each: p99 %s ms, beside the same drops %s ms,' \
+            "$floor_quiet" "$floor_drops"
+        printf ' ratio %s\n' "$floor_ratio"
     done
     awk -v r="$(median "${purge_ratios[@]}")" -v all="${purge_ratios[*]}" \
         'BEGIN { printf "  median ratio %.2f of %s (goal <= 2: %s)\n", r, all, r <= 2 ? "met" : "MISSED" }'
+    echo "  PostgreSQL alone beside the same drops: median ratio $(median "${floor_ratios[@]}") of ${floor_ratios[*]}"
 fi
 
 if wants stall; then
