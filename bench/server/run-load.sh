@@ -16,7 +16,7 @@
 #              1,000, by default), the p99 of ingestion at 100 connections without and with
 #              `mirelo-server purge` deleting them meanwhile, over 3x --duration each, in
 #              --rounds rounds. Goal: within 2x. Each round then measures PostgreSQL alone
-#              beside the same drops: 100 pgbench clients committing a row each.
+#              beside the same drops: 100 pgbench clients committing a report each.
 #   stall      On PostgreSQL with its processes stopped (SIGSTOP), 1,000 connections post
 #              1 MB reports for --duration seconds: the answers they got and the server's
 #              peak memory.
@@ -283,8 +283,8 @@ if wants ingestion; then
     echo "  p99 and peak memory are the worst round's)"
 fi
 
-# 100 clients of PostgreSQL alone (pgbench) each committing a row of the report's size, over
-# 3x --duration; leaves the transactions' p99 (ms) in the variable named.
+# 100 clients of PostgreSQL alone (pgbench) each committing a copy of a report that the server
+# stored, over 3x --duration; leaves the transactions' p99 (ms) in the variable named.
 pgbench_p99() {
     rm -f "$work"/pgbench.log*
     $on_client "$pgbin/pgbench" -n -h 127.0.0.1 -p "$pg_port" -U postgres -c 100 -j "$threads" \
@@ -301,7 +301,10 @@ pgbench_p99() {
 purge_floor() {
     fresh_database postgresql
     local month
-    psql_on "$database" -c "CREATE TABLE recent (id BIGSERIAL, product TEXT, received_at BIGINT, data TEXT)"
+    psql_on "$database" -c "CREATE TABLE recent (id BIGSERIAL, product TEXT, received_at BIGINT, data TEXT)" \
+        -c "CREATE TABLE sample (data TEXT)"
+    # The same text as the server's rows: PostgreSQL compresses what it stores of them.
+    psql_on "$database" -v report="$(cat "$work/report.json")" <<<"INSERT INTO sample VALUES (:'report');"
     for (( month = 1; month <= 12; ++month )); do
         psql_on "$database" \
             -c "CREATE TABLE old_$month (id BIGINT, product TEXT, received_at BIGINT, data TEXT,
@@ -311,8 +314,8 @@ purge_floor() {
             -c "CREATE INDEX ON old_$month (product, received_at)" -c "CREATE INDEX ON old_$month (received_at)"
     done
     psql_on "$database" -c "VACUUM ANALYZE" -c "CHECKPOINT"
-    printf "INSERT INTO recent (product, received_at, data) VALUES ('%s', 1, repeat('y', %d));\n" \
-        "$product" "$body_bytes" >"$work/commit.sql"
+    printf "INSERT INTO recent (product, received_at, data) SELECT '%s', 1, data FROM sample;\n" \
+        "$product" >"$work/commit.sql"
     settle_disk
     pgbench_p99 floor_quiet
     settle_disk
@@ -368,6 +371,7 @@ if wants purge; then
         purge_pid=$!
         load "http://127.0.0.1:$server_port/receiver/submit/$product" 100 $(( duration * 3 ))
         wait "$purge_pid"
+        psql_on "$database" -At -c "SELECT data FROM reports ORDER BY received_at DESC LIMIT 1" >"$work/report.json"
         stop_server
         drop_database "$database"
         ratio=$(awk -v a="$(ms "$p99_us")" -v b="$quiet_p99" 'BEGIN { printf "%.2f", a / b }')
@@ -378,7 +382,7 @@ if wants purge; then
         purge_floor
         floor_ratio=$(awk -v a="$floor_drops" -v b="$floor_quiet" 'BEGIN { printf "%.2f", a / b }')
         floor_ratios+=("$floor_ratio")
-        printf '    PostgreSQL alone, 100 clients committing a row each: p99 %s ms, beside the same drops %s ms,' \
+        printf '    PostgreSQL alone, 100 clients committing a report each: p99 %s ms, beside the same drops %s ms,' \
             "$floor_quiet" "$floor_drops"
         printf ' ratio %s\n' "$floor_ratio"
     done
