@@ -283,6 +283,9 @@ if wants ingestion; then
     echo "  p99 and peak memory are the worst round's)"
 fi
 
+# The JSON of an old report to purge, as an SQL expression.
+old_report="'{\"old\": \"' || repeat('x', $purge_row_bytes) || '\"}'"
+
 # 100 clients of PostgreSQL alone (pgbench) each committing a copy of a report that the server
 # stored, over 3x --duration; leaves the transactions' p99 (ms) in the variable named.
 pgbench_p99() {
@@ -296,7 +299,7 @@ pgbench_p99() {
 
 # The purge's floor: what dropping the same reports does to PostgreSQL alone. Twelve tables
 # of a month's old rows each, with the partitions' indexes, are dropped one by one with the
-# purge's rests while 100 clients commit a row each, and without. Leaves the p99s (ms) in
+# purge's rests while 100 clients commit a report each, and without. Leaves the p99s (ms) in
 # floor_quiet and floor_drops.
 purge_floor() {
     fresh_database postgresql
@@ -309,7 +312,7 @@ purge_floor() {
         psql_on "$database" \
             -c "CREATE TABLE old_$month (id BIGINT, product TEXT, received_at BIGINT, data TEXT,
                 PRIMARY KEY (id, received_at))" \
-            -c "INSERT INTO old_$month SELECT g, '$product', g, '{\"old\": \"' || repeat('x', $purge_row_bytes) || '\"}'
+            -c "INSERT INTO old_$month SELECT g, '$product', g, $old_report
                 FROM generate_series(1, $(( purge_rows / 12 ))) g" \
             -c "CREATE INDEX ON old_$month (product, received_at)" -c "CREATE INDEX ON old_$month (received_at)"
     done
@@ -347,7 +350,7 @@ if wants purge; then
         prepare_partitions postgresql "$old_start" $(( old_start + 366 * 86400000 ))
         prepared_at=$(date +%s)
         psql_on "$database" -c "INSERT INTO reports (product, received_at, data)
-            SELECT '$product', $old_start + g * $step, '{\"old\": \"' || repeat('x', $purge_row_bytes) || '\"}'
+            SELECT '$product', $old_start + g * $step, $old_report
             FROM generate_series(1::bigint, $purge_rows) g"
         # Written out before the measurements, which its checkpoint would otherwise disturb.
         psql_on "$database" -c "VACUUM ANALYZE reports" -c "CHECKPOINT"
@@ -382,9 +385,8 @@ if wants purge; then
         purge_floor
         floor_ratio=$(awk -v a="$floor_drops" -v b="$floor_quiet" 'BEGIN { printf "%.2f", a / b }')
         floor_ratios+=("$floor_ratio")
-        printf '    PostgreSQL alone, 100 clients committing a report each: p99 %s ms, beside the same drops %s ms,' \
-            "$floor_quiet" "$floor_drops"
-        printf ' ratio %s\n' "$floor_ratio"
+        printf '    PostgreSQL alone, 100 clients committing a report each: p99 %s ms, beside the same drops %s ms, ratio %s\n' \
+            "$floor_quiet" "$floor_drops" "$floor_ratio"
     done
     awk -v r="$(median "${purge_ratios[@]}")" -v all="${purge_ratios[*]}" \
         'BEGIN { printf "  median ratio %.2f of %s (goal <= 2: %s)\n", r, all, r <= 2 ? "met" : "MISSED" }'
