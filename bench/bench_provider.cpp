@@ -288,7 +288,7 @@ Contention duringSync(Provider &provider, const std::function<void(int)> &call,
         startSync(i);
         QCoreApplication::processEvents();
         std::atomic<bool> synced{false};
-        ProviderPrivate::get(&provider)->writer.run([&synced] { synced = true; });
+        ProviderPrivate::get(&provider)->storage.run([&synced] { synced = true; });
         std::vector<qint64> during;
         QElapsedTimer timer;
         while (!synced) {
@@ -336,7 +336,7 @@ void applicationThreadDuringSyncs()
 
     for (const bool batch : {false, true}) {
 #if defined(Q_OS_LINUX) && defined(SCHED_BATCH)
-        d->writer.run([batch] {
+        d->storage.run([batch] {
             sched_param parameter{};
             pthread_setschedparam(pthread_self(), batch ? SCHED_BATCH : SCHED_OTHER, &parameter);
         });

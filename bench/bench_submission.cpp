@@ -169,7 +169,7 @@ int main(int argc, char **argv)
         const QDateTime now = ProviderPrivate::now();
         d->productStore->setValue(QStringLiteral("LastSubmission"), now);
         lastSubmissionSteps.push_back(timer.nsecsElapsed() - reportSteps.back());
-        d->writer.run([sent] { Q_UNUSED(sent.toAuditLogRecord()); });
+        d->storage.run([sent] { Q_UNUSED(sent.toAuditLogRecord()); });
         auditLogSteps.push_back(timer.nsecsElapsed() - reportSteps.back() - lastSubmissionSteps.back());
         d->forEachSourceGroup([](AbstractDataSource *source, QSettings *s) { source->reset(s); });
         d->productStore->changed();

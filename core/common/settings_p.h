@@ -60,33 +60,6 @@ MIRELOCORE_AUTOTEST_EXPORT QDateTime clampedToNow(const QDateTime &time, const Q
 //! or equal. An invalid time is earlier than every valid one and equal to another invalid one.
 MIRELOCORE_AUTOTEST_EXPORT QDateTime laterOf(const QDateTime &own, const QDateTime &global);
 
-//! What a file's stat() says of its content; equal stamps mean the file was not written.
-struct FileStamp
-{
-    qint64 size = -1;
-    qint64 modifiedNSecs = 0;
-    quint64 inode = 0;
-    bool operator==(const FileStamp &other) const
-    {
-        return size == other.size && modifiedNSecs == other.modifiedNSecs && inode == other.inode;
-    }
-};
-//! A store's file and folder as the system names them, made once for the checks below.
-struct FilePath
-{
-    QByteArray file;
-    QByteArray folder;
-};
-MIRELOCORE_AUTOTEST_EXPORT FilePath filePath(const QString &fileName);
-//! The stamp of \a path's file now; size -1 when there is no such file.
-MIRELOCORE_AUTOTEST_EXPORT FileStamp stamp(const FilePath &path);
-//! Whether \a path's file, if it exists, and the folder that holds it can be read.
-MIRELOCORE_AUTOTEST_EXPORT bool canRead(const FilePath &path);
-
-//! Opens \a settings, writes one value into group "Mirelo" and closes it again.
-MIRELOCORE_AUTOTEST_EXPORT void writeValue(std::unique_ptr<QSettings> settings, const QString &key,
-                                           const QVariant &value);
-
 } // namespace Settings
 } // namespace Vantora
 

@@ -62,8 +62,8 @@ void Encouragement::load(const QSettings &product, const QSettings &global, cons
 void Encouragement::shown(const QDateTime &time, SettingsStore &product, SettingsStore &global)
 {
     last = time;
-    product.setValue(Settings::Key::lastEncouragement, time);
-    global.setValue(Settings::Key::lastEncouragement, time);
+    product.setLaterTime(Settings::Key::lastEncouragement, time);
+    global.setLaterTime(Settings::Key::lastEncouragement, time);
 }
 
 void Encouragement::schedule(const State &state)

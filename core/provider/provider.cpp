@@ -56,11 +56,19 @@ QString mireloKey(const QString &key)
     return Settings::group + QLatin1Char('/') + key;
 }
 
+//! A stored count, 0 when absent or not a number.
+int storedInt(const QVariant &stored)
+{
+    bool ok = false;
+    const int value = stored.toInt(&ok);
+    return ok ? value : 0;
+}
+
 } // namespace
 
 ProviderPrivate::ProviderPrivate(Provider *qq)
     : q(qq)
-    , globalStore(std::make_unique<SettingsStore>(&Settings::global, &writer, mireloKey(Settings::Key::enabled)))
+    , globalStore(std::make_unique<SettingsStore>(&Settings::global, &storage, mireloKey(Settings::Key::enabled)))
     , submissionTimer(new LongTimer(qq))
     , submitter(new Submitter(qq))
     , encouragement(new Encouragement(qq))
@@ -75,22 +83,17 @@ void ProviderPrivate::openProduct()
 {
     if (productStore) {
         // One left store is kept until its sync has run; an earlier one has had its pass.
-        leftStores.clear();
-        leftStores.push_back(std::move(productStore));
+        leftStore = std::move(productStore);
     }
-    productStore = std::make_unique<SettingsStore>(Settings::productOpener(productId), &writer);
+    productStore = std::make_unique<SettingsStore>(Settings::productOpener(productId), &storage);
     load();
     startCountValue = saturatedSum(startCountValue, 1);
-    // Counted on the storage thread from the stored value, so that a start counted by
-    // another process in between is kept.
-    productStore->modify(Settings::Key::startCount, [](const QVariant &stored) {
-        bool ok = false;
-        const int count = stored.toInt(&ok);
-        return QVariant(saturatedSum(ok ? qMax(0, count) : 0, 1));
-    });
+    // Counted from the stored value, so that a start counted by another process is kept.
+    productStore->modify(Settings::Key::startCount,
+                         [](const QVariant &stored) { return QVariant(saturatedSum(qMax(0, storedInt(stored)), 1)); });
     // The new product's start is the one the application waits to see written.
-    if (!leftStores.empty())
-        leftStores.back()->syncAfterWhatIsQueued();
+    if (leftStore)
+        leftStore->syncAfterWhatIsQueued();
 }
 
 void ProviderPrivate::load()
@@ -111,28 +114,25 @@ void ProviderPrivate::load()
 
 void ProviderPrivate::store()
 {
-    usageTime = qMax(usageTime, Settings::readInt(*productStore->settings(), mireloKey(Settings::Key::usageTime), 0));
-    usageTime = saturatedSum(usageTime, startTime.elapsed() / 1000);
-    startTime.restart();
-    productStore->setValue(Settings::Key::usageTime, usageTime);
+    const int stored = Settings::readInt(*productStore->settings(), mireloKey(Settings::Key::usageTime), 0);
+    const int base = qMax(usageTime, stored);
+    const qint64 elapsed = startTime.restart() / 1000;
+    usageTime = saturatedSum(base, elapsed);
+    // Merged again with what the file holds when it is written: another process of the
+    // product may have stored a larger total since it was read here.
+    productStore->modify(Settings::Key::usageTime, [base, elapsed](const QVariant &stored) {
+        return QVariant(saturatedSum(qMax(base, storedInt(stored)), elapsed));
+    });
     forEachSourceGroup([](AbstractDataSource *source, QSettings *s) { source->store(s); });
     productStore->changed();
 }
 
 void ProviderPrivate::syncAndWait()
 {
-    for (const auto &store : leftStores)
-        store->syncAndWait();
+    if (leftStore)
+        leftStore->syncAndWait();
     productStore->syncAndWait();
     globalStore->syncAndWait();
-}
-
-void ProviderPrivate::handOverWrites()
-{
-    for (const auto &store : leftStores)
-        store->handOverWrites();
-    productStore->handOverWrites();
-    globalStore->handOverWrites();
 }
 
 bool ProviderPrivate::isEnabled() const
@@ -247,7 +247,7 @@ void ProviderPrivate::submissionSucceeded(const Report &report, const QByteArray
     lastSubmitTime = now();
     productStore->setValue(Settings::Key::lastSubmission, lastSubmitTime);
     // The record of exactly what the server took, made and written off this thread.
-    writer.run([report, time = lastSubmitTime] { AuditLog::write(report.toAuditLogRecord(), time); });
+    storage.run([report, time = lastSubmitTime] { AuditLog::write(report.toAuditLogRecord(), time); });
     forEachSourceGroup([](AbstractDataSource *source, QSettings *s) { source->reset(s); });
     productStore->changed();
 

@@ -9,10 +9,10 @@
 #include <MireloCore/abstractdatasource.h>
 #include <MireloCore/provider.h>
 
-#include "backgroundwriter_p.h"
 #include "encouragement_p.h"
 #include "report_p.h"
 #include "settingsstore_p.h"
+#include "storagequeue_p.h"
 #include "submitter_p.h"
 #include "surveyselector_p.h"
 
@@ -28,7 +28,6 @@
 #include <QtCore/QUrl>
 
 #include <memory>
-#include <vector>
 
 namespace Vantora {
 
@@ -38,13 +37,13 @@ class AbstractDataSource;
  *  audit log, the invitation and the survey selection. The parts keep their own state;
  *  this class holds the user's choices and the counters, and walks the parts to load.
  *
- *  Storage: every value lives in memory on the provider's thread and every write is
- *  handed to the provider's own storage thread (BackgroundWriter), which syncs. The kill
- *  switch is read afresh on every check without waiting for that thread: the global
- *  store publishes its value with the file's stamp after each sync, and a check costs
- *  one stat() of the file and one access() of it and its folder; only a file another
- *  process wrote since is read again, through the storage thread. A store whose file or
- *  folder cannot be read fails closed.
+ *  Storage: every value lives in memory on the provider's thread and every write goes
+ *  through a SettingsStore to the process's storage thread (see SettingsStore for the
+ *  rules). The kill switch is read afresh on every check without waiting for that thread:
+ *  the global store publishes its value with the file's stamp after each sync, and a check
+ *  costs one stat() of the file and one access() of it and its folder; only a file written
+ *  since is read again, through the storage thread. A store whose file or folder cannot be
+ *  read fails closed.
  */
 class MIRELOCORE_AUTOTEST_EXPORT ProviderPrivate
     : public SurveyTargetExpressionDataProvider
@@ -62,8 +61,6 @@ public:
     void store();
     //! Syncs every store on the storage thread and waits for it.
     void syncAndWait();
-    //! Hands every store's writes to the storage thread now.
-    void handOverWrites();
     //! Whether the kill switch lets anything out.
     bool isEnabled() const;
 
@@ -102,14 +99,14 @@ public:
 
     Provider *const q;
     //! Goes after the stores, whose last syncs it runs.
-    BackgroundWriter writer;
+    StorageQueue storage;
     std::unique_ptr<SettingsStore> globalStore;
     std::unique_ptr<SettingsStore> productStore;
     /*! The store of the product the provider left last (the default one, when the
      *  application names its own): its last writes, the start counted there, are synced
      *  after the new product's.
      */
-    std::vector<std::unique_ptr<SettingsStore>> leftStores;
+    std::unique_ptr<SettingsStore> leftStore;
     mutable bool globalUnreadableReported = false;
 
     QString productId;

@@ -3,7 +3,8 @@
 
 #include "settingsstore_p.h"
 
-#include "backgroundwriter_p.h"
+#include "settingsfile_p.h"
+#include "storagequeue_p.h"
 
 #include "common/logging_p.h"
 
@@ -12,6 +13,7 @@
 #include <QtCore/QMetaMethod>
 
 #include <atomic>
+#include <iterator>
 #include <mutex>
 #include <utility>
 
@@ -36,17 +38,95 @@ bool syncAndCheck(QSettings *settings)
 
 } // namespace
 
-//! The store's state that the writer's jobs use.
-struct SettingsStore::Shared
+void SettingsStore::Writes::append(Writes &&later)
 {
-    Shared(Opener open, const QString &file, const QString &watchedKey)
+    if (steps.empty())
+        steps = std::move(later.steps);
+    else
+        std::move(later.steps.begin(), later.steps.end(), std::back_inserter(steps));
+    changes = changes || later.changes;
+    readsStored = readsStored || later.readsStored;
+    watchedWritesBefore = later.watchedWritesBefore;
+    later = Writes();
+}
+
+//! The store's file as the storage thread writes it, and what its syncs publish.
+class SettingsStore::FileWriter
+{
+public:
+    FileWriter(Opener open, const QString &file, const QString &watchedKey)
         : open(std::move(open))
         , file(file)
-        , path(Settings::filePath(file))
+        , path(SettingsFile::path(file))
         , watchedKey(watchedKey)
     {}
 
-    //! The writer's own object; used on the writer's thread only.
+    //! Queues \a writes for the next job; answers whether a job must be given for them.
+    bool queue(Writes &&writes, bool notify)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        writes.watchedWritesBefore = watchedWritesGiven;
+        queued.append(std::move(writes));
+        notifyQueued = notifyQueued || notify;
+        return !std::exchange(jobQueued, true);
+    }
+
+    //! The job: makes and syncs what was queued; on the storage thread.
+    void runQueued()
+    {
+        Writes writes;
+        bool notify = false;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            writes = std::exchange(queued, Writes());
+            notify = std::exchange(notifyQueued, false);
+            jobQueued = false;
+        }
+        const bool ok = sync(writes);
+        if (!notify)
+            return;
+        // Posted while the store cannot go; a notice still queued when it goes is dropped.
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (SettingsStore *store = owner)
+            QMetaObject::invokeMethod(
+                store, [store, ok] { Q_EMIT store->synced(ok); }, Qt::QueuedConnection);
+    }
+
+    //! Destroys the writer's object on the thread that used it; after the last job.
+    void close() { object.reset(); }
+
+    //! Publishes what the reader read at \a stamp; on the provider's thread.
+    void publishRead(const QSettings &reader, const SettingsFile::Stamp &stamp)
+    {
+        if (watchedKey.isEmpty())
+            return;
+        const QVariant value = reader.value(watchedKey);
+        const std::lock_guard<std::mutex> lock(mutex);
+        published = value;
+        publishedStamp = stamp;
+    }
+
+    //! Publishes a value of the watched key written on the provider's thread.
+    void publishOwn(const QVariant &value)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        published = value;
+        ++watchedWritesGiven;
+    }
+
+    const Opener open;
+    const QString file;
+    const SettingsFile::Path path;
+    const QString watchedKey;
+    std::atomic<bool> lastSyncOk{true};
+
+    std::mutex mutex;
+    QVariant published;
+    SettingsFile::Stamp publishedStamp;
+    //! Told of the syncs; null once the store is gone.
+    SettingsStore *owner = nullptr;
+
+private:
     QSettings *settings()
     {
         if (!object)
@@ -54,145 +134,147 @@ struct SettingsStore::Shared
         return object.get();
     }
 
-    //! Makes \a writes through the writer's object; on the writer's thread.
-    void write(const Writes &writes)
+    //! Makes \a writes and syncs, under the write lock.
+    bool sync(const Writes &writes)
     {
-        if (writes.empty())
-            return;
+        const SettingsFile::WriteLock writeLock(path, writes.changes);
+        SettingsFile::Stamp before = SettingsFile::stamp(path);
         QSettings *target = settings();
-        for (const auto &write : writes)
-            write(target);
-    }
-
-    //! Syncs the writer's object and publishes the watched value; on the writer's thread.
-    bool sync()
-    {
-        syncing = true;
-        const bool ok = syncAndCheck(settings());
-        {
-            const QVariant value = watchedKey.isEmpty() ? QVariant() : object->value(watchedKey);
-            const Settings::FileStamp now = Settings::stamp(path);
-            const std::lock_guard<std::mutex> lock(mutex);
-            published = value;
-            stamp = now;
+        if (writes.readsStored && before != seen) {
+            // Qt reads what another process wrote since; a write of its own here, of what
+            // the sources wrote through the reader, replaces the file too.
+            syncAndCheck(target);
+            if (writeLock.isHeld())
+                before = SettingsFile::keepTimeAhead(path, before);
         }
-        syncing = false;
+        for (const auto &step : writes.steps)
+            step(target);
+        const bool ok = syncAndCheck(target);
+        // Without the lock another process may be writing: its version's time is its own.
+        seen = writeLock.isHeld() ? SettingsFile::keepTimeAhead(path, before) : SettingsFile::stamp(path);
+        const QVariant value = watchedKey.isEmpty() ? QVariant() : target->value(watchedKey);
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            // A value the provider's thread wrote since the hand-over is newer than the file's.
+            if (watchedWritesGiven == writes.watchedWritesBefore)
+                published = value;
+            publishedStamp = seen;
+        }
         // The status of a QSettings object keeps its first error: after one, the next sync
         // needs a fresh object to tell whether it succeeds.
-        if (object->status() != QSettings::NoError)
+        if (target->status() != QSettings::NoError)
             object.reset();
         lastSyncOk = ok;
         return ok;
     }
 
-    const Opener open;
-    const QString file;
-    const Settings::FilePath path;
-    const QString watchedKey;
+    // Used on the storage thread only.
     std::unique_ptr<QSettings> object;
-    std::atomic<bool> lastSyncOk{true};
-    std::atomic<bool> syncing{false};
+    //! The file as this process last read or wrote it; none known at first.
+    SettingsFile::Stamp seen{-2, 0, 0};
 
-    std::mutex mutex;
-    QVariant published;
-    Settings::FileStamp stamp;
-    //! Told of the syncs; null once the store is gone.
-    SettingsStore *owner = nullptr;
+    // Guarded by the mutex.
+    Writes queued;
+    bool jobQueued = false;
+    bool notifyQueued = false;
+    quint64 watchedWritesGiven = 0;
 };
 
-SettingsStore::SettingsStore(Opener opener, BackgroundWriter *writer, const QString &watchedKey, QObject *parent)
+SettingsStore::SettingsStore(Opener opener, StorageQueue *queue, const QString &watchedKey, QObject *parent)
     : QObject(parent)
-    , writer(writer)
+    , queue(queue)
     , reader(opener())
-    , shared(std::make_shared<Shared>(std::move(opener), reader->fileName(), watchedKey))
+    , fileWriter(std::make_shared<FileWriter>(std::move(opener), reader->fileName(), watchedKey))
 {
-    shared->owner = this;
+    fileWriter->owner = this;
     reader->installEventFilter(this);
     if (!watchedKey.isEmpty()) {
-        shared->published = reader->value(watchedKey);
-        shared->stamp = Settings::stamp(shared->path);
+        // Read again after the stamp, so that the published value is at least as new.
+        const SettingsFile::Stamp stamp = SettingsFile::stamp(fileWriter->path);
+        reader->sync();
+        fileWriter->publishRead(*reader, stamp);
     }
+    queue->atThreadEnd(this, [this] { finishAtThreadEnd(); });
 }
 
 SettingsStore::~SettingsStore()
 {
+    queue->forgetAtThreadEnd(this);
     {
-        const std::lock_guard<std::mutex> lock(shared->mutex);
-        shared->owner = nullptr;
+        const std::lock_guard<std::mutex> lock(fileWriter->mutex);
+        fileWriter->owner = nullptr;
     }
     reader->removeEventFilter(this);
-    if (!writerUsed) {
-        // Gone before any pass of the event loop, perhaps at exit, when a QSettings object
-        // made now might find Qt's own state torn down: the reader, opened while the
-        // application was alive, makes the last writes.
-        if (!pendingWrites.empty()) {
-            for (const auto &write : std::as_const(pendingWrites))
-                write(reader.get());
-            syncAndCheck(reader.get());
-        }
-        return;
-    }
-    writer->run([shared = shared, writes = std::exchange(pendingWrites, {})] {
-        shared->write(writes);
-        shared->sync();
-        shared->object.reset();
+    // A job already queued runs before this one and takes what is left along.
+    const bool lastWrites = pendingWrites.changes && fileWriter->queue(std::exchange(pendingWrites, Writes()), false);
+    queue->run([fileWriter = fileWriter, lastWrites] {
+        if (lastWrites)
+            fileWriter->runQueued();
+        fileWriter->close();
     });
     // Also so that the last sync is over before the process may end.
-    writer->waitForDone();
+    queue->waitForDone();
 }
 
 QString SettingsStore::fileName() const
 {
-    return shared->file;
+    return fileWriter->file;
 }
 
 bool SettingsStore::isReadable() const
 {
-    return Settings::canRead(shared->path) && reader->status() == QSettings::NoError;
+    return SettingsFile::canRead(fileWriter->path) && reader->status() == QSettings::NoError;
 }
 
 bool SettingsStore::reopen()
 {
-    if (!Settings::canRead(shared->path))
+    if (!SettingsFile::canRead(fileWriter->path))
         return false;
     if (reader->status() == QSettings::NoError)
         return true;
-    std::unique_ptr<QSettings> fresh = shared->open();
+    const SettingsFile::Stamp stamp = SettingsFile::stamp(fileWriter->path);
+    std::unique_ptr<QSettings> fresh = fileWriter->open();
     if (fresh->status() != QSettings::NoError)
         return false;
     reader->removeEventFilter(this);
     reader = std::move(fresh);
     reader->installEventFilter(this);
-    if (!shared->watchedKey.isEmpty()) {
-        const std::lock_guard<std::mutex> lock(shared->mutex);
-        shared->published = reader->value(shared->watchedKey);
-        shared->stamp = Settings::stamp(shared->path);
-    }
+    fileWriter->publishRead(*reader, stamp);
     return true;
 }
 
 void SettingsStore::setValue(const QString &key, const QVariant &value)
 {
     const QString fullKey = Settings::group + QLatin1Char('/') + key;
-    if (fullKey == shared->watchedKey) {
-        const std::lock_guard<std::mutex> lock(shared->mutex);
-        shared->published = value;
-    }
-    pendingWrites.push_back([fullKey, value](QSettings *settings) { settings->setValue(fullKey, value); });
+    if (fullKey == fileWriter->watchedKey)
+        fileWriter->publishOwn(value);
+    pendingWrites.steps.push_back([fullKey, value](QSettings *settings) { settings->setValue(fullKey, value); });
+    pendingWrites.changes = true;
     scheduleSync();
 }
 
 void SettingsStore::modify(const QString &key, std::function<QVariant(const QVariant &)> change)
 {
     const QString fullKey = Settings::group + QLatin1Char('/') + key;
-    pendingWrites.push_back([fullKey, change = std::move(change)](QSettings *settings) {
+    pendingWrites.steps.push_back([fullKey, change = std::move(change)](QSettings *settings) {
         settings->setValue(fullKey, change(settings->value(fullKey)));
     });
+    pendingWrites.changes = true;
+    pendingWrites.readsStored = true;
     scheduleSync();
+}
+
+void SettingsStore::setLaterTime(const QString &key, const QDateTime &time)
+{
+    // A time ahead of the clock, once stored, would otherwise never be replaced.
+    modify(key, [time](const QVariant &stored) {
+        return QVariant(Settings::laterOf(time, Settings::clampedToNow(stored.toDateTime(), time)));
+    });
 }
 
 void SettingsStore::changed()
 {
+    pendingWrites.changes = true;
     scheduleSync();
 }
 
@@ -212,51 +294,48 @@ void SettingsStore::scheduleSync()
     QMetaObject::invokeMethod(
         this,
         [this, generation = ++syncGeneration] {
-            if (generation == syncGeneration)
-                syncInBackground();
+            if (generation == syncGeneration && syncScheduled)
+                handOver(isSignalConnected(QMetaMethod::fromSignal(&SettingsStore::synced)));
         },
         Qt::QueuedConnection);
 }
 
-void SettingsStore::handOverWrites()
+void SettingsStore::handOver(bool notify)
 {
-    if (pendingWrites.empty())
-        return;
-    writerUsed = true;
-    writer->run([shared = shared, writes = std::exchange(pendingWrites, {})] { shared->write(writes); });
+    syncScheduled = false;
+    // Telling nobody would still wake this thread once per sync.
+    if (fileWriter->queue(std::exchange(pendingWrites, Writes()), notify))
+        queue->run([fileWriter = fileWriter] { fileWriter->runQueued(); });
+}
+
+void SettingsStore::finishAtThreadEnd()
+{
+    if (pendingWrites.changes)
+        handOver(false);
 }
 
 void SettingsStore::syncAndWait()
 {
-    syncScheduled = false;
-    writerUsed = true;
-    writer->run([shared = shared, writes = std::exchange(pendingWrites, {})] {
-        shared->write(writes);
-        shared->sync();
-    });
-    writer->waitForDone();
+    handOver(false);
+    queue->waitForDone();
 }
 
 bool SettingsStore::lastSyncSucceeded() const
 {
-    return shared->lastSyncOk;
+    return fileWriter->lastSyncOk;
 }
 
 QVariant SettingsStore::watchedValue() const
 {
-    const std::lock_guard<std::mutex> lock(shared->mutex);
-    return shared->published;
+    const std::lock_guard<std::mutex> lock(fileWriter->mutex);
+    return fileWriter->published;
 }
 
 bool SettingsStore::changedOnDisk() const
 {
-    // While the writer syncs, the file it replaces is this process's own change; another
-    // process's is seen by the next check after the sync.
-    if (shared->syncing)
-        return false;
-    const Settings::FileStamp now = Settings::stamp(shared->path);
-    const std::lock_guard<std::mutex> lock(shared->mutex);
-    return !shared->syncing && !(now == shared->stamp);
+    const SettingsFile::Stamp now = SettingsFile::stamp(fileWriter->path);
+    const std::lock_guard<std::mutex> lock(fileWriter->mutex);
+    return now != fileWriter->publishedStamp;
 }
 
 bool SettingsStore::eventFilter(QObject *watched, QEvent *event)
@@ -264,25 +343,4 @@ bool SettingsStore::eventFilter(QObject *watched, QEvent *event)
     if (watched == reader.get() && event->type() == QEvent::UpdateRequest)
         return true;
     return QObject::eventFilter(watched, event);
-}
-
-void SettingsStore::syncInBackground()
-{
-    if (!syncScheduled)
-        return;
-    syncScheduled = false;
-    // Telling nobody would still wake this thread once per sync.
-    const bool notify = isSignalConnected(QMetaMethod::fromSignal(&SettingsStore::synced));
-    writerUsed = true;
-    writer->run([shared = shared, writes = std::exchange(pendingWrites, {}), notify] {
-        shared->write(writes);
-        const bool ok = shared->sync();
-        if (!notify)
-            return;
-        // Posted while the store cannot go; a notice still queued when it goes is dropped.
-        const std::lock_guard<std::mutex> lock(shared->mutex);
-        if (SettingsStore *store = shared->owner)
-            QMetaObject::invokeMethod(
-                store, [store, ok] { Q_EMIT store->synced(ok); }, Qt::QueuedConnection);
-    });
 }

@@ -49,9 +49,17 @@ void SurveySelector::complete(const SurveyInfo &survey, const QDateTime &time, S
 {
     completed.push_back(survey.uuid().toString(QUuid::WithBraces));
     lastTime = time;
-    product.setValue(Settings::Key::lastSurvey, lastTime);
-    product.setValue(Settings::Key::completedSurveys, completed);
-    global.setValue(Settings::Key::lastSurvey, lastTime);
+    product.setLaterTime(Settings::Key::lastSurvey, lastTime);
+    // Surveys another process of the product completed since it loaded stay completed.
+    product.modify(Settings::Key::completedSurveys, [completed = completed](const QVariant &stored) {
+        QStringList merged;
+        for (const QString &uuid : stored.toStringList()) {
+            if (!completed.contains(uuid))
+                merged.push_back(uuid);
+        }
+        return QVariant(merged + completed);
+    });
+    global.setLaterTime(Settings::Key::lastSurvey, lastTime);
 }
 
 void SurveySelector::load(const QSettings &product, const QSettings &global, const QDateTime &now)

@@ -9,9 +9,11 @@
 
 using namespace MireloTest;
 
-// A choice reaches the disk by the background sync of its event-loop pass, at
-// aboutToQuit and when the provider is deleted, also with the application object; a process
-// killed after any of them keeps it.
+// A choice made just before a process ends is on disk afterwards, whichever way it ends:
+// by the background sync of its pass (and a kill after it), at aboutToQuit, when the
+// provider is deleted, also with the application object or among the static objects,
+// and when main() returns or exit() is called with the provider never deleted, before
+// or after a pass of the event loop. None of them crashes.
 class tst_SettingsPersistence : public QObject
 {
     Q_OBJECT
@@ -27,6 +29,10 @@ private Q_SLOTS:
         QTest::addRow("provider deleted right after the choice") << "destroy";
         QTest::addRow("provider deleted with the application object") << "child";
         QTest::addRow("provider held in a static") << "static";
+        QTest::addRow("exit() after one pass") << "exit-after-pass";
+        QTest::addRow("exit() before any pass") << "exit-before-pass";
+        QTest::addRow("exit() in a slot of the running loop") << "exit-in-slot";
+        QTest::addRow("main() returns after one pass, the provider never deleted") << "leaked";
     }
 
     void choiceSurvives()
@@ -34,7 +40,7 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(MIRELO_CHOICE_KEEPER), {how});
+        child.start(QStringLiteral(MIRELO_PROVIDER_PROCESS), {how});
         QVERIFY(child.waitForStarted());
         if (how == QLatin1String("sync")) {
             QTRY_VERIFY(child.canReadLine() || child.state() == QProcess::NotRunning);
@@ -42,8 +48,10 @@ private Q_SLOTS:
             child.kill();
         }
         QVERIFY(child.waitForFinished());
-        if (how != QLatin1String("sync"))
+        if (how != QLatin1String("sync")) {
             QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child.exitCode(), 0);
+        }
         QCOMPARE(productValue(QStringLiteral("StatisticsCollectionMode")).toString(),
                  QStringLiteral("DetailedUsageStatistics"));
     }

@@ -3,16 +3,21 @@
 
 #include "testenvironment.h"
 
-#include "provider/backgroundwriter_p.h"
+#include "provider/settingsfile_p.h"
 #include "provider/settingsstore_p.h"
+#include "provider/storagequeue_p.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSaveFile>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSettings>
 #include <QtTest/QSignalSpy>
+
+#include <memory>
+#include <thread>
 
 #include <unistd.h>
 
@@ -42,7 +47,7 @@ private Q_SLOTS:
     // The writes of one event-loop pass reach the disk in one sync, after the pass.
     void writesOfOnePassAreSyncedTogether()
     {
-        BackgroundWriter writer;
+        StorageQueue writer;
         SettingsStore store(opener(), &writer);
         QSignalSpy synced(&store, &SettingsStore::synced);
         store.setValue(QStringLiteral("A"), 1);
@@ -73,7 +78,7 @@ private Q_SLOTS:
     void destructionSyncsWhatIsLeft()
     {
         {
-            BackgroundWriter writer;
+            StorageQueue writer;
             SettingsStore store(opener(), &writer);
             store.setValue(QStringLiteral("A"), 1);
         }
@@ -84,7 +89,7 @@ private Q_SLOTS:
     void failedSyncWarnsAndKeepsTheChanges()
     {
         QVERIFY(QDir().mkpath(path));
-        BackgroundWriter writer;
+        StorageQueue writer;
         SettingsStore store(opener(), &writer);
         QVERIFY(!store.isReadable());
         QSignalSpy synced(&store, &SettingsStore::synced);
@@ -113,21 +118,117 @@ private Q_SLOTS:
             QSettings other(path, QSettings::IniFormat);
             other.setValue(QStringLiteral("Mirelo/Count"), 4);
         }
-        BackgroundWriter writer;
+        StorageQueue writer;
         SettingsStore store(opener(), &writer);
         const auto increment = [](const QVariant &stored) { return QVariant(stored.toInt() + 1); };
         store.modify(QStringLiteral("Count"), increment);
         store.setValue(QStringLiteral("Count"), 10);
         store.modify(QStringLiteral("Count"), increment);
-        store.handOverWrites();
-        writer.waitForDone();
+        store.syncAndWait();
         QCOMPARE(store.settings()->value(QStringLiteral("Mirelo/Count")), QVariant(11));
+    }
+
+    // A change computed from the stored value starts from what another process wrote under
+    // the write lock, although this process's copy of the file is older.
+    void modifyStartsFromAnotherProcessesWrite()
+    {
+        StorageQueue writer;
+        SettingsStore store(opener(), &writer);
+        store.setValue(QStringLiteral("Count"), 4);
+        store.syncAndWait();
+        {
+            const SettingsFile::WriteLock otherProcess(SettingsFile::path(path), false);
+            QVERIFY(otherProcess.isHeld());
+            store.modify(QStringLiteral("Count"), [](const QVariant &stored) { return QVariant(stored.toInt() + 1); });
+            // The sync is handed over and waits for the lock.
+            QCoreApplication::processEvents();
+            writeAsAnotherProcess("[Mirelo]\nCount=40\n");
+        }
+        store.syncAndWait();
+        QCOMPARE(store.settings()->value(QStringLiteral("Mirelo/Count")), QVariant(41));
+        QVERIFY(fileText(path).contains("Count=41"));
+    }
+
+    // Each write leaves the file with a later time than the version it replaced, even one
+    // ahead of the clock, as a version written within the same tick of the file system's
+    // clock would be; other processes tell the versions apart by their times.
+    void writeMovesTheFileTimeOn()
+    {
+        StorageQueue writer;
+        SettingsStore store(opener(), &writer);
+        store.setValue(QStringLiteral("A"), 1);
+        store.syncAndWait();
+        const QDateTime ahead = QDateTime::currentDateTimeUtc().addSecs(60);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QFile::ReadWrite));
+            QVERIFY(file.setFileTime(ahead, QFileDevice::FileModificationTime));
+        }
+        store.setValue(QStringLiteral("A"), 2);
+        store.syncAndWait();
+        QVERIFY(fileText(path).contains("A=2"));
+        QCOMPARE_GT(QFileInfo(path).lastModified(), ahead);
+    }
+
+    // A value of the watched key written here stays the published one while a sync handed
+    // over before it runs.
+    void ownWriteIsNotPublishedOver()
+    {
+        StorageQueue writer;
+        SettingsStore store(opener(), &writer, QStringLiteral("Mirelo/Enabled"));
+        store.setValue(QStringLiteral("Enabled"), false);
+        QCoreApplication::processEvents();
+        store.setValue(QStringLiteral("Enabled"), true);
+        writer.waitForDone();
+        QCOMPARE(store.watchedValue(), QVariant(true));
+        store.syncAndWait();
+        QCOMPARE(store.watchedValue(), QVariant(true));
+        QVERIFY(fileText(path).contains("Enabled=true"));
+    }
+
+    // While the storage thread is held up, the writes of later passes wait in one job.
+    void heldUpWritesWaitInOneJob()
+    {
+        StorageQueue writer;
+        SettingsStore store(opener(), &writer);
+        QSignalSpy synced(&store, &SettingsStore::synced);
+        {
+            const SettingsFile::WriteLock otherProcess(SettingsFile::path(path), true);
+            for (int pass = 0; pass < 20; ++pass) {
+                store.setValue(QStringLiteral("Pass"), pass);
+                QCoreApplication::processEvents();
+            }
+        }
+        writer.waitForDone();
+        QCoreApplication::processEvents();
+        // The first job may have started before the second pass, and then waits with the rest.
+        QVERIFY(synced.count() >= 1 && synced.count() <= 2);
+        QVERIFY(fileText(path).contains("Pass=19"));
+    }
+
+    // The writes of a store whose thread ends without deleting it are on disk once the
+    // thread is gone, as at exit() on the main thread.
+    void writesOfAnEndingThreadAreKept()
+    {
+        std::unique_ptr<StorageQueue> writer;
+        std::unique_ptr<SettingsStore> store;
+        std::thread([&] {
+            writer = std::make_unique<StorageQueue>();
+            store = std::make_unique<SettingsStore>(opener(), writer.get());
+            store->setValue(QStringLiteral("A"), 1);
+        }).join();
+        QVERIFY(fileText(path).contains("A=1"));
+        // Its thread gone, the store writes on the caller's.
+        store->setValue(QStringLiteral("B"), 2);
+        store.reset();
+        writer.reset();
+        QVERIFY(fileText(path).contains("B=2"));
     }
 
     // The watched value is this process's last write until a sync reads another process's.
     void watchedValueFollowsOwnWritesAndOtherProcesses()
     {
-        BackgroundWriter writer;
+        StorageQueue writer;
         SettingsStore store(opener(), &writer, QStringLiteral("Mirelo/Enabled"));
         QCOMPARE(store.watchedValue(), QVariant());
         QVERIFY(!store.changedOnDisk());
@@ -174,13 +275,22 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([&] {
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         });
-        BackgroundWriter writer;
+        StorageQueue writer;
         SettingsStore store(opener(), &writer);
         QVERIFY(!store.isReadable());
         QVERIFY(!store.reopen());
     }
 
 private:
+    //! Writes the store's file anew, as another process's QSettings would.
+    void writeAsAnotherProcess(const QByteArray &text) const
+    {
+        QSaveFile file(path);
+        QVERIFY(file.open(QFile::WriteOnly));
+        file.write(text);
+        QVERIFY(file.commit());
+    }
+
     SettingsStore::Opener opener() const
     {
         return [file = path] { return std::make_unique<QSettings>(file, QSettings::IniFormat); };

@@ -7,7 +7,7 @@
 #include "fakeclock.h"
 #include "testenvironment.h"
 
-#include "provider/backgroundwriter_p.h"
+#include "provider/storagequeue_p.h"
 #include "provider/settingsstore_p.h"
 #include "provider/surveyselector_p.h"
 #include "surveytargetexpressiondataprovider.h"
@@ -95,7 +95,7 @@ private Q_SLOTS:
     void completeWritesBothStores()
     {
         MireloTest::FakeClock clock;
-        BackgroundWriter writer;
+        StorageQueue writer;
         const auto opener = [this](const QString &name) {
             return
                 [file = directory.filePath(name)] { return std::make_unique<QSettings>(file, QSettings::IniFormat); };
@@ -107,9 +107,8 @@ private Q_SLOTS:
         QVERIFY(selector.accepts(offer(surveyA), 30, values));
 
         selector.complete(offer(surveyA), clock.now(), product, global);
-        product.handOverWrites();
-        global.handOverWrites();
-        writer.waitForDone();
+        product.syncAndWait();
+        global.syncAndWait();
         QCOMPARE(product.settings()->value(QStringLiteral("Mirelo/CompletedSurveys")).toStringList(),
                  QStringList{surveyA});
         QCOMPARE(product.settings()->value(QStringLiteral("Mirelo/LastSurvey")).toDateTime(), clock.now());

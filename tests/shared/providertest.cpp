@@ -27,8 +27,7 @@ void MireloTest::startFresh()
 
 void MireloTest::settle(Provider *provider)
 {
-    ProviderPrivate::get(provider)->handOverWrites();
-    ProviderPrivate::get(provider)->writer.waitForDone();
+    ProviderPrivate::get(provider)->syncAndWait();
 }
 
 QVariant MireloTest::productValue(const QString &key, const QString &product)

@@ -23,8 +23,7 @@ inline const QString testProductId = QStringLiteral("org.example.app");
 void startFresh();
 
 //! Hands \a provider's writes to its storage thread without waiting for the event loop,
-//! and waits until they are made; other settings objects of the process see them then,
-//! the disk after the next sync.
+//! and waits until they are on disk.
 void settle(Vantora::Provider *provider);
 //! Values of group "Mirelo" in the product settings (of testProductId unless named).
 QVariant productValue(const QString &key, const QString &product = testProductId);
