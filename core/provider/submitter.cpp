@@ -3,6 +3,8 @@
 
 #include "submitter_p.h"
 
+#include "httpdate_p.h"
+
 #include "common/clock_p.h"
 #include "common/logging_p.h"
 
@@ -14,6 +16,7 @@
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -45,16 +48,13 @@ qint64 Submitter::retryAfterSeconds(const QByteArray &value, const QDateTime &no
     const QByteArray text = value.trimmed();
     if (text.isEmpty())
         return -1;
-    bool isNumber = false;
-    const qint64 seconds = text.toLongLong(&isNumber);
-    if (isNumber)
-        return seconds >= 0 ? seconds : -1;
-    // The other form is an HTTP date: RFC 2822's, with the zone always written "GMT",
-    // which Qt's reader of RFC 2822 does not take.
-    QString dateText = QString::fromLatin1(text);
-    if (dateText.endsWith(QLatin1String(" GMT")))
-        dateText.replace(dateText.size() - 3, 3, QStringLiteral("+0000"));
-    const QDateTime date = QDateTime::fromString(dateText, Qt::RFC2822Date);
+    if (std::all_of(text.cbegin(), text.cend(), [](char c) { return c >= '0' && c <= '9'; })) {
+        bool fits = false;
+        const qint64 seconds = text.toLongLong(&fits);
+        // A number too large to hold asks for a longer pause than any that is kept.
+        return fits ? seconds : std::numeric_limits<qint64>::max();
+    }
+    const QDateTime date = parseHttpDate(text, now);
     if (!date.isValid())
         return -1;
     return qMax<qint64>(0, now.secsTo(date));
@@ -276,7 +276,7 @@ int Submitter::retryMinutesAfter(const QNetworkReply *done)
     const qint64 pauseSeconds = retryAfterSeconds(done->rawHeader("Retry-After"), Clock::current()->now());
     if (pauseSeconds <= 0)
         return backoff;
-    const qint64 pauseMinutes = qMin((pauseSeconds + 59) / 60, longestWaitMinutes());
+    const qint64 pauseMinutes = qMin(pauseSeconds / 60 + (pauseSeconds % 60 != 0), longestWaitMinutes());
     return int(qMax<qint64>(backoff, pauseMinutes));
 }
 

@@ -67,7 +67,8 @@ public:
     int nextBackoffMinutes();
     void resetBackoff() { backoffIntervalMinutes = -1; }
     /*! The pause a Retry-After header value \a value asks for, in seconds from \a now: a
-     *  number of seconds or an HTTP date; -1 when it is neither.
+     *  number of seconds (the largest qint64 for a number past it) or an HTTP date; -1 when
+     *  it is neither.
      */
     static qint64 retryAfterSeconds(const QByteArray &value, const QDateTime &now);
 

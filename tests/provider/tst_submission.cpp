@@ -8,6 +8,7 @@
 #include "testenvironment.h"
 
 #include "common/auditlog_p.h"
+#include "provider/httpdate_p.h"
 #include "provider/provider_p.h"
 #include "common/settings_p.h"
 
@@ -614,7 +615,15 @@ private Q_SLOTS:
             << false << 503 << QByteArray("Thu, 05 Mar 2026 13:07:09 GMT") << qint64(2);
         QTest::addRow("503, shorter than the back-off") << false << 503 << QByteArray("30") << qint64(2);
         QTest::addRow("503, longer than the interval") << false << 503 << QByteArray("864000") << qint64(7 * 1440);
+        QTest::addRow("503, 2^31 seconds") << false << 503 << QByteArray("2147483648") << qint64(7 * 1440);
+        QTest::addRow("503, a number past any integer")
+            << false << 503 << QByteArray("18446744073709551616") << qint64(7 * 1440);
+        QTest::addRow("503, an RFC 850 date an hour ahead")
+            << false << 503 << QByteArray("Thursday, 05-Mar-26 15:07:09 GMT") << qint64(60);
+        QTest::addRow("503, an asctime date an hour ahead")
+            << false << 503 << QByteArray("Thu Mar  5 15:07:09 2026") << qint64(60);
         QTest::addRow("503, not a number") << false << 503 << QByteArray("soon") << qint64(2);
+        QTest::addRow("503, a negative number") << false << 503 << QByteArray("-600") << qint64(2);
         QTest::addRow("500 asks for nothing") << false << 500 << QByteArray("600") << qint64(2);
     }
 
@@ -639,6 +648,40 @@ private Q_SLOTS:
         QTRY_COMPARE(client.scheduled(), expectedMinutes * minute);
         // The back-off itself keeps doubling from where it was.
         QCOMPARE(client.d->submitter->backoffMinutes(), 2);
+    }
+
+    void httpDates_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QDateTime>("expected");
+        const QDateTime rfcExample(QDate(1994, 11, 6), QTime(8, 49, 37), Qt::UTC);
+        QTest::addRow("IMF-fixdate") << QByteArray("Sun, 06 Nov 1994 08:49:37 GMT") << rfcExample;
+        QTest::addRow("RFC 850") << QByteArray("Sunday, 06-Nov-94 08:49:37 GMT") << rfcExample;
+        QTest::addRow("asctime") << QByteArray("Sun Nov  6 08:49:37 1994") << rfcExample;
+        QTest::addRow("asctime, two-digit day")
+            << QByteArray("Sat Nov 26 08:49:37 1994") << QDateTime(QDate(1994, 11, 26), QTime(8, 49, 37), Qt::UTC);
+        QTest::addRow("numeric zone") << QByteArray("Sun, 06 Nov 1994 09:49:37 +0100") << rfcExample;
+        // The clock stands in 2026: a two-digit year is the latest not more than 50 years ahead.
+        QTest::addRow("RFC 850, 50 years ahead")
+            << QByteArray("Wednesday, 01-Jan-76 00:00:00 GMT") << QDateTime(QDate(2076, 1, 1), QTime(0, 0), Qt::UTC);
+        QTest::addRow("RFC 850, 51 years ahead is the past")
+            << QByteArray("Friday, 01-Jan-77 00:00:00 GMT") << QDateTime(QDate(1977, 1, 1), QTime(0, 0), Qt::UTC);
+        QTest::addRow("no such day") << QByteArray("Mon, 30 Feb 2026 08:49:37 GMT") << QDateTime();
+        QTest::addRow("no such hour") << QByteArray("Sun, 06 Nov 1994 24:49:37 GMT") << QDateTime();
+        QTest::addRow("RFC 850 with a short day name") << QByteArray("Sun, 06-Nov-94 08:49:37 GMT") << QDateTime();
+        QTest::addRow("a date alone") << QByteArray("06 Nov 1994") << QDateTime();
+    }
+
+    // The three forms of an HTTP date that a recipient must accept.
+    void httpDates()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QDateTime, expected);
+        const QDateTime now(QDate(2026, 3, 5), QTime(14, 7, 9), Qt::UTC);
+        const QDateTime date = parseHttpDate(text, now);
+        QCOMPARE(date.isValid(), expected.isValid());
+        if (expected.isValid())
+            QCOMPARE(date.toUTC(), expected);
     }
 
     void failedProbeIsRetried_data()
