@@ -27,6 +27,9 @@ using namespace Vantora;
 namespace {
 
 constexpr qint64 minuteMSecs = 60 * 1000;
+//! How long one pass of the event loop examines survey offers, well under a frame's worth of
+//! waiting for the user.
+constexpr qint64 offerSliceMSecs = 10;
 
 QString defaultProductIdentifier()
 {
@@ -252,19 +255,40 @@ void ProviderPrivate::submissionSucceeded(const Report &report, const QByteArray
     productStore->changed();
 
     const QJsonObject object = QJsonDocument::fromJson(answer).object();
+    offers = QJsonArray();
+    nextOffer = 0;
+    ++offersGeneration;
     if (object.contains(QLatin1String("surveys")) && surveyInterval >= 0) {
-        const QJsonArray offers = object.value(QLatin1String("surveys")).toArray();
+        offers = object.value(QLatin1String("surveys")).toArray();
         qCDebug(Log) << "received" << offers.size() << "surveys";
+    }
+    examineOffers();
+}
+
+void ProviderPrivate::examineOffers()
+{
+    // The answer may hold a great many offers: the event loop runs between slices of them.
+    const qint64 sliceEnd = Clock::current()->coarseMonotonicMSecs() + offerSliceMSecs;
+    while (nextOffer < offers.size()) {
         // A handler of surveyAvailable may delete the provider.
         const QPointer<Provider> alive(q);
-        for (const QJsonValue &offer : offers) {
-            if (selectSurvey(SurveyInfo::fromJson(offer.toObject())))
-                break;
+        if (selectSurvey(SurveyInfo::fromJson(offers.at(nextOffer++).toObject()))) {
+            if (!alive)
+                return;
+            break;
         }
-        if (!alive)
+        if (nextOffer < offers.size() && Clock::current()->coarseMonotonicMSecs() >= sliceEnd) {
+            QMetaObject::invokeMethod(
+                q,
+                [this, generation = offersGeneration] {
+                    if (generation == offersGeneration)
+                        examineOffers();
+                },
+                Qt::QueuedConnection);
             return;
+        }
     }
-
+    offers = QJsonArray();
     scheduleNextSubmission(0);
 }
 
@@ -289,7 +313,8 @@ void ProviderPrivate::emitShowEncouragementMessage()
 bool ProviderPrivate::selectSurvey(const SurveyInfo &survey)
 {
     qCDebug(Log) << "got survey:" << survey.url() << survey.target();
-    if (!isEnabled())
+    // An offer that is no survey is refused whatever the switch says, without reading it.
+    if (!survey.isValid() || !isEnabled())
         return false;
     if (!surveys.accepts(survey, surveyInterval, *this))
         return false;

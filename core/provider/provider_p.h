@@ -23,6 +23,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
+#include <QtCore/QJsonArray>
 #include <QtCore/QList>
 #include <QtCore/QSettings>
 #include <QtCore/QUrl>
@@ -85,6 +86,9 @@ public:
     QUrl submissionUrl() const;
     void submit();
     void submissionSucceeded(const Report &report, const QByteArray &answer);
+    //! Passes the offers of the last answer to selectSurvey() until one is selected, a
+    //! slice per pass of the event loop, then schedules the next submission.
+    void examineOffers();
 
     // invitation
     void scheduleEncouragement();
@@ -115,6 +119,12 @@ public:
     int startCountValue = 0;
     int usageTime = 0;
     ElapsedTimer startTime;
+
+    //! The survey offers of the last answer, examined up to nextOffer; each answer counts
+    //! a generation, so that a slice of an earlier one stops.
+    QJsonArray offers;
+    qsizetype nextOffer = 0;
+    quint64 offersGeneration = 0;
 
     QUrl serverUrl;
     int submissionInterval = -1;

@@ -16,7 +16,11 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QSettings>
+#include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
+
+#include <functional>
+#include <vector>
 
 using namespace Vantora;
 using MireloTest::FakeClock;
@@ -43,6 +47,21 @@ QByteArray offerJson(const QString &uuid, const QString &target)
                                      {QStringLiteral("target"), target}})
         .toJson(QJsonDocument::Compact);
 }
+
+//! A source whose value a function of the test makes at each sample.
+class FunctionSource : public FixedSource
+{
+public:
+    FunctionSource(const QString &id, std::function<QVariant()> make)
+        : FixedSource(id, Provider::DetailedUsageStatistics, QVariant())
+        , make(std::move(make))
+    {}
+
+    QVariant data() override { return make(); }
+
+private:
+    std::function<QVariant()> make;
+};
 
 // The selection rule is a private slot: reach it by name, as the submission does through
 // its own pointer.
@@ -378,6 +397,48 @@ private Q_SLOTS:
         QCOMPARE(announced.at(0).at(0).value<SurveyInfo>().uuid(), QUuid::fromString(surveyB));
         // The target of the offer was not sent: the source is above the telemetry mode.
         QVERIFY(!server.requests().at(1).body.contains("usageTime"));
+    }
+
+    // An answer may hold a great many offers: they are examined a slice of a few
+    // milliseconds per pass of the event loop, and the first match still ends the search.
+    void manyOffersTakeSeveralPasses()
+    {
+        FakeClock clock;
+        int passes = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&passes] { ++passes; });
+        ticker.start(0);
+        // Each evaluation of a target takes 30 ms by the clock, and notes the pass it is in.
+        std::vector<int> evaluatedInPass;
+        auto *slow = new FunctionSource(QStringLiteral("slow"), [&] {
+            clock.advance(30);
+            evaluatedInPass.push_back(passes);
+            return valueMap(1);
+        });
+        QByteArray offers;
+        std::vector<QUuid> uuids;
+        for (int i = 0; i < 5; ++i) {
+            uuids.push_back(QUuid::createUuid());
+            const QString target = i < 4 ? QStringLiteral("slow.value == 2") : QStringLiteral("slow.value == 1");
+            offers += (i ? "," : "") + offerJson(uuids.back().toString(), target);
+        }
+        MireloTest::ScriptedServer server;
+        server.setScript([answer = "{\"surveys\": [" + offers + "]}"](const MireloTest::RecordedRequest &request, int) {
+            return request.method == QHttpServerRequest::Method::Post ? MireloTest::ScriptedResponse::json(answer)
+                                                                      : MireloTest::ScriptedResponse::ok();
+        });
+        Provider provider;
+        provider.addDataSource(slow);
+        QSignalSpy announced(&provider, &Provider::surveyAvailable);
+        provider.setFeedbackServer(server.url());
+        provider.setSurveyInterval(0);
+        provider.submit();
+
+        QTRY_COMPARE(announced.size(), 1);
+        QCOMPARE(announced.at(0).at(0).value<SurveyInfo>().uuid(), uuids.back());
+        QCOMPARE(evaluatedInPass.size(), size_t(5));
+        for (size_t i = 1; i < evaluatedInPass.size(); ++i)
+            QVERIFY2(evaluatedInPass[i] > evaluatedInPass[i - 1], "two offers examined in one pass");
     }
 };
 
