@@ -264,8 +264,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, fileExists);
         if (::geteuid() == 0)
-            QSKIP("folder permissions do not stop root; tst_storagefaults_unprivileged runs the provider's case as "
-                  "nobody");
+            QSKIP("folder permissions do not stop root; scripts/run-unprivileged-tests.sh runs this case as nobody");
         const QString folder = QFileInfo(path).path() + QStringLiteral("/locked");
         path = folder + QStringLiteral("/store.conf");
         QVERIFY(QDir().mkpath(folder));

@@ -88,7 +88,7 @@ void addDamageRows()
 // Permissions do not stop root; a directory in place of the file shows the fault to anyone.
 #define SKIP_PERMISSIONS_AS_ROOT(how) \
     if (Damage(how) != Damage::DirectoryInPlace && ::geteuid() == 0) \
-    QSKIP("file permissions do not stop root; run the suite as another user to see this case")
+    QSKIP("file permissions do not stop root; scripts/run-unprivileged-tests.sh runs this case as nobody")
 
 class tst_StorageFaults : public QObject
 {
