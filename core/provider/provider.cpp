@@ -400,10 +400,15 @@ QVariant ProviderPrivate::sourceValue(const QString &sourceId) const
     \endlist
 
     The stores are read once and kept open while the provider lives; changes are
-    written together after each pass of the event loop, on a thread of the provider's
-    own, so that file locks and disk syncs never hold up the user interface. Usage time
-    and the sources' state are stored when the application quits (store()). Mirelo reads
-    no environment variables and no configuration files of its own.
+    written together after each pass of the event loop, on one storage thread that
+    serves every provider of the process, so that file locks and disk syncs never hold
+    up the user interface. What is left is written when the provider is deleted, and
+    when the process ends by returning from \c main() or by \c exit(). Usage time
+    and the sources' state are stored when the application quits (store()). Another
+    process of the same product may write the same stores meanwhile: the start count,
+    the usage time (by the larger value) and the times of the last survey and
+    invitation (by the later one) are merged with what it wrote. Mirelo reads no
+    environment variables and no configuration files of its own.
 
     \section1 Threads
 
