@@ -493,9 +493,9 @@ QVariant ProviderPrivate::sourceValue(const QString &sourceId) const
     and the application name \c editor give \c org.example.editor.
 
     Setting another identifier loads that product's settings and counts one application
-    start for it. Set it right after creating the provider: the default product is only
-    read, and a start is only counted for it, if no other identifier was set before the
-    first pass of the event loop.
+    start for it. The provider has already read the default product's settings and
+    counted a start there when it was created; set the identifier right after creating
+    the provider, so that nothing else happens under the default one.
 
     This property is configuration of the application and is not stored.
 */
