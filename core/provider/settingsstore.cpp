@@ -95,12 +95,15 @@ public:
     //! Destroys the writer's object on the thread that used it; after the last job.
     void close() { object.reset(); }
 
-    //! Publishes what the reader read at \a stamp; on the provider's thread.
-    void publishRead(const QSettings &reader, const SettingsFile::Stamp &stamp)
+    /*! Publishes what \a reader has just read, with the file's stamp now; on the provider's
+     *  thread. A write of another process in between would be seen with its next one.
+     */
+    void publishRead(const QSettings &reader)
     {
         if (watchedKey.isEmpty())
             return;
         const QVariant value = reader.value(watchedKey);
+        const SettingsFile::Stamp stamp = SettingsFile::stamp(path);
         const std::lock_guard<std::mutex> lock(mutex);
         published = value;
         publishedStamp = stamp;
@@ -188,12 +191,7 @@ SettingsStore::SettingsStore(Opener opener, StorageQueue *queue, const QString &
 {
     fileWriter->owner = this;
     reader->installEventFilter(this);
-    if (!watchedKey.isEmpty()) {
-        // Read again after the stamp, so that the published value is at least as new.
-        const SettingsFile::Stamp stamp = SettingsFile::stamp(fileWriter->path);
-        reader->sync();
-        fileWriter->publishRead(*reader, stamp);
-    }
+    fileWriter->publishRead(*reader);
     queue->atThreadEnd(this, [this] { finishAtThreadEnd(); });
 }
 
@@ -232,14 +230,13 @@ bool SettingsStore::reopen()
         return false;
     if (reader->status() == QSettings::NoError)
         return true;
-    const SettingsFile::Stamp stamp = SettingsFile::stamp(fileWriter->path);
     std::unique_ptr<QSettings> fresh = fileWriter->open();
     if (fresh->status() != QSettings::NoError)
         return false;
     reader->removeEventFilter(this);
     reader = std::move(fresh);
     reader->installEventFilter(this);
-    fileWriter->publishRead(*reader, stamp);
+    fileWriter->publishRead(*reader);
     return true;
 }
 
