@@ -8,6 +8,7 @@
 // The settings files are read as bytes, so that no settings cache of this process hides
 // what is on disk. Every child is this program, started with "child" and what it does.
 
+#include "productprocess.h"
 #include "testenvironment.h"
 
 #include <MireloCore/provider.h>
@@ -20,7 +21,6 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
-#include <QtCore/QSocketNotifier>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -36,7 +36,7 @@ using namespace Vantora;
 
 namespace {
 
-const QString sharedProduct = QStringLiteral("org.example.shared");
+using MireloTest::sharedProduct;
 
 void setIdentity()
 {
@@ -108,60 +108,14 @@ int endChild(const QString &how)
     return 0;
 }
 
-// Child: one start of the shared product, ended by quit().
-int startChild()
-{
-    Provider provider;
-    provider.setProductIdentifier(sharedProduct);
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
-    return QCoreApplication::exec();
-}
-
-// Child: changes the mode and the kill switch of the shared product once per pass, 1,000
-// times; once its standard input has a line, turns the switch off, deletes its provider
-// (which writes what is left) and says "done". Its loop ends without aboutToQuit, so that
-// it stores no usage time of its own.
-int togglerChild()
-{
-    auto provider = std::make_unique<Provider>();
-    provider->setProductIdentifier(sharedProduct);
-    int changes = 0;
-    bool finishing = false;
-    QSocketNotifier input(0, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        input.setEnabled(false);
-        finishing = true;
-    });
-    QEventLoop loop;
-    QTimer pass;
-    QObject::connect(&pass, &QTimer::timeout, [&] {
-        if (changes < 1000) {
-            ++changes;
-            provider->setTelemetryMode(changes % 2 ? Provider::BasicUsageStatistics
-                                                   : Provider::DetailedUsageStatistics);
-            provider->setEnabled(changes % 2 == 0);
-        } else if (finishing) {
-            provider->setEnabled(false);
-            loop.quit();
-        } else {
-            pass.setInterval(1);
-        }
-    });
-    pass.start(0);
-    loop.exec();
-    provider.reset();
-    say("done");
-    return 0;
-}
-
 int child(const QString &what, const QString &how)
 {
     setIdentity();
     if (what == QLatin1String("end"))
         return endChild(how);
     if (what == QLatin1String("start"))
-        return startChild();
-    return togglerChild();
+        return MireloTest::startSharedProductOnce();
+    return MireloTest::toggleSharedProduct(1000);
 }
 
 QStringList childArguments(const QString &what, const QString &how = QString())

@@ -13,30 +13,26 @@
 //            the event loop, or before any
 //   exit-in-slot: makes a choice in a slot of the running event loop and calls exit() there
 //   leaked:  makes a choice and returns from main() after one pass, the provider never deleted
-//   start:   counts one start of the product "org.example.shared", ended by quit()
-//   toggle:  changes the telemetry mode and the kill switch of "org.example.shared" once per
-//            pass, 1,000 times; then, once a line arrives on its standard input, turns the
-//            switch off, deletes the provider and says "done", without aboutToQuit
+//   start:   counts one start of the shared product (productprocess.h)
+//   toggle:  changes its telemetry mode and the kill switch 1,000 times, until told to end
+
+#include "productprocess.h"
 
 #include "provider/provider_p.h"
 
 #include <MireloCore/provider.h>
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QEventLoop>
-#include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <unistd.h>
 
 using namespace Vantora;
 
 namespace {
 
-const QString sharedProduct = QStringLiteral("org.example.shared");
 //! A provider never deleted, still reachable so that the leak checker takes it for none.
 Provider *kept = nullptr;
 
@@ -44,37 +40,6 @@ void say(const char *line)
 {
     std::printf("%s\n", line);
     std::fflush(stdout);
-}
-
-int toggle()
-{
-    auto provider = std::make_unique<Provider>();
-    provider->setProductIdentifier(sharedProduct);
-    int changes = 0;
-    bool finishing = false;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        input.setEnabled(false);
-        finishing = true;
-    });
-    QEventLoop loop;
-    QTimer pass;
-    QObject::connect(&pass, &QTimer::timeout, [&] {
-        if (changes < 1000) {
-            ++changes;
-            provider->setTelemetryMode(changes % 2 ? Provider::BasicUsageStatistics
-                                                   : Provider::DetailedUsageStatistics);
-            provider->setEnabled(changes % 2 == 0);
-        } else if (finishing) {
-            provider->setEnabled(false);
-            loop.quit();
-        }
-    });
-    pass.start(0);
-    loop.exec();
-    provider.reset();
-    say("done");
-    return 0;
 }
 
 } // namespace
@@ -86,14 +51,10 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("app"));
     const QString how = app.arguments().value(1);
 
-    if (how == QLatin1String("start")) {
-        Provider provider;
-        provider.setProductIdentifier(sharedProduct);
-        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
-        return app.exec();
-    }
+    if (how == QLatin1String("start"))
+        return MireloTest::startSharedProductOnce();
     if (how == QLatin1String("toggle"))
-        return toggle();
+        return MireloTest::toggleSharedProduct(1000);
 
     Provider *provider = nullptr;
     if (how == QLatin1String("static")) {

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "fakeclock.h"
+#include "productprocess.h"
 #include "providertest.h"
 #include "testenvironment.h"
 
@@ -20,7 +21,7 @@ using namespace Vantora;
 
 namespace {
 
-const QString sharedProduct = QStringLiteral("org.example.shared");
+using MireloTest::sharedProduct;
 
 //! The value of \a key of group "Mirelo" as the bytes of \a product's settings file say, so
 //! that no in-memory copy of this process can hide what another process wrote.
