@@ -65,42 +65,36 @@ QMetaMethod notifySignal(const Emitter &emitter)
     return meta->property(meta->indexOfProperty("mode")).notifySignal();
 }
 
-double medianNanosecondsPerChange(Emitter &emitter, int changes)
+//! Makes \a emitter change its property \a changes times.
+std::function<void()> changing(Emitter &emitter, int changes)
 {
-    return MireloBench::medianNanoseconds(41,
-                                          [&] {
-                                              for (int i = 0; i < changes; ++i)
-                                                  emitter.setMode((emitter.mode() + 1) % 5);
-                                          })
-           / changes;
+    return [&emitter, changes] {
+        for (int i = 0; i < changes; ++i)
+            emitter.setMode((emitter.mode() + 1) % 5);
+    };
 }
 
-double measure(bool watched)
+void report(const char *clockName)
 {
     const int changes = 20000;
-    Emitter emitter;
+    // The floor: an empty slot connected to the property's notify signal.
+    Emitter plain;
     Sink sink;
-    if (!watched) {
-        const QMetaMethod slot = sink.metaObject()->method(sink.metaObject()->indexOfSlot("changed()"));
-        QObject::connect(&emitter, notifySignal(emitter), &sink, slot);
-        return medianNanosecondsPerChange(emitter, changes);
-    }
-    PropertyRatioSource source(&emitter, "mode", QStringLiteral("mode"));
+    const QMetaMethod slot = sink.metaObject()->method(sink.metaObject()->indexOfSlot("changed()"));
+    QObject::connect(&plain, notifySignal(plain), &sink, slot);
+    Emitter watched;
+    PropertyRatioSource source(&watched, "mode", QStringLiteral("mode"));
     source.setDescription(QStringLiteral("Benchmark"));
     source.addValueMapping(0, QStringLiteral("list"));
     source.addValueMapping(1, QStringLiteral("grid"));
     source.addValueMapping(2, QStringLiteral("icons"));
     source.addValueMapping(3, QStringLiteral("details"));
     QCoreApplication::processEvents();
-    return medianNanosecondsPerChange(emitter, changes);
-}
-
-void report(const char *clockName)
-{
-    measure(false);
-    measure(true);
-    const double emptyNs = measure(false);
-    const double watchedNs = measure(true);
+    MireloBench::interleavedMedians(5, {changing(plain, changes), changing(watched, changes)});
+    const std::vector<double> medians =
+        MireloBench::interleavedMedians(41, {changing(plain, changes), changing(watched, changes)});
+    const double emptyNs = medians[0] / changes;
+    const double watchedNs = medians[1] / changes;
     std::printf("one property change, %s: watched %.1f ns, empty slot %.1f ns, ratio %.2f (goal <= 3, was 6.7)\n",
                 clockName, watchedNs, emptyNs, watchedNs / emptyNs);
 }

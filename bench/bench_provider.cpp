@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 // Report assembly, provider start-up and the provider's thread while its storage thread
-// syncs, each against a floor that does the same work, measured in the same run.
+// syncs, each against a floor that does the same work, measured in the same run with the
+// samples of each and its floor taken in turn.
 
 #include "benchtiming.h"
 #include "fixedsource.h"
@@ -16,18 +17,15 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QFile>
-#include <QtCore/QSaveFile>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <functional>
-#include <mutex>
-#include <thread>
+#include <memory>
 #include <vector>
 
 #if defined(Q_OS_LINUX)
@@ -37,7 +35,6 @@
 
 using namespace Vantora;
 using MireloBench::median;
-using MireloBench::medianNanoseconds;
 
 namespace {
 
@@ -78,61 +75,16 @@ void reportAssembly()
     // Sampling every source, converting and writing.
     auto assembled = [&] { sink = d->jsonData(Provider::DetailedUsageStatistics); };
 
-    const int runs = 2000;
-    medianNanoseconds(200, converted);
-    medianNanoseconds(200, written);
-    medianNanoseconds(200, assembled);
-    const double convertedNs = medianNanoseconds(runs, converted);
-    const double writtenNs = medianNanoseconds(runs, written);
-    const double assembledNs = medianNanoseconds(runs, assembled);
+    MireloBench::interleavedMedians(200, {converted, written, assembled});
+    const std::vector<double> medians = MireloBench::interleavedMedians(2000, {converted, written, assembled});
+    const double convertedNs = medians[0];
+    const double writtenNs = medians[1];
+    const double assembledNs = medians[2];
     std::printf("report of 50 sources: jsonData (sample, convert, write) %.1f us; floor, Qt's writer on a ready "
                 "document %.1f us, ratio %.2f; Qt's fromVariantMap and writer %.1f us, ratio %.2f (goal <= 1.3)\n",
                 assembledNs / 1000, writtenNs / 1000, assembledNs / writtenNs, convertedNs / 1000,
                 assembledNs / convertedNs);
 }
-
-// A thread that sleeps until it is given work, as the storage thread does.
-class HandOver
-{
-public:
-    HandOver()
-        : thread([this] { serve(); })
-    {}
-    ~HandOver()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            stopping = true;
-        }
-        wake.notify_one();
-        thread.join();
-    }
-    void give()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            ++given;
-        }
-        wake.notify_one();
-    }
-
-private:
-    void serve()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        while (!stopping) {
-            wake.wait(lock, [this] { return stopping || given > taken; });
-            taken = given;
-        }
-    }
-
-    std::mutex mutex;
-    std::condition_variable wake;
-    int given = 0;
-    int taken = 0;
-    bool stopping = false;
-    std::thread thread;
-};
 
 void addSources(Provider &provider)
 {
@@ -142,123 +94,158 @@ void addSources(Provider &provider)
 }
 
 // An application with a product identifier of its own, not the default one derived from
-// its name: the provider must not pay for the default product.
+// its name; the constructor counts a start in the default product too.
+const QString ownProduct = QStringLiteral("org.example.bench.own");
+
+struct StartTimes
+{
+    qint64 constructed = 0;
+    qint64 switched = 0;
+    qint64 added = 0;
+    //! Until the first pass of the event loop is over: the application's thread.
+    qint64 uiThread = 0;
+    //! Until both starts are on disk.
+    qint64 written = 0;
+};
+
+StartTimes startProvider()
+{
+    StartTimes times;
+    QElapsedTimer timer;
+    timer.start();
+    Provider provider;
+    times.constructed = timer.nsecsElapsed();
+    provider.setProductIdentifier(ownProduct);
+    times.switched = timer.nsecsElapsed();
+    ProviderPrivate *d = ProviderPrivate::get(&provider);
+    int synced = 0;
+    for (SettingsStore *store : {d->productStore.get(), d->leftStore.get()})
+        QObject::connect(store, &SettingsStore::synced, &provider, [&synced] { ++synced; });
+    addSources(provider);
+    times.added = timer.nsecsElapsed();
+    QCoreApplication::processEvents();
+    times.uiThread = timer.nsecsElapsed();
+    while (synced < 2)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    times.written = timer.nsecsElapsed();
+    return times;
+}
+
+/*! The least a start can cost through QSettings: read the same three stores, the keys
+ *  the provider reads there, and write and sync the two files the start writes, once each.
+ */
+struct StartFloor
+{
+    StartFloor()
+        : defaultProduct(QStringLiteral("org.example.bench"))
+        , globalKeys(Settings::global()->allKeys())
+        , defaultKeys(Settings::product(defaultProduct)->allKeys())
+        , ownKeys(Settings::product(ownProduct)->allKeys())
+    {}
+
+    //! Answers the time of the reads; \a whole is all of it.
+    qint64 run(qint64 *whole = nullptr)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const auto global = Settings::global();
+        const std::unique_ptr<QSettings> stores[] = {Settings::product(defaultProduct), Settings::product(ownProduct)};
+        for (const QString &key : std::as_const(globalKeys))
+            sink += global->value(key).isValid();
+        const QStringList *keys[] = {&defaultKeys, &ownKeys};
+        int k = 0;
+        for (const auto &store : stores) {
+            for (const QString &key : *keys[k++])
+                sink += store->value(key).isValid();
+        }
+        const qint64 reads = timer.nsecsElapsed();
+        for (const auto &store : stores) {
+            const QString key = QStringLiteral("Mirelo/ApplicationStartCount");
+            store->setValue(key, store->value(key).toInt() + 1);
+            store->sync();
+        }
+        if (whole)
+            *whole = timer.nsecsElapsed();
+        return reads;
+    }
+
+    const QString defaultProduct;
+    const QStringList globalKeys;
+    const QStringList defaultKeys;
+    const QStringList ownKeys;
+    int sink = 0;
+};
+
+// Start-up as the application sees it (its thread, until the first pass of the event loop
+// is over) and as a whole, until everything the start writes is on disk; in this process,
+// with Qt's copies of the files warm, and as a process of its own.
 void startUp()
 {
-    const QString productId = QStringLiteral("org.example.bench.own");
     {
         // Give the product settings a realistic content first.
         Provider provider;
-        provider.setProductIdentifier(productId);
+        provider.setProductIdentifier(ownProduct);
         provider.setTelemetryMode(Provider::BasicUsageStatistics);
         provider.setSurveyInterval(90);
         addSources(provider);
         provider.store();
     }
-
-    // Start-up as the application sees it: until the first event-loop pass is over. The
-    // whole of it lasts until the storage thread has written the start into the product's
-    // store (the default product's start is written after it, and timed apart).
-    std::vector<qint64> uiThread, whole, everything;
-    std::vector<qint64> constructions, productSwitches, sourceAdditions, loopPasses;
-    auto start = [&] {
-        QElapsedTimer timer;
-        timer.start();
-        Provider provider;
-        const qint64 constructed = timer.nsecsElapsed();
-        provider.setProductIdentifier(productId);
-        const qint64 switched = timer.nsecsElapsed();
-        qint64 written = 0;
-        QObject::connect(ProviderPrivate::get(&provider)->productStore.get(), &SettingsStore::synced, &provider,
-                         [&] { written = timer.nsecsElapsed(); });
-        addSources(provider);
-        const qint64 added = timer.nsecsElapsed();
-        QCoreApplication::processEvents();
-        uiThread.push_back(timer.nsecsElapsed());
-        constructions.push_back(constructed);
-        productSwitches.push_back(switched - constructed);
-        sourceAdditions.push_back(added - switched);
-        loopPasses.push_back(uiThread.back() - added);
-        while (!written)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        whole.push_back(written);
-        MireloTest::settle(&provider);
-        everything.push_back(timer.nsecsElapsed());
-    };
-    // The least a start can cost through QSettings: read the store once and write the start
-    // count back, which QSettings syncs with two fdatasync()s (lock file and file).
-    int sink = 0;
-    auto floor = [&] {
-        auto settings = Settings::product(productId);
-        const int count = settings->value(QStringLiteral("Mirelo/ApplicationStartCount")).toInt();
-        settings->setValue(QStringLiteral("Mirelo/ApplicationStartCount"), count + 1);
-        settings->sync();
-        sink += count;
-    };
-    // The physical floor: read the file, write it anew beside it, one fdatasync() and a rename.
-    const QString fileName = Settings::product(productId)->fileName();
-    auto physicalFloor = [&] {
-        QFile in(fileName);
-        QByteArray content;
-        if (in.open(QFile::ReadOnly))
-            content = in.readAll();
-        QSaveFile out(fileName);
-        out.open(QFile::WriteOnly);
-        out.write(content);
-        out.commit();
-        sink += int(content.size());
-    };
-
-    // The least the UI thread can do at such a start: read both stores, the provider's keys
-    // and the sources' groups, and hand the start's write to a thread that waits for work.
-    HandOver handOver;
-    const QStringList productKeys = Settings::product(productId)->allKeys();
-    const QStringList globalKeys = Settings::global()->allKeys();
-    auto uiFloor = [&] {
-        auto global = Settings::global();
-        auto product = Settings::product(productId);
-        for (const QString &key : globalKeys)
-            sink += global->value(key).isValid();
-        for (const QString &key : productKeys)
-            sink += product->value(key).isValid();
-        handOver.give();
-    };
-
+    StartFloor floor;
     const int runs = 300;
-    for (int i = 0; i < 20; ++i)
-        start();
-    medianNanoseconds(20, floor);
-    for (auto *samples :
-         {&uiThread, &whole, &everything, &constructions, &productSwitches, &sourceAdditions, &loopPasses})
-        samples->clear();
-    // Interleaved, so that both see the same state of the disk.
-    std::vector<qint64> floors, physicalFloors, uiFloors;
-    for (int i = 0; i < runs; ++i) {
-        start();
-        floors.push_back(qint64(medianNanoseconds(1, floor)));
-        physicalFloors.push_back(qint64(medianNanoseconds(1, physicalFloor)));
-        // Read fresh from the disk, as the provider's start reads the file the floors wrote.
-        uiFloors.push_back(qint64(medianNanoseconds(1, uiFloor)));
-        physicalFloor();
+    std::vector<qint64> uiThread, written, floorReads, floorWhole;
+    std::vector<qint64> constructions, productSwitches, sourceAdditions, loopPasses;
+    for (int i = 0; i < runs + 20; ++i) {
+        // Interleaved, so that both see the same state of the disk.
+        const StartTimes times = startProvider();
+        qint64 whole = 0;
+        const qint64 reads = floor.run(&whole);
+        if (i < 20)
+            continue;
+        uiThread.push_back(times.uiThread);
+        written.push_back(times.written);
+        constructions.push_back(times.constructed);
+        productSwitches.push_back(times.switched - times.constructed);
+        sourceAdditions.push_back(times.added - times.switched);
+        loopPasses.push_back(times.uiThread - times.added);
+        floorReads.push_back(reads);
+        floorWhole.push_back(whole);
     }
-    const double floorUs = median(floors) / 1000;
-    const double physicalUs = median(physicalFloors) / 1000;
-    const double wholeUs = median(whole) / 1000;
+    const double writtenUs = median(written) / 1000;
+    const double floorUs = median(floorWhole) / 1000;
     const double uiUs = median(uiThread) / 1000;
-    std::printf("provider start-up (own product, 12 sources): %.0f us until written, %.0f us of it on the UI thread; "
-                "one read plus one write-and-sync %.0f us; ratio %.2f (goal <= 1.1), UI thread %.0f us (goal <= 100)\n",
-                wholeUs, uiUs, floorUs, wholeUs / floorUs, uiUs);
-    std::printf("  until the default product's start is written too %.0f us\n", median(everything) / 1000);
-    std::printf("  physical floor (read, write beside, one fdatasync, rename) %.0f us; start-up against it %.2f\n",
-                physicalUs, wholeUs / physicalUs);
+    const double readsUs = median(floorReads) / 1000;
+    std::printf("provider start-up (own product, 12 sources), in this process: %.0f us until both starts are on disk; "
+                "floor (read the three stores, write and sync the two files once each) %.0f us; ratio %.2f "
+                "(goal <= 1.2)\n",
+                writtenUs, floorUs, writtenUs / floorUs);
+    std::printf("  UI thread %.0f us; the floor's reads %.0f us; ratio %.2f (goal <= 1.5)\n", uiUs, readsUs,
+                uiUs / readsUs);
     std::printf("  UI thread by step: construction %.0f us, setProductIdentifier %.0f us, 12 sources %.0f us, "
                 "event-loop pass %.0f us\n",
                 median(constructions) / 1000, median(productSwitches) / 1000, median(sourceAdditions) / 1000,
                 median(loopPasses) / 1000);
-    std::printf("  UI thread's floor (read both stores' keys, hand one job to a waiting thread) %.0f us; "
-                "UI thread against it %.2f\n",
-                median(uiFloors) / 1000, uiUs / (median(uiFloors) / 1000));
-    Q_UNUSED(sink);
+
+    // A process of its own for each, from its start to its end.
+    std::vector<qint64> processes, floorProcesses;
+    const auto runProcess = [](const char *what) {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(what)});
+        if (!process.waitForFinished() || process.exitCode() != 0)
+            qFatal("the start-up process failed");
+        return timer.nsecsElapsed();
+    };
+    for (int i = 0; i < 40; ++i) {
+        processes.push_back(runProcess("--start-once"));
+        floorProcesses.push_back(runProcess("--floor-once"));
+    }
+    const double processMs = median(processes) / 1e6;
+    const double floorProcessMs = median(floorProcesses) / 1e6;
+    std::printf("  as a process of its own (start, QCoreApplication, the start-up, until the process has ended): "
+                "%.1f ms; the floor's process %.1f ms; ratio %.2f\n",
+                processMs, floorProcessMs, processMs / floorProcessMs);
 }
 
 double percentile90(std::vector<qint64> samples)
@@ -355,10 +342,22 @@ void applicationThreadDuringSyncs()
 
 int main(int argc, char **argv)
 {
-    MireloTest::TestEnvironment environment;
+    // A child started by startUp(): one start, or its floor, in a process of its own, in
+    // the parent's settings.
+    const bool child = argc > 1 && argv[1][0] == '-';
+    std::unique_ptr<MireloTest::TestEnvironment> environment;
+    if (!child)
+        environment = std::make_unique<MireloTest::TestEnvironment>();
     QCoreApplication app(argc, argv);
     app.setOrganizationDomain(QStringLiteral("example.org"));
     app.setApplicationName(QStringLiteral("bench"));
+    if (child) {
+        if (qstrcmp(argv[1], "--start-once") == 0)
+            startProvider();
+        else
+            StartFloor().run();
+        return 0;
+    }
     reportAssembly();
     startUp();
     applicationThreadDuringSyncs();

@@ -33,16 +33,24 @@
 
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace Vantora;
 
 namespace {
 
-//! Median time of one call of  work in microseconds.
+//! Median time of one call of \a work in microseconds.
 double medianMicroseconds(const std::function<void()> &work)
 {
     return MireloBench::medianNanosecondsPerCall(work) / 1000;
+}
+
+//! Median times of one call of \a subject and of \a floor in microseconds, sampled in turn.
+std::pair<double, double> medianMicroseconds(const std::function<void()> &subject, const std::function<void()> &floor)
+{
+    const std::vector<double> medians = MireloBench::interleavedMediansPerCall({subject, floor});
+    return {medians[0] / 1000, medians[1] / 1000};
 }
 
 QVariantMap readPlatform()
@@ -196,8 +204,8 @@ int main(int argc, char **argv)
     std::printf("%-20s %10s %10s %10s %8s  %s\n", "source", "first us", "data() us", "floor us", "x floor",
                 "floor work");
     for (const Measured &entry : measured) {
-        const double us = medianMicroseconds([&] { sink = entry.source->data(); });
-        const double floor = medianMicroseconds([&] { sink = entry.floor(); });
+        const auto [us, floor] =
+            medianMicroseconds([&] { sink = entry.source->data(); }, [&] { sink = entry.floor(); });
         std::printf("%-20s %10.3f %10.3f %10.3f %8.2f  %s\n", qPrintable(entry.source->id()), entry.firstCall, us,
                     floor, us / floor, entry.floorWork);
     }

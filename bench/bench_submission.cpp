@@ -5,8 +5,10 @@
 // bare probe and POST of the same report measured in the same run, and the part of it the
 // provider's own thread spends on its own work rather than waiting for the network.
 // Submissions back to back meet the storage thread still syncing the last one's writes;
-// they are timed so, and again with the storage thread idle at each start. The provider's
-// own steps are timed with a sync of the same file in flight, as back to back they are.
+// they are timed so, and again with the storage thread idle at each start, in turn with the
+// bare exchange. The provider's own steps are timed with a sync of the same file in
+// flight, as back to back they are. Last, the longest pass of the event loop while the
+// provider handles an answer full of survey offers.
 
 #include "benchtiming.h"
 #include "fixedsource.h"
@@ -22,7 +24,9 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
@@ -53,25 +57,36 @@ struct Samples
     std::vector<qint64> cpu;
 };
 
-//! Runs \a prepare untimed, then \a start and the event loop until \a done, \a count times;
-//! returns wall and thread CPU times.
-Samples measure(int count, const std::function<void()> &start, const std::function<bool()> &done,
-                const std::function<void()> &prepare = {})
+//! Runs \a prepare untimed, then \a start and the event loop until \a done, and adds its
+//! wall and thread CPU times to \a samples.
+void measure(Samples &samples, const std::function<void()> &start, const std::function<bool()> &done,
+             const std::function<void()> &prepare = {})
 {
-    Samples samples;
-    for (int i = 0; i < count; ++i) {
-        if (prepare)
-            prepare();
-        QElapsedTimer wall;
-        const qint64 cpuStart = threadCpuNanoseconds();
-        wall.start();
-        start();
-        while (!done())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        samples.wall.push_back(wall.nsecsElapsed());
-        samples.cpu.push_back(threadCpuNanoseconds() - cpuStart);
-    }
-    return samples;
+    if (prepare)
+        prepare();
+    QElapsedTimer wall;
+    const qint64 cpuStart = threadCpuNanoseconds();
+    wall.start();
+    start();
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    samples.wall.push_back(wall.nsecsElapsed());
+    samples.cpu.push_back(threadCpuNanoseconds() - cpuStart);
+}
+
+/*! An answer of the server of about \a bytes bytes with survey offers: empty ones, or
+ *  offers of surveys whose target holds for nobody.
+ */
+QByteArray answerWithOffers(bool empty, qsizetype bytes)
+{
+    QByteArray answer = "{\"surveys\": [";
+    const QByteArray offer =
+        empty ? QByteArray("{}")
+              : QByteArray("{\"uuid\": \"6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d5e\", \"url\": "
+                           "\"https://survey.example.com/s\", \"target\": \"startCount.value < 0\"}");
+    for (int i = 0; answer.size() + offer.size() + 3 < bytes; ++i)
+        answer += (i ? "," : "") + offer;
+    return answer + "]}";
 }
 
 //! Sources a typical application registers: the two counters and ten system facts.
@@ -122,13 +137,6 @@ int main(int argc, char **argv)
     };
     // The success path ends by scheduling the next submission a day ahead.
     auto submitted = [&] { return d->submissionTimer->isActive(); };
-    measure(warmUpRuns, submit, submitted);
-    const Samples submissions = measure(runs, submit, submitted);
-    const Samples idleSubmissions = measure(runs, submit, submitted, [&] { MireloTest::settle(&provider); });
-    if (d->submitter->backoffMinutes() != -1) {
-        std::fprintf(stderr, "submissions failed\n");
-        return 1;
-    }
 
     // The same exchange without the provider: a GET, then a POST of a report of the same size.
     const QByteArray report = d->jsonData(provider.telemetryMode());
@@ -150,8 +158,22 @@ int main(int argc, char **argv)
             });
         });
     };
-    measure(warmUpRuns, exchange, [&] { return exchanged; });
-    const Samples bare = measure(runs, exchange, [&] { return exchanged; });
+
+    // In turn: a submission with the storage thread idle at its start, one right after it
+    // (meeting the storage thread still syncing the last one's writes), and the bare
+    // exchange, which meets that sync too.
+    Samples submissions, idleSubmissions, bare;
+    for (int i = 0; i < warmUpRuns + runs; ++i) {
+        if (i == warmUpRuns)
+            submissions = idleSubmissions = bare = Samples();
+        measure(idleSubmissions, submit, submitted, [&] { MireloTest::settle(&provider); });
+        measure(submissions, submit, submitted);
+        measure(bare, exchange, [&] { return exchanged; });
+    }
+    if (d->submitter->backoffMinutes() != -1) {
+        std::fprintf(stderr, "submissions failed\n");
+        return 1;
+    }
 
     // The provider's own steps of the success path on its thread, one by one; the audit-log
     // file and the settings sync are written on the storage thread.
@@ -199,6 +221,52 @@ int main(int argc, char **argv)
         "provider thread CPU per submission: median %.0f us (%.0f%% of a submission, goal <= 400); bare exchange "
         "%.0f us, so the provider's share %.0f us\n",
         cpuUs, 100 * cpuUs / submissionUs, bareCpuUs, cpuUs - bareCpuUs);
+
+    // Answers with as many survey offers as the kept part of an answer holds: the longest
+    // pass of the event loop while the provider handles one, against parsing it alone.
+    provider.setSurveyInterval(0);
+    for (const bool empty : {true, false}) {
+        const QByteArray answer = answerWithOffers(empty, Submitter::maximumAnswerSize);
+        QMetaObject::invokeMethod(
+            &serverContext,
+            [&] {
+                server->setScript([answer](const MireloTest::RecordedRequest &request, int) {
+                    return request.method == QHttpServerRequest::Method::Post
+                               ? MireloTest::ScriptedResponse::json(answer)
+                               : MireloTest::ScriptedResponse::ok();
+                });
+            },
+            Qt::BlockingQueuedConnection);
+        std::vector<qint64> longestPasses, handlings, parses;
+        for (int i = 0; i < 10; ++i) {
+            QElapsedTimer sincePass;
+            qint64 longest = 0;
+            QTimer ticker;
+            QObject::connect(&ticker, &QTimer::timeout, [&] {
+                longest = qMax(longest, sincePass.nsecsElapsed());
+                sincePass.restart();
+            });
+            MireloTest::settle(&provider);
+            ticker.start(0);
+            sincePass.start();
+            QElapsedTimer whole;
+            whole.start();
+            submit();
+            while (!submitted())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            handlings.push_back(whole.nsecsElapsed());
+            longestPasses.push_back(qMax(longest, sincePass.nsecsElapsed()));
+            ticker.stop();
+            QElapsedTimer parse;
+            parse.start();
+            const QJsonDocument parsed = QJsonDocument::fromJson(answer);
+            parses.push_back(parse.nsecsElapsed());
+        }
+        std::printf("an answer of %lld bytes with %s: longest pass of the event loop %.1f ms (goal <= 50), the whole "
+                    "submission %.1f ms; parsing the answer alone %.1f ms\n",
+                    qint64(answer.size()), empty ? "empty offers" : "offers whose target holds for nobody",
+                    median(longestPasses) / 1e6, median(handlings) / 1e6, median(parses) / 1e6);
+    }
 
     QMetaObject::invokeMethod(
         &serverContext, [&] { server.reset(); }, Qt::BlockingQueuedConnection);

@@ -26,7 +26,7 @@
 #include <vector>
 
 using namespace Vantora;
-using MireloBench::medianNanosecondsPerCall;
+using MireloBench::interleavedMediansPerCall;
 using MireloTest::FixedSource;
 using MireloTest::valueMap;
 
@@ -63,19 +63,20 @@ void printGrowth(const char *shape, HashedSources &sources, const std::function<
     std::printf("  %-34s", shape);
     for (qsizetype bytes = 1024; bytes <= TargetExpressionParser::maximumLength; bytes *= 4) {
         const QString text = makeTarget(bytes);
-        const double parse = medianNanosecondsPerCall([&] {
+        TargetExpressionParser parsed;
+        const bool valid = parsed.parse(text);
+        const auto parse = [&] {
             TargetExpressionParser parser;
             parser.parse(text);
-        });
-        TargetExpressionParser parser;
-        double evaluation = 0;
-        if (parser.parse(text)) {
-            evaluation = medianNanosecondsPerCall([&] {
-                TargetExpressionEvaluator evaluator(&sources);
-                evaluator.evaluate(parser.expression());
-            });
-        }
-        std::printf(" %5.1f/%5.1f", parse / double(text.size()), evaluation / double(text.size()));
+        };
+        const auto evaluate = [&] {
+            TargetExpressionEvaluator evaluator(&sources);
+            evaluator.evaluate(parsed.expression());
+        };
+        const std::vector<double> medians =
+            valid ? interleavedMediansPerCall({parse, evaluate}) : interleavedMediansPerCall({parse});
+        const double evaluation = valid ? medians[1] : 0;
+        std::printf(" %5.1f/%5.1f", medians[0] / double(text.size()), evaluation / double(text.size()));
     }
     std::printf("\n");
 }
@@ -107,23 +108,27 @@ int main(int argc, char **argv)
     for (size_t i = 0; i < std::size(targets); ++i) {
         const Target &target = targets[i];
         QByteArray bytes;
-        const double conversion = medianNanosecondsPerCall([&] { bytes = target.text.toUtf8(); });
-        const double parse = medianNanosecondsPerCall([&] {
-            TargetExpressionParser parser;
-            parser.parse(target.text);
-        });
         TargetExpressionParser parser;
         parser.parse(target.text);
         QVariant value;
-        const double lookups = medianNanosecondsPerCall([&] {
-            for (const QString &source : target.sources)
-                value = d->sourceValue(source);
-        });
         bool result = false;
-        const double evaluation = medianNanosecondsPerCall([&] {
-            TargetExpressionEvaluator evaluator(d);
-            result = evaluator.evaluate(parser.expression());
+        // Each figure and its baseline sampled in turn.
+        const std::vector<double> medians = interleavedMediansPerCall({
+            [&] {
+                TargetExpressionParser parsing;
+                parsing.parse(target.text);
+            },
+            [&] { bytes = target.text.toUtf8(); },
+            [&] {
+                TargetExpressionEvaluator evaluator(d);
+                result = evaluator.evaluate(parser.expression());
+            },
+            [&] {
+                for (const QString &source : target.sources)
+                    value = d->sourceValue(source);
+            },
         });
+        const double parse = medians[0], conversion = medians[1], evaluation = medians[2], lookups = medians[3];
         std::printf("target %zu: %s -> %s\n", i + 1, qPrintable(target.text), result ? "true" : "false");
         std::printf("  parse      %8.0f ns/target   baseline (UTF-8 conversion) %6.0f ns   %6.1f x\n", parse,
                     conversion, parse / conversion);

@@ -44,11 +44,6 @@ namespace {
 constexpr int runs = 41;
 constexpr double frameMicroseconds = 16000;
 
-double medianMicroseconds(const std::function<void()> &work)
-{
-    return MireloBench::medianNanoseconds(runs, work) / 1000;
-}
-
 void addSources(Provider &provider)
 {
     provider.addDataSource(new ApplicationVersionSource);
@@ -177,18 +172,22 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     const int widgets = int(model.findChildren<QWidget *>().size());
 
-    const double construct = medianMicroseconds([&provider] {
-        FeedbackConfigDialog dialog;
-        dialog.setFeedbackProvider(&provider);
-        dialog.show();
-        QApplication::processEvents();
-    });
-    const double constructFloor = medianMicroseconds([&model] {
-        QDialog copy;
-        buildCopy(copy, model);
-        copy.show();
-        QApplication::processEvents();
-    });
+    // Each figure sampled in turn with its floor.
+    const std::vector<double> constructions =
+        MireloBench::interleavedMedians(runs, {[&provider] {
+                                                   FeedbackConfigDialog dialog;
+                                                   dialog.setFeedbackProvider(&provider);
+                                                   dialog.show();
+                                                   QApplication::processEvents();
+                                               },
+                                               [&model] {
+                                                   QDialog copy;
+                                                   buildCopy(copy, model);
+                                                   copy.show();
+                                                   QApplication::processEvents();
+                                               }});
+    const double construct = constructions[0] / 1000;
+    const double constructFloor = constructions[1] / 1000;
 
     FeedbackConfigDialog dialog;
     dialog.setFeedbackProvider(&provider);
@@ -199,11 +198,6 @@ int main(int argc, char **argv)
     const auto otherValue = [](const QSlider *slider) {
         return slider->value() == slider->maximum() ? slider->maximum() - 1 : slider->maximum();
     };
-    const double step = medianMicroseconds([&] {
-        slider->setValue(otherValue(slider));
-        QApplication::processEvents();
-    });
-
     // The same move on a copy, setting the texts the dialog shows at either end of it.
     QDialog copy;
     buildCopy(copy, dialog);
@@ -212,13 +206,21 @@ int main(int argc, char **argv)
     const QStringList atValue = textsOf(&dialog);
     slider->setValue(otherValue(slider));
     QApplication::processEvents();
-    const QStringList atOtherValue = textsOf(&dialog);
+    const int movedValue = slider->value();
+    const QStringList atMovedValue = textsOf(&dialog);
     auto copiedSlider = copy.findChildren<QSlider *>().value(0);
-    const double stepFloor = medianMicroseconds([&] {
-        copiedSlider->setValue(otherValue(copiedSlider));
-        setTexts(&copy, copiedSlider->value() == slider->value() ? atOtherValue : atValue);
-        QApplication::processEvents();
-    });
+    const std::vector<double> steps = MireloBench::interleavedMedians(
+        runs, {[&] {
+                   slider->setValue(otherValue(slider));
+                   QApplication::processEvents();
+               },
+               [&] {
+                   copiedSlider->setValue(otherValue(copiedSlider));
+                   setTexts(&copy, copiedSlider->value() == movedValue ? atMovedValue : atValue);
+                   QApplication::processEvents();
+               }});
+    const double step = steps[0] / 1000;
+    const double stepFloor = steps[1] / 1000;
 
     std::printf("floor: a plain QDialog with the same Qt widget classes, texts and pages (%d widgets in all),\n"
                 "and the same slider move setting the same texts\n",
