@@ -85,10 +85,10 @@ bool SettingsFile::canRead(const Path &path)
 
 SettingsFile::WriteLock::WriteLock(const Path &path, bool createFolder)
 {
-    if (createFolder)
-        QDir().mkpath(QFile::decodeName(path.folder));
 #if defined(Q_OS_UNIX)
     descriptor = ::open(lockName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor < 0 && errno == ENOENT && createFolder && QDir().mkpath(QFile::decodeName(path.folder)))
+        descriptor = ::open(lockName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (descriptor < 0)
         return;
     // flock() has no timeout of its own; a sync holds the lock for milliseconds.
@@ -107,6 +107,8 @@ SettingsFile::WriteLock::WriteLock(const Path &path, bool createFolder)
         pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(10));
     }
 #else
+    if (createFolder)
+        QDir().mkpath(QFile::decodeName(path.folder));
     lockFile = std::make_unique<QLockFile>(QFile::decodeName(lockName(path)));
     if (!lockFile->tryLock(int(lockPatience.count()))) {
         if (lockFile->error() == QLockFile::LockFailedError)

@@ -142,8 +142,10 @@ private:
     {
         const SettingsFile::WriteLock writeLock(path, writes.changes);
         SettingsFile::Stamp before = SettingsFile::stamp(path);
+        // A writer's object opened now has just read what the file holds.
+        const bool opened = !object;
         QSettings *target = settings();
-        if (writes.readsStored && before != seen) {
+        if (writes.readsStored && !opened && before != seen) {
             // Qt reads what another process wrote since; a write of its own here, of what
             // the sources wrote through the reader, replaces the file too.
             syncAndCheck(target);
