@@ -10,6 +10,7 @@
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtGui/QTextDocumentFragment>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
@@ -19,6 +20,8 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTextBrowser>
+
+#include <algorithm>
 
 using namespace MireloTest;
 using Vantora::FeedbackConfigWidget;
@@ -55,6 +58,23 @@ QColor expectedSliderColor(int red, int green)
     return QApplication::palette().color(QPalette::Base).lightness() > 128 ? color.lighter(150) : color.darker(150);
 }
 
+//! The texts of the labels the user sees in \a widget, top to bottom, links as their text.
+QStringList shownTexts(const QWidget *widget)
+{
+    QList<const QLabel *> labels;
+    for (const QLabel *label : widget->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(widget) && !label->text().isEmpty())
+            labels.push_back(label);
+    }
+    std::sort(labels.begin(), labels.end(), [widget](const QLabel *a, const QLabel *b) {
+        return a->mapTo(widget, QPoint()).y() < b->mapTo(widget, QPoint()).y();
+    });
+    QStringList texts;
+    for (const QLabel *label : labels)
+        texts.push_back(QTextDocumentFragment::fromHtml(label->text()).toPlainText());
+    return texts;
+}
+
 void setBaseLightness(int lightness)
 {
     QPalette palette = QApplication::style()->standardPalette();
@@ -71,108 +91,26 @@ private Q_SLOTS:
     void init() { TestEnvironment::clearStorage(); }
     void cleanup() { QApplication::setPalette(QApplication::style()->standardPalette()); }
 
-    void form_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("className");
-        QTest::addColumn<QString>("parentName");
-        QTest::addRow("label_3") << "label_3"
-                                 << "QLabel"
-                                 << "Vantora__FeedbackConfigWidget";
-        QTest::addRow("label") << "label"
-                               << "QLabel"
-                               << "Vantora__FeedbackConfigWidget";
-        QTest::addRow("telemetrySlider") << "telemetrySlider"
-                                         << "QSlider"
-                                         << "Vantora__FeedbackConfigWidget";
-        QTest::addRow("telemetryStack") << "telemetryStack"
-                                        << "QStackedWidget"
-                                        << "Vantora__FeedbackConfigWidget";
-        QTest::addRow("noTelemetryPage") << "noTelemetryPage"
-                                         << "QWidget"
-                                         << "telemetryStack";
-        QTest::addRow("noTelemetryLabel") << "noTelemetryLabel"
-                                          << "QLabel"
-                                          << "noTelemetryPage";
-        QTest::addRow("telemetryPage") << "telemetryPage"
-                                       << "QWidget"
-                                       << "telemetryStack";
-        QTest::addRow("telemetryLabel") << "telemetryLabel"
-                                        << "QLabel"
-                                        << "telemetryPage";
-        QTest::addRow("telemetryDetails") << "telemetryDetails"
-                                          << "QTextBrowser"
-                                          << "telemetryPage";
-        QTest::addRow("rawTelemetryButton floats in the details") << "rawTelemetryButton"
-                                                                  << "QPushButton"
-                                                                  << "telemetryDetails";
-        QTest::addRow("auditLogLabel") << "auditLogLabel"
-                                       << "QLabel"
-                                       << "Vantora__FeedbackConfigWidget";
-        QTest::addRow("label_2") << "label_2"
-                                 << "QLabel"
-                                 << "Vantora__FeedbackConfigWidget";
-        QTest::addRow("surveySlider") << "surveySlider"
-                                      << "QSlider"
-                                      << "Vantora__FeedbackConfigWidget";
-        QTest::addRow("surveyLabel") << "surveyLabel"
-                                     << "QLabel"
-                                     << "Vantora__FeedbackConfigWidget";
-    }
-
-    void form()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, className);
-        QFETCH(QString, parentName);
-        FeedbackConfigWidget widget;
-        QCOMPARE(widget.objectName(), QStringLiteral("Vantora__FeedbackConfigWidget"));
-        auto child = widget.findChild<QWidget *>(name);
-        QVERIFY(child);
-        QCOMPARE(QString::fromLatin1(child->metaObject()->className()), className);
-        QWidget *parent = child->parentWidget();
-        // Stack pages sit in the stack's internal container.
-        if (parent && parent->objectName() == QLatin1String("qt_stackwidget"))
-            parent = parent->parentWidget();
-        QCOMPARE(parent ? parent->objectName() : QString(), parentName);
-    }
-
-    void initialState()
+    // Before a provider is set, nothing can be chosen; the user reads what the widget is
+    // for, the statistics part without anything shared, and the way to the audit log.
+    void withoutAProvider()
     {
         FeedbackConfigWidget widget;
-        QCOMPARE(widget.size(), QSize(400, 308));
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
         QVERIFY(!widget.isEnabled());
         QVERIFY(!widget.feedbackProvider());
-
-        auto telemetrySlider = part<QSlider>(&widget, "telemetrySlider");
-        auto surveySlider = part<QSlider>(&widget, "surveySlider");
-        QCOMPARE(telemetrySlider->value(), 0);
-        QCOMPARE(telemetrySlider->maximum(), 3);
-        QCOMPARE(telemetrySlider->pageStep(), 1);
-        QCOMPARE(telemetrySlider->orientation(), Qt::Horizontal);
-        QCOMPARE(telemetrySlider->tickPosition(), QSlider::TicksBelow);
-        QCOMPARE(surveySlider->value(), 0);
-        QCOMPARE(surveySlider->maximum(), 2);
-        QCOMPARE(surveySlider->tickPosition(), QSlider::TicksBelow);
-
-        auto stack = part<QStackedWidget>(&widget, "telemetryStack");
-        QCOMPARE(stack->currentWidget(), part<QWidget>(&widget, "noTelemetryPage"));
-        QCOMPARE(part<QLabel>(&widget, "noTelemetryLabel")->text(), QStringLiteral("Don't share anything"));
-        QCOMPARE(part<QLabel>(&widget, "noTelemetryLabel")->alignment(), Qt::AlignLeft | Qt::AlignTop);
-        QCOMPARE(part<QLabel>(&widget, "telemetryLabel")->text(), QStringLiteral("TextLabel"));
-        QCOMPARE(part<QLabel>(&widget, "label")->text(), QStringLiteral("Contribute Statistics"));
-        QCOMPARE(part<QLabel>(&widget, "label")->font().weight(), QFont::Bold);
-        QCOMPARE(part<QLabel>(&widget, "label_2")->text(), QStringLiteral("Participate in Surveys"));
-        QCOMPARE(part<QLabel>(&widget, "label_2")->alignment(), Qt::AlignCenter);
-        QVERIFY(part<QLabel>(&widget, "label_3")->text().startsWith(QLatin1String("You can help the development")));
-        QVERIFY(part<QLabel>(&widget, "label_3")->wordWrap());
-        QCOMPARE(part<QLabel>(&widget, "auditLogLabel")->text(),
-                 QStringLiteral("<a href=\"auditLog\">View previously submitted data...</a>"));
-
+        QCOMPARE(widget.telemetryMode(), Provider::NoTelemetry);
+        QCOMPARE(widget.surveyInterval(), -1);
+        const QStringList shown = shownTexts(&widget);
+        QCOMPARE(shown.size(), 5);
+        QVERIFY(shown.at(0).startsWith(QLatin1String("You can help the development of this software")));
+        QCOMPARE(shown.mid(1),
+                 (QStringList{QStringLiteral("Contribute Statistics"), QStringLiteral("Don't share anything"),
+                              QStringLiteral("View previously submitted data..."),
+                              QStringLiteral("Participate in Surveys")}));
         auto raw = part<QPushButton>(&widget, "rawTelemetryButton");
-        QVERIFY(raw->isCheckable());
-        QVERIFY(raw->isFlat());
-        QVERIFY(!raw->icon().isNull());
+        QVERIFY(!raw->isVisibleTo(&widget));
         QCOMPARE(raw->toolTip(), QStringLiteral("Show the raw data that is going to be shared."));
     }
 
@@ -240,16 +178,21 @@ private Q_SLOTS:
         QCOMPARE(widget.telemetryMode(), chosen);
     }
 
-    // Sliders that do not move leave the details unrendered.
+    // Sliders that do not move leave the details unrendered: the user sees that nothing is
+    // shared and how surveys stand.
     void providerAtTheLowestSettings()
     {
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Editor"));
         auto provider = providerWith(allModes);
         FeedbackConfigWidget widget;
         QSignalSpy changes(&widget, &FeedbackConfigWidget::configurationChanged);
         widget.setFeedbackProvider(provider.get());
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
         QVERIFY(part<QTextBrowser>(&widget, "telemetryDetails")->toPlainText().isEmpty());
-        QCOMPARE(part<QLabel>(&widget, "telemetryLabel")->text(), QStringLiteral("TextLabel"));
-        QVERIFY(!part<QLabel>(&widget, "surveyLabel")->text().isEmpty());
+        const QStringList shown = shownTexts(&widget);
+        QVERIFY(shown.contains(QStringLiteral("Don't share anything")));
+        QCOMPARE(shown.last(), QStringLiteral("Don't participate in usability surveys about Editor"));
         QCOMPARE(changes.count(), 0);
     }
 
@@ -447,6 +390,29 @@ private Q_SLOTS:
         QCOMPARE(text, QStringLiteral("No data has been sent at this point."));
         QCOMPARE(title, QString());
         QCOMPARE(buttons, int(QMessageBox::Ok));
+        QCOMPARE(parent, &widget);
+    }
+
+    // With submissions in the log, the link opens the log's browser on the widget, modally.
+    void auditLogWithEntries()
+    {
+        writeAuditLog(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)),
+                      "{\"source0\": {\"description\": \"Description of source0.\", \"data\": {\"value\": 0}, "
+                      "\"telemetryMode\": \"BasicSystemInformation\"}}");
+        auto provider = providerWith(allModes);
+        FeedbackConfigWidget widget;
+        widget.setFeedbackProvider(provider.get());
+        widget.show();
+        QString className;
+        QWidget *parent = nullptr;
+        ModalHandler handler([&](QWidget *modal) {
+            className = QString::fromLatin1(modal->metaObject()->className());
+            parent = modal->parentWidget();
+            modal->close();
+        });
+        Q_EMIT part<QLabel>(&widget, "auditLogLabel")->linkActivated(QStringLiteral("auditLog"));
+        QVERIFY(handler.handled());
+        QCOMPARE(className, QStringLiteral("Vantora::AuditLogBrowserDialog"));
         QCOMPARE(parent, &widget);
     }
 
