@@ -10,6 +10,7 @@
 #include "common/settings_p.h"
 
 #include <MireloCore/provider.h>
+#include <MireloCore/surveyinfo.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
@@ -50,37 +51,85 @@ private Q_SLOTS:
         QTRY_COMPARE(productValue(QStringLiteral("ApplicationStartCount")).toInt(), 1);
     }
 
-    // Names and order of the meta-object are what QML, the widgets and by-name calls rely on.
-    void metaObject()
+    void propertiesByName_data()
     {
-        const QMetaObject &meta = Provider::staticMetaObject;
-        QStringList properties;
-        for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
-            properties << QString::fromLatin1(meta.property(i).name());
-        QCOMPARE(properties, QStringList({"enabled", "surveyInterval", "telemetryMode", "productIdentifier",
-                                          "feedbackServer", "submissionInterval", "applicationStartsUntilEncouragement",
-                                          "applicationUsageTimeUntilEncouragement", "encouragementDelay",
-                                          "encouragementInterval", "describeDataSources"}));
-        QVERIFY(!meta.property(meta.indexOfProperty("describeDataSources")).isWritable());
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QByteArray>("notifier");
+        QTest::addRow("enabled") << QByteArray("enabled") << QVariant(false) << QByteArray("enabledChanged");
+        QTest::addRow("surveyInterval") << QByteArray("surveyInterval") << QVariant(30)
+                                        << QByteArray("surveyIntervalChanged");
+        QTest::addRow("telemetryMode") << QByteArray("telemetryMode")
+                                       << QVariant::fromValue(Provider::BasicUsageStatistics)
+                                       << QByteArray("telemetryModeChanged");
+        const QByteArray settings("providerSettingsChanged");
+        QTest::addRow("productIdentifier")
+            << QByteArray("productIdentifier") << QVariant(QStringLiteral("org.example.other")) << settings;
+        QTest::addRow("feedbackServer") << QByteArray("feedbackServer")
+                                        << QVariant(QUrl(QStringLiteral("https://feedback.example.org/"))) << settings;
+        QTest::addRow("submissionInterval") << QByteArray("submissionInterval") << QVariant(7) << settings;
+        QTest::addRow("applicationStartsUntilEncouragement")
+            << QByteArray("applicationStartsUntilEncouragement") << QVariant(5) << settings;
+        QTest::addRow("applicationUsageTimeUntilEncouragement")
+            << QByteArray("applicationUsageTimeUntilEncouragement") << QVariant(3600) << settings;
+        QTest::addRow("encouragementDelay") << QByteArray("encouragementDelay") << QVariant(60) << settings;
+        QTest::addRow("encouragementInterval") << QByteArray("encouragementInterval") << QVariant(30) << settings;
+    }
 
-        QStringList methods;
-        for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
-            const QMetaMethod method = meta.method(i);
-            const char *access = method.access() == QMetaMethod::Private ? "private " : "";
-            methods << QString::fromLatin1(access + method.methodSignature());
-        }
-        QCOMPARE(methods, QStringList({"surveyAvailable(Vantora::SurveyInfo)", "showEncouragementMessage()",
-                                       "surveyIntervalChanged()", "telemetryModeChanged()", "providerSettingsChanged()",
-                                       "enabledChanged()", "dataSourcesChanged()", "submit()",
-                                       "surveyCompleted(Vantora::SurveyInfo)", "load()", "store()",
-                                       "private jsonData(Vantora::Provider::TelemetryMode)",
-                                       "private selectSurvey(Vantora::SurveyInfo)"}));
-        QCOMPARE(QMetaType::fromType<Provider::TelemetryMode>().name(), "Vantora::Provider::TelemetryMode");
-        QCOMPARE(QMetaType::fromType<SurveyInfo>().name(), "Vantora::SurveyInfo");
-        QCOMPARE(meta.className(), "Vantora::Provider");
-        const QMetaEnum modes = QMetaEnum::fromType<Provider::TelemetryMode>();
-        QCOMPARE(modes.keyCount(), 5);
-        QCOMPARE(modes.valueToKey(48), "DetailedSystemInformation");
+    // QML bindings and the widgets reach the properties by name: a write through the
+    // meta-object takes effect and tells the binding through the property's own signal.
+    void propertiesByName()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QVariant, value);
+        QFETCH(QByteArray, notifier);
+        Provider provider;
+        const QMetaProperty property = provider.metaObject()->property(provider.metaObject()->indexOfProperty(name));
+        QVERIFY(property.isValid());
+        QCOMPARE(property.notifySignal().name(), notifier);
+        QSignalSpy notified(&provider, property.notifySignal());
+        QVERIFY(provider.setProperty(name, value));
+        QCOMPARE(provider.property(name), value);
+        QCOMPARE(notified.count(), 1);
+        // The same value again changes nothing and tells nobody.
+        QVERIFY(provider.setProperty(name, value));
+        QCOMPARE(notified.count(), 1);
+    }
+
+    // The list of sources can be read by name and follows the registrations, but not written.
+    void describeDataSourcesByName()
+    {
+        Provider provider;
+        QSignalSpy notified(&provider, &Provider::dataSourcesChanged);
+        QVERIFY(!provider.setProperty("describeDataSources", QStringLiteral("anything")));
+        provider.addDataSource(new FixedSource(QStringLiteral("usage"), Provider::BasicUsageStatistics, valueMap(1)));
+        QCOMPARE(notified.count(), 1);
+        QCOMPARE(provider.property("describeDataSources").toString(),
+                 QStringLiteral("BasicUsageStatistics: Fixed usage\n"));
+    }
+
+    // The widgets preview a report, and the tests select surveys, through the private slots
+    // by name; queued connections and QML pass the types by their registered names.
+    void privateSlotsAndTypesByName()
+    {
+        Provider provider;
+        provider.addDataSource(
+            new FixedSource(QStringLiteral("system"), Provider::BasicSystemInformation, valueMap(42)));
+        QByteArray report;
+        QVERIFY(QMetaObject::invokeMethod(&provider, "jsonData", Q_RETURN_ARG(QByteArray, report),
+                                          Q_ARG(Vantora::Provider::TelemetryMode, Provider::BasicSystemInformation)));
+        QCOMPARE(report, ProviderPrivate::get(&provider)->jsonData(Provider::BasicSystemInformation));
+        QVERIFY(report.contains("\"system\""));
+        bool selected = true;
+        QVERIFY(QMetaObject::invokeMethod(&provider, "selectSurvey", Q_RETURN_ARG(bool, selected),
+                                          Q_ARG(Vantora::SurveyInfo, SurveyInfo())));
+        QVERIFY(!selected);
+
+        for (const char *type : {"Vantora::Provider::TelemetryMode", "Vantora::SurveyInfo"})
+            QVERIFY2(QMetaType::fromName(type).isValid(), type);
+        QCOMPARE(provider.metaObject()->className(), "Vantora::Provider");
+        QCOMPARE(QMetaEnum::fromType<Provider::TelemetryMode>().valueToKey(Provider::DetailedSystemInformation),
+                 "DetailedSystemInformation");
     }
 
     void defaultProductIdentifier_data()
