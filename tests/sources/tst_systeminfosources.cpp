@@ -16,19 +16,23 @@
 #include <MireloCore/qtversionsource.h>
 #include <MireloCore/screeninfosource.h>
 
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QLocale>
 #include <QtCore/QScopeGuard>
-#include <QtCore/QSysInfo>
-#include <QtCore/QThread>
 #include <QtCore/QTranslator>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 
 #include <memory>
+
+#if defined(Q_OS_LINUX)
+#include <sched.h>
+#include <sys/utsname.h>
+#endif
 
 using namespace Vantora;
 using namespace Qt::StringLiterals;
@@ -100,6 +104,44 @@ QString screenConfiguration()
     const qsizetype at = platform.indexOf(option);
     return at < 0 ? QString() : QFileInfo(platform.mid(at + option.size())).fileName();
 }
+
+#if defined(Q_OS_LINUX)
+//! The machine uname() names, in the words Qt uses for the architectures it knows.
+QString kernelArchitecture()
+{
+    utsname names;
+    if (::uname(&names) != 0)
+        return QString();
+    const QString machine = QString::fromLatin1(names.machine);
+    const QMap<QString, QString> qtNames{
+        {u"aarch64"_s, u"arm64"_s}, {u"i686"_s, u"i386"_s}, {u"ppc64le"_s, u"power64"_s}};
+    return qtNames.value(machine, machine);
+}
+
+//! The processors this process may run on.
+int usableCpus()
+{
+    cpu_set_t set;
+    return ::sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
+//! A value of the distribution's os-release file, without its quotes.
+QString osRelease(const char *key)
+{
+    for (const char *name : {"/etc/os-release", "/usr/lib/os-release"}) {
+        QFile file(QString::fromLatin1(name));
+        if (!file.open(QFile::ReadOnly))
+            continue;
+        const QByteArray prefix = QByteArray(key) + '=';
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.startsWith(prefix))
+                return QString::fromUtf8(line.mid(prefix.size()).trimmed()).remove(u'"');
+        }
+        return QString();
+    }
+    return QString();
+}
+#endif
 
 } // namespace
 
@@ -174,14 +216,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QVariantMap>("expected");
+#if defined(Q_OS_LINUX)
+        // What the system says itself: the kernel's machine name, the processors this
+        // process may run on, the distribution's os-release file.
         QTest::addRow("cpu") << u"cpu"_s
-                             << QVariantMap{{u"architecture"_s, QSysInfo::currentCpuArchitecture()},
-                                            {u"count"_s, QThread::idealThreadCount()}};
+                             << QVariantMap{{u"architecture"_s, kernelArchitecture()},
+                                            { u"count"_s,
+                                              usableCpus() }};
         QTest::addRow("platform") << u"platform"_s
-                                  << QVariantMap{{u"os"_s, QSysInfo::productType()},
-                                                 {u"version"_s, QSysInfo::productVersion()}};
+                                  << QVariantMap{{u"os"_s, osRelease("ID")},
+                                                 { u"version"_s,
+                                                   osRelease("VERSION_ID") }};
+#endif
         QTest::addRow("qpa") << u"qpa"_s << QVariantMap{{u"name"_s, u"offscreen"_s}};
-        QTest::addRow("qtVersion") << u"qtVersion"_s << QVariantMap{{u"value"_s, QString::fromLatin1(qVersion())}};
+        // The Qt this test was built against, which runs it.
+        QTest::addRow("qtVersion") << u"qtVersion"_s << QVariantMap{{u"value"_s, QStringLiteral(QT_VERSION_STR)}};
 
         // Fixed by the compiler that built the library, which also builds this test.
 #if defined(__clang__)
