@@ -5,8 +5,8 @@
 #define MIRELOCORE_LONGTIMER_P_H
 
 #include "common/autotestexport_p.h"
+#include "common/clock_p.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
 
@@ -15,7 +15,8 @@
 namespace Vantora {
 
 /*! A single-shot timer for delays of any length. A QTimer holds at most about 24.8 days,
- *  so longer delays re-arm a shorter timer until the deadline is reached.
+ *  so longer delays re-arm a shorter timer until the deadline is reached. The deadline is
+ *  kept on the current Clock.
  */
 class MIRELOCORE_AUTOTEST_EXPORT LongTimer : public QObject
 {
@@ -42,7 +43,7 @@ private:
     QTimer timer;
     // Milliseconds since start() rather than a QDeadlineTimer, which newer Qt keeps in
     // nanoseconds and turns into "forever" for delays of a few centuries.
-    QElapsedTimer sinceStart;
+    ElapsedTimer sinceStart;
     const qint64 longestWait;
     qint64 requestedMSecs = 0;
 };
