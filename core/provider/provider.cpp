@@ -230,7 +230,7 @@ void ProviderPrivate::scheduleNextSubmission(qint64 minTime)
 void ProviderPrivate::submit()
 {
     if (!isEnabled()) {
-        qCWarning(Log) << "Global kill switch is enabled";
+        qCWarning(Log) << "The global switch is off: nothing is sent";
         return;
     }
     if (productId.isEmpty()) {
