@@ -134,14 +134,14 @@ bool connectToCompletion(QObject *object, QObject *receiver, const char *slot)
 /*!
     \qmlproperty int Provider::encouragementDelay
 
-    The seconds to wait, once the thresholds are met, before the invitation; 300 by
+    The seconds to wait, once the thresholds are met, before the encouragement; 300 by
     default.
 */
 
 /*!
     \qmlproperty int Provider::encouragementInterval
 
-    The days after which an invitation is repeated for users who still take part in
+    The days after which an encouragement is repeated for users who still take part in
     nothing; 0 or negative (the default) to invite only once.
 */
 

@@ -52,7 +52,7 @@ void FeedbackConfigDialogPrivate::updateButtonState()
 
     \snippet snippets/widgets.cpp dialog
 
-    The NotificationPopup opens this dialog when the user follows the invitation.
+    The NotificationPopup opens this dialog when the user follows the encouragement.
 */
 
 /*!

@@ -172,10 +172,10 @@ void NotificationPopupPrivate::updatePosition()
     It slides in from the bottom edge of its parent, sits in the bottom right corner
     (bottom left for right-to-left layouts) and follows the parent's size. The user
     dismisses it with its close button or the Escape key, or by taking the offer. While
-    it is shown, further invitations and surveys are not shown.
+    it is shown, further encouragements and surveys are not shown.
 
     \if defined(widgetimages)
-    \image popup-encouragement-en.png {The invitation in the corner of a main window}
+    \image popup-encouragement-en.png {The encouragement in the corner of a main window}
     \endif
 
     \snippet snippets/widgets.cpp popup
@@ -216,7 +216,7 @@ NotificationPopup::~NotificationPopup()
 }
 
 /*!
-    Follows the invitations and survey offers of \a provider, and no longer those of the
+    Follows the encouragements and survey offers of \a provider, and no longer those of the
     provider set before.
 */
 

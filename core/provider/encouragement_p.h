@@ -20,14 +20,14 @@ class SettingsStore;
 
 /*! When to invite the user to share more: after enough starts and usage time, a delay
  *  into the run, and again only after an interval, as long as there is more to share.
- *  Keeps its configuration, and the time of the last invitation, which it loads and
+ *  Keeps its configuration, and the time of the last encouragement, which it loads and
  *  stores itself (key "LastEncouragement" of both stores, the later one counting).
  */
 class MIRELOCORE_AUTOTEST_EXPORT Encouragement : public QObject
 {
     Q_OBJECT
 public:
-    //! What the provider knows when the invitation is planned.
+    //! What the provider knows when the encouragement is planned.
     struct State
     {
         bool enabled = true;
@@ -42,7 +42,7 @@ public:
 
     explicit Encouragement(QObject *parent = nullptr);
 
-    //! Starts the timer for the next invitation, or stops it when none is due.
+    //! Starts the timer for the next encouragement, or stops it when none is due.
     void schedule(const State &state);
     const LongTimer *timer() const { return &dueTimer; }
 
@@ -57,12 +57,12 @@ public:
     int interval() const { return intervalDays; }
     bool setInterval(int days);
 
-    //! When the last invitation was shown, here or in another application.
+    //! When the last encouragement was shown, here or in another application.
     QDateTime lastTime() const { return last; }
-    //! Reads the time of the last invitation from \a product and \a global (their group
+    //! Reads the time of the last encouragement from \a product and \a global (their group
     //! "Mirelo"); a time later than \a now reads as now.
     void load(const QSettings &product, const QSettings &global, const QDateTime &now);
-    //! Records an invitation shown at \a time, in both stores.
+    //! Records an encouragement shown at \a time, in both stores.
     void shown(const QDateTime &time, SettingsStore &product, SettingsStore &global);
 
 Q_SIGNALS:

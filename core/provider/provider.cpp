@@ -375,9 +375,17 @@ QVariant ProviderPrivate::sourceValue(const QString &sourceId) const
 
     \snippet snippets/provider.cpp choice
 
-    The application reacts to the provider's two invitations:
+    The application reacts to the provider's two signals, the encouragement and a survey
+    offer:
 
     \snippet snippets/provider.cpp signals
+
+    The \e encouragement is the word of this reference, as of the members that configure
+    it, for the moment when the user is to be invited to take part, and for the message the
+    application then shows, such as a NotificationPopup: the provider emits
+    showEncouragementMessage() once the thresholds applicationStartsUntilEncouragement and
+    applicationUsageTimeUntilEncouragement are met and encouragementDelay has passed, and
+    repeats it as encouragementInterval says.
 
     \section1 Settings
 
@@ -390,12 +398,12 @@ QVariant ProviderPrivate::sourceValue(const QString &sourceId) const
         "Unknown Organization"), the application is "Mirelo." followed by the product
         identifier. They hold, in the group \c Mirelo, the telemetry mode
         (\c StatisticsCollectionMode, by its key text), the survey interval, the time of
-        the last submission, survey and invitation, the completed surveys, the start
+        the last submission, survey and encouragement, the completed surveys, the start
         count and the usage time; and, in a group \c Source- followed by its
         identifier, the state of each data source.
     \li The global settings, shared by every application on the machine that uses
         Mirelo: organization "Nordra", application "Mirelo". They hold the global
-        switch (\l enabled) and the times of the last survey and the last invitation in
+        switch (\l enabled) and the times of the last survey and the last encouragement in
         any application, so that users are not asked too often.
     \endlist
 
@@ -407,7 +415,7 @@ QVariant ProviderPrivate::sourceValue(const QString &sourceId) const
     and the sources' state are stored when the application quits (store()). Another
     process of the same product may write the same stores meanwhile: the start count,
     the usage time (by the larger value) and the times of the last survey and
-    invitation (by the later one) are merged with what it wrote. Mirelo reads no
+    encouragement (by the later one) are merged with what it wrote. Mirelo reads no
     environment variables and no configuration files of its own.
 
     \section1 Threads
@@ -447,7 +455,7 @@ QVariant ProviderPrivate::sourceValue(const QString &sourceId) const
     \property Vantora::Provider::enabled
     \brief the global switch for every application on the machine that uses Mirelo.
 
-    While it is \c false, nothing is submitted, no survey is offered and no invitation is
+    While it is \c false, nothing is submitted, no survey is offered and no encouragement is
     shown, in this application and in every other one. The value lives in the global
     settings and is read afresh on every check, so a change made by another application
     takes effect at the next submission or survey. While the global settings cannot be
@@ -535,7 +543,7 @@ QVariant ProviderPrivate::sourceValue(const QString &sourceId) const
     \property Vantora::Provider::applicationStartsUntilEncouragement
     \brief the number of application starts before the user is invited to take part.
 
-    Negative, the default -1, for no start threshold. The invitation
+    Negative, the default -1, for no start threshold. The encouragement
     (showEncouragementMessage()) comes once the product was started at least this
     often and, if applicationUsageTimeUntilEncouragement is positive, used for that long.
     With both thresholds negative the user is never invited.
@@ -560,9 +568,9 @@ QVariant ProviderPrivate::sourceValue(const QString &sourceId) const
 
 /*!
     \property Vantora::Provider::encouragementDelay
-    \brief the seconds to wait, once the thresholds are met, before the invitation.
+    \brief the seconds to wait, once the thresholds are met, before the encouragement.
 
-    So that the invitation does not appear right as the application starts. A negative
+    So that the encouragement does not appear right as the application starts. A negative
     value is stored as 0. The default is 300 seconds.
 
     This property is configuration of the application and is not stored.
@@ -570,11 +578,11 @@ QVariant ProviderPrivate::sourceValue(const QString &sourceId) const
 
 /*!
     \property Vantora::Provider::encouragementInterval
-    \brief the days after which an invitation is repeated; 0 or negative to show it once.
+    \brief the days after which an encouragement is repeated; 0 or negative to show it once.
 
-    An invitation is repeated only for users who still take part in nothing (telemetry
+    An encouragement is repeated only for users who still take part in nothing (telemetry
     mode \l{Provider::}{NoTelemetry} and no surveys), and only when this many days have
-    passed since the last invitation shown by any application using Mirelo. The default
+    passed since the last encouragement shown by any application using Mirelo. The default
     is -1.
 
     This property is configuration of the application and is not stored.
@@ -927,9 +935,9 @@ bool Provider::selectSurvey(const SurveyInfo &survey)
     applicationStartsUntilEncouragement and applicationUsageTimeUntilEncouragement
     are met and encouragementDelay has passed. The user is not invited while they
     already share everything the registered sources can report and take part in every
-    survey, and an invitation is repeated only as encouragementInterval says.
+    survey, and an encouragement is repeated only as encouragementInterval says.
 
-    A NotificationPopup shows the invitation; an application can show its own.
+    A NotificationPopup shows the encouragement; an application can show its own.
 */
 
 /*!
@@ -948,7 +956,7 @@ bool Provider::selectSurvey(const SurveyInfo &survey)
     \fn void Vantora::Provider::providerSettingsChanged()
 
     One of the application's settings changed: the product identifier, the feedback
-    server, the submission interval or one of the invitation settings.
+    server, the submission interval or one of the encouragement settings.
 */
 
 /*!

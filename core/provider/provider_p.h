@@ -35,7 +35,7 @@ namespace Vantora {
 class AbstractDataSource;
 
 /*! The provider's settings and the wiring of its parts: the report, the submitter, the
- *  audit log, the invitation and the survey selection. The parts keep their own state;
+ *  audit log, the encouragement and the survey selection. The parts keep their own state;
  *  this class holds the user's choices and the counters, and walks the parts to load.
  *
  *  Storage: every value lives in memory on the provider's thread and every write goes
@@ -90,7 +90,7 @@ public:
     //! slice per pass of the event loop, then schedules the next submission.
     void examineOffers();
 
-    // invitation
+    // encouragement
     void scheduleEncouragement();
     void emitShowEncouragementMessage();
 

@@ -67,7 +67,7 @@ class StorageQueue;
  *  - Another process sees it at its next read: the kill switch at its next check (one
  *    stat() tells whether the file changed since the last sync there), the rest at its next
  *    load. A change computed from the stored value (the start count, the usage time, the
- *    times of the last survey and invitation, the completed surveys) is computed under the
+ *    times of the last survey and encouragement, the completed surveys) is computed under the
  *    write lock from what the file holds then, so that no process undoes another's.
  */
 class MIRELOCORE_AUTOTEST_EXPORT SettingsStore : public QObject

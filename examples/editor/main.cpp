@@ -3,7 +3,7 @@
 
 // A small text editor that embeds Mirelo the way a desktop application would: a provider
 // with the built-in data sources and the widget style, the feedback settings in a menu,
-// and the invitation popup over the main window.
+// and the encouragement popup over the main window.
 
 #include "editorwindow.h"
 
@@ -41,7 +41,7 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral("A text editor that asks its users for feedback."));
     parser.addHelpOption();
     const QCommandLineOption inviteOption(QStringLiteral("invite"),
-                                          QStringLiteral("Show the invitation to contribute at once."));
+                                          QStringLiteral("Show the encouragement to contribute at once."));
     const QCommandLineOption surveyOption(
         QStringLiteral("survey"), QStringLiteral("Offer a survey at this address at once."), QStringLiteral("url"));
     const QCommandLineOption serverOption(QStringLiteral("server"), QStringLiteral("The feedback server's address."),
