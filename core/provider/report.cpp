@@ -3,8 +3,6 @@
 
 #include "report_p.h"
 
-#include "jsonwriter_p.h"
-
 #include "common/auditlog_p.h"
 #include "common/logging_p.h"
 #include "common/telemetrymode_p.h"
@@ -15,15 +13,9 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
-#include <algorithm>
-#include <vector>
-
 using namespace Vantora;
 
 namespace {
-
-//! Room for a typical report, so that writing it seldom grows the buffer.
-constexpr qsizetype estimatedJsonSize = 4096;
 
 // One element of a value, converted as QJsonObject::fromVariantMap() and
 // QJsonArray::fromVariantList() would, without their detour through CBOR for the types that
@@ -85,8 +77,8 @@ Report Report::build(const QList<AbstractDataSource *> &sources, Provider::Telem
         if (!isValidSource(source) || !source->isActive() || mode < source->telemetryMode())
             continue;
         const QVariant value = source->data();
-        QVariant data = entryValue(value);
-        if (!data.isValid()) {
+        QJsonValue data = sourceValueAsJson(value);
+        if (data.isUndefined()) {
             qCWarning(Log) << "wrong type for" << source->id() << value;
             continue;
         }
@@ -117,43 +109,12 @@ QJsonValue Report::sourceValueAsJson(const QVariant &value)
     return QJsonValue(QJsonValue::Undefined);
 }
 
-QVariant Report::entryValue(const QVariant &value)
-{
-    const int type = value.typeId();
-    if ((type == QMetaType::QVariantMap || type == QMetaType::QVariantList) && JsonWriter::isDirect(value))
-        return value;
-    const QJsonValue json = sourceValueAsJson(value);
-    return json.isUndefined() ? QVariant() : QVariant(json);
-}
-
 QByteArray Report::toJson() const
 {
-    // One member per identifier, the last entry's, in the order of a JSON object's keys.
-    std::vector<const ReportEntry *> members;
-    members.reserve(entries.size());
+    QJsonObject body;
     for (const ReportEntry &entry : entries)
-        members.push_back(&entry);
-    std::stable_sort(members.begin(), members.end(),
-                     [](const ReportEntry *a, const ReportEntry *b) { return a->id < b->id; });
-
-    JsonWriter json(estimatedJsonSize);
-    json.writeRaw("{\n");
-    bool first = true;
-    for (auto it = members.cbegin(); it != members.cend(); ++it) {
-        if (std::next(it) != members.cend() && (*std::next(it))->id == (*it)->id)
-            continue;
-        if (!first)
-            json.writeRaw(",\n");
-        first = false;
-        json.writeIndent(1);
-        json.writeString((*it)->id);
-        json.writeRaw(": ");
-        json.write((*it)->data, 1);
-    }
-    if (!first)
-        json.writeRaw("\n");
-    json.writeRaw("}\n");
-    return json.take();
+        body.insert(entry.id, entry.data);
+    return QJsonDocument(body).toJson(QJsonDocument::Indented);
 }
 
 QByteArray Report::toAuditLogRecord() const
@@ -161,7 +122,7 @@ QByteArray Report::toAuditLogRecord() const
     QJsonObject log;
     for (const ReportEntry &entry : entries) {
         QJsonObject record;
-        record.insert(AuditLog::dataKey, variantToJson(entry.data));
+        record.insert(AuditLog::dataKey, entry.data);
         record.insert(AuditLog::telemetryModeKey, telemetryModeKey(entry.mode));
         record.insert(AuditLog::descriptionKey, entry.description);
         log.insert(entry.id, record);

@@ -22,9 +22,9 @@ class AbstractDataSource;
 struct ReportEntry
 {
     QString id;
-    //! The value as sent: a map or list that JsonWriter writes as it is, or the JSON object
-    //! or array Qt's conversion made of any other value, when it was sampled.
-    QVariant data;
+    //! The value as sent: the JSON object or array made of the source's value when it was
+    //! sampled.
+    QJsonValue data;
     Provider::TelemetryMode mode = Provider::NoTelemetry;
     QString description;
 };
@@ -44,11 +44,6 @@ public:
     //! A source's value as it goes into a report: a JSON object from a map, a JSON array
     //! from a list, and an undefined value for anything else.
     static QJsonValue sourceValueAsJson(const QVariant &value);
-    /*! What an entry keeps of a source's value \a value, the one form that both the body
-     *  and the audit-log record are written from: the map or list itself where JsonWriter
-     *  writes it as Qt would, else sourceValueAsJson(); invalid where that is undefined.
-     */
-    static QVariant entryValue(const QVariant &value);
 
     //! The JSON document sent to the server: one member per source, its value.
     QByteArray toJson() const;

@@ -114,12 +114,10 @@ private Q_SLOTS:
         QCOMPARE(fromList, QJsonValue(expectedArray));
         QCOMPARE(QJsonDocument(fromList.toArray()).toJson(), QJsonDocument(expectedArray).toJson());
 
-        // The body sent, written without building Qt's value first, has Qt's bytes.
+        // The body sent has Qt's bytes.
         Report report;
-        report.entries.push_back(
-            {QStringLiteral("map"), Report::entryValue(map), Provider::BasicSystemInformation, {}});
-        report.entries.push_back(
-            {QStringLiteral("list"), Report::entryValue(list), Provider::BasicSystemInformation, {}});
+        report.entries.push_back({QStringLiteral("map"), fromMap, Provider::BasicSystemInformation, {}});
+        report.entries.push_back({QStringLiteral("list"), fromList, Provider::BasicSystemInformation, {}});
         const QJsonObject expectedReport{{QStringLiteral("map"), expectedObject},
                                          {QStringLiteral("list"), expectedArray}};
         QCOMPARE(report.toJson(), QJsonDocument(expectedReport).toJson());
@@ -146,7 +144,8 @@ private Q_SLOTS:
         QJsonObject expected;
         for (int i = 0; i < ids.size(); ++i) {
             const QVariantMap value{{QStringLiteral("entry"), i}, {QStringLiteral("empty"), QVariantList()}};
-            report.entries.push_back({ids.at(i), Report::entryValue(value), Provider::BasicSystemInformation, {}});
+            report.entries.push_back(
+                {ids.at(i), Report::sourceValueAsJson(value), Provider::BasicSystemInformation, {}});
             expected.insert(ids.at(i), QJsonObject::fromVariantMap(value));
         }
         QCOMPARE(report.toJson(), QJsonDocument(expected).toJson());
