@@ -119,8 +119,8 @@ StartTimes startProvider()
     times.switched = timer.nsecsElapsed();
     ProviderPrivate *d = ProviderPrivate::get(&provider);
     int synced = 0;
-    for (SettingsStore *store : {d->productStore.get(), d->leftStore.get()})
-        QObject::connect(store, &SettingsStore::synced, &provider, [&synced] { ++synced; });
+    for (SettingsFile *store : {d->productSettings.get(), d->leftProductSettings.get()})
+        QObject::connect(store, &SettingsFile::synced, &provider, [&synced] { ++synced; });
     addSources(provider);
     times.added = timer.nsecsElapsed();
     QCoreApplication::processEvents();
@@ -317,9 +317,9 @@ void applicationThreadDuringSyncs()
     addSources(provider);
     ProviderPrivate *d = ProviderPrivate::get(&provider);
     auto setter = [&](int i) { provider.setSurveyInterval(i % 2 ? 30 : 60); };
-    auto productSync = [&](int i) { d->productStore->setValue(QStringLiteral("Bench"), i); };
+    auto productSync = [&](int i) { d->productSettings->setValue(QStringLiteral("Bench"), i); };
     auto check = [&](int) { Q_UNUSED(provider.isEnabled()); };
-    auto globalSync = [&](int i) { d->globalStore->setValue(QStringLiteral("Bench"), i); };
+    auto globalSync = [&](int i) { d->globalSettings->setValue(QStringLiteral("Bench"), i); };
 
     for (const bool batch : {false, true}) {
 #if defined(Q_OS_LINUX) && defined(SCHED_BATCH)

@@ -181,7 +181,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < runs; ++i) {
         // A sync of the product store in flight, as the last submission left it.
         MireloTest::settle(&provider);
-        d->productStore->changed();
+        d->productSettings->changed();
         QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
@@ -189,12 +189,12 @@ int main(int argc, char **argv)
         const QByteArray body = sent.toJson();
         reportSteps.push_back(timer.nsecsElapsed());
         const QDateTime now = ProviderPrivate::now();
-        d->productStore->setValue(QStringLiteral("LastSubmission"), now);
+        d->productSettings->setValue(QStringLiteral("LastSubmission"), now);
         lastSubmissionSteps.push_back(timer.nsecsElapsed() - reportSteps.back());
         d->storage.run([sent] { Q_UNUSED(sent.toAuditLogRecord()); });
         auditLogSteps.push_back(timer.nsecsElapsed() - reportSteps.back() - lastSubmissionSteps.back());
         d->forEachSourceGroup([](AbstractDataSource *source, QSettings *s) { source->reset(s); });
-        d->productStore->changed();
+        d->productSettings->changed();
         ownWork.push_back(timer.nsecsElapsed());
         resetSteps.push_back(ownWork.back() - reportSteps.back() - lastSubmissionSteps.back() - auditLogSteps.back());
         Q_UNUSED(body);

@@ -9,7 +9,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${BUILD_DIR:-$root/build-tests}"
-programs=(tests/provider/tst_storagefaults tests/provider/tst_settingsstore)
+programs=(tests/provider/tst_storagefaults tests/provider/tst_settingsfile)
 
 if [[ $(id -u) -ne 0 ]]; then
     echo "run as $(id -un): the suite ran the permission cases itself"

@@ -3,7 +3,7 @@
 
 #include "encouragement_p.h"
 
-#include "settingsstore_p.h"
+#include "settingsfile_p.h"
 
 #include "common/clock_p.h"
 #include "common/settings_p.h"
@@ -59,7 +59,7 @@ void Encouragement::load(const QSettings &product, const QSettings &global, cons
                              Settings::readDateTime(global, key));
 }
 
-void Encouragement::shown(const QDateTime &time, SettingsStore &product, SettingsStore &global)
+void Encouragement::shown(const QDateTime &time, SettingsFile &product, SettingsFile &global)
 {
     last = time;
     product.setLaterTime(Settings::Key::lastEncouragement, time);

@@ -16,7 +16,7 @@ class QSettings;
 
 namespace Vantora {
 
-class SettingsStore;
+class SettingsFile;
 
 /*! When to invite the user to share more: after enough starts and usage time, a delay
  *  into the run, and again only after an interval, as long as there is more to share.
@@ -63,7 +63,7 @@ public:
     //! "Mirelo"); a time later than \a now reads as now.
     void load(const QSettings &product, const QSettings &global, const QDateTime &now);
     //! Records an encouragement shown at \a time, in both stores.
-    void shown(const QDateTime &time, SettingsStore &product, SettingsStore &global);
+    void shown(const QDateTime &time, SettingsFile &product, SettingsFile &global);
 
 Q_SIGNALS:
     void due();

@@ -71,7 +71,7 @@ int storedInt(const QVariant &stored)
 
 ProviderPrivate::ProviderPrivate(Provider *qq)
     : q(qq)
-    , globalStore(std::make_unique<SettingsStore>(&Settings::global, &storage, mireloKey(Settings::Key::enabled)))
+    , globalSettings(std::make_unique<SettingsFile>(&Settings::global, &storage, mireloKey(Settings::Key::enabled)))
     , submissionTimer(new LongTimer(qq))
     , submitter(new Submitter(qq))
     , encouragement(new Encouragement(qq))
@@ -84,25 +84,26 @@ ProviderPrivate::~ProviderPrivate()
 
 void ProviderPrivate::openProduct()
 {
-    if (productStore) {
+    if (productSettings) {
         // One left store is kept until its sync has run; an earlier one has had its pass.
-        leftStore = std::move(productStore);
+        leftProductSettings = std::move(productSettings);
     }
-    productStore = std::make_unique<SettingsStore>(Settings::productOpener(productId), &storage);
+    productSettings = std::make_unique<SettingsFile>(Settings::productOpener(productId), &storage);
     load();
     startCountValue = saturatedSum(startCountValue, 1);
     // Counted from the stored value, so that a start counted by another process is kept.
-    productStore->modify(Settings::Key::startCount,
-                         [](const QVariant &stored) { return QVariant(saturatedSum(qMax(0, storedInt(stored)), 1)); });
+    productSettings->modify(Settings::Key::startCount, [](const QVariant &stored) {
+        return QVariant(saturatedSum(qMax(0, storedInt(stored)), 1));
+    });
     // The new product's start is the one the application waits to see written.
-    if (leftStore)
-        leftStore->syncAfterWhatIsQueued();
+    if (leftProductSettings)
+        leftProductSettings->syncAfterWhatIsQueued();
 }
 
 void ProviderPrivate::load()
 {
-    const QSettings &product = *productStore->settings();
-    const QSettings &global = *globalStore->settings();
+    const QSettings &product = *productSettings->reader();
+    const QSettings &global = *globalSettings->reader();
     const QDateTime current = now();
     lastSubmitTime =
         Settings::clampedToNow(Settings::readDateTime(product, mireloKey(Settings::Key::lastSubmission)), current);
@@ -117,42 +118,42 @@ void ProviderPrivate::load()
 
 void ProviderPrivate::store()
 {
-    const int stored = Settings::readInt(*productStore->settings(), mireloKey(Settings::Key::usageTime), 0);
+    const int stored = Settings::readInt(*productSettings->reader(), mireloKey(Settings::Key::usageTime), 0);
     const int base = qMax(usageTime, stored);
     const qint64 elapsed = startTime.restart() / 1000;
     usageTime = saturatedSum(base, elapsed);
     // Merged again with what the file holds when it is written: another process of the
     // product may have stored a larger total since it was read here.
-    productStore->modify(Settings::Key::usageTime, [base, elapsed](const QVariant &stored) {
+    productSettings->modify(Settings::Key::usageTime, [base, elapsed](const QVariant &stored) {
         return QVariant(saturatedSum(qMax(base, storedInt(stored)), elapsed));
     });
     forEachSourceGroup([](AbstractDataSource *source, QSettings *s) { source->store(s); });
-    productStore->changed();
+    productSettings->changed();
 }
 
 void ProviderPrivate::syncAndWait()
 {
-    if (leftStore)
-        leftStore->syncAndWait();
-    productStore->syncAndWait();
-    globalStore->syncAndWait();
+    if (leftProductSettings)
+        leftProductSettings->syncAndWait();
+    productSettings->syncAndWait();
+    globalSettings->syncAndWait();
 }
 
 bool ProviderPrivate::isEnabled() const
 {
     // The user's "off" may be in the store that cannot be read: fail closed.
-    if (!globalStore->reopen()) {
+    if (!globalSettings->reopen()) {
         if (!globalUnreadableReported)
-            qCWarning(Log) << "The global settings" << globalStore->fileName()
+            qCWarning(Log) << "The global settings" << globalSettings->fileName()
                            << "cannot be read; nothing is sent, offered or encouraged until they can";
         globalUnreadableReported = true;
         return false;
     }
     globalUnreadableReported = false;
     // Another process wrote the switch since it was read here.
-    if (globalStore->changedOnDisk())
-        globalStore->syncAndWait();
-    return Settings::toBool(globalStore->watchedValue(), true);
+    if (globalSettings->changedOnDisk())
+        globalSettings->syncAndWait();
+    return Settings::toBool(globalSettings->watchedValue(), true);
 }
 
 int ProviderPrivate::currentApplicationTime() const
@@ -175,7 +176,7 @@ void ProviderPrivate::addDataSource(AbstractDataSource *source)
     dataSources.push_back(source);
     dataSourcesById.insert(source->id(), source);
 
-    QSettings *settings = productStore->settings();
+    QSettings *settings = productSettings->reader();
     settings->beginGroup(sourceGroup(source));
     source->load(settings);
     settings->endGroup();
@@ -248,11 +249,11 @@ void ProviderPrivate::submit()
 void ProviderPrivate::submissionSucceeded(const Report &report, const QByteArray &answer)
 {
     lastSubmitTime = now();
-    productStore->setValue(Settings::Key::lastSubmission, lastSubmitTime);
+    productSettings->setValue(Settings::Key::lastSubmission, lastSubmitTime);
     // The record of exactly what the server took, made and written off this thread.
     storage.run([report, time = lastSubmitTime] { AuditLog::write(report.toAuditLogRecord(), time); });
     forEachSourceGroup([](AbstractDataSource *source, QSettings *s) { source->reset(s); });
-    productStore->changed();
+    productSettings->changed();
 
     const QJsonObject object = QJsonDocument::fromJson(answer).object();
     offers = QJsonArray();
@@ -306,7 +307,7 @@ void ProviderPrivate::scheduleEncouragement()
 
 void ProviderPrivate::emitShowEncouragementMessage()
 {
-    encouragement->shown(now(), *productStore, *globalStore);
+    encouragement->shown(now(), *productSettings, *globalSettings);
     Q_EMIT q->showEncouragementMessage();
 }
 
@@ -325,7 +326,7 @@ bool ProviderPrivate::selectSurvey(const SurveyInfo &survey)
 
 void ProviderPrivate::surveyCompleted(const SurveyInfo &info)
 {
-    surveys.complete(info, now(), *productStore, *globalStore);
+    surveys.complete(info, now(), *productSettings, *globalSettings);
 }
 
 QVariant ProviderPrivate::sourceValue(const QString &sourceId) const
@@ -654,7 +655,7 @@ void Provider::setEnabled(bool enabled)
 {
     if (enabled == isEnabled())
         return;
-    d->globalStore->setValue(Settings::Key::enabled, enabled);
+    d->globalSettings->setValue(Settings::Key::enabled, enabled);
     Q_EMIT enabledChanged();
 }
 
@@ -668,7 +669,7 @@ void Provider::setSurveyInterval(int days)
     if (d->surveyInterval == days)
         return;
     d->surveyInterval = days;
-    d->productStore->setValue(Settings::Key::surveyInterval, days);
+    d->productSettings->setValue(Settings::Key::surveyInterval, days);
     d->scheduleNextSubmission(0);
     d->scheduleEncouragement();
     Q_EMIT surveyIntervalChanged();
@@ -684,7 +685,7 @@ void Provider::setTelemetryMode(TelemetryMode mode)
     if (d->telemetryMode == mode)
         return;
     d->telemetryMode = mode;
-    d->productStore->setValue(Settings::Key::telemetryMode, telemetryModeKey(mode));
+    d->productSettings->setValue(Settings::Key::telemetryMode, telemetryModeKey(mode));
     d->scheduleNextSubmission(0);
     d->scheduleEncouragement();
     Q_EMIT telemetryModeChanged();

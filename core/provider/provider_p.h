@@ -11,7 +11,7 @@
 
 #include "encouragement_p.h"
 #include "report_p.h"
-#include "settingsstore_p.h"
+#include "settingsfile_p.h"
 #include "storagequeue_p.h"
 #include "submitter_p.h"
 #include "surveyselector_p.h"
@@ -39,7 +39,7 @@ class AbstractDataSource;
  *  this class holds the user's choices and the counters, and walks the parts to load.
  *
  *  Storage: every value lives in memory on the provider's thread and every write goes
- *  through a SettingsStore to the process's storage thread (see SettingsStore for the
+ *  through a SettingsFile to the process's storage thread (see SettingsFile for the
  *  rules). The kill switch is read afresh on every check without waiting for that thread:
  *  the global store publishes its value with the file's stamp after each sync, and a check
  *  costs one stat() of the file and one access() of it and its folder; only a file written
@@ -104,13 +104,13 @@ public:
     Provider *const q;
     //! Goes after the stores, whose last syncs it runs.
     StorageQueue storage;
-    std::unique_ptr<SettingsStore> globalStore;
-    std::unique_ptr<SettingsStore> productStore;
+    std::unique_ptr<SettingsFile> globalSettings;
+    std::unique_ptr<SettingsFile> productSettings;
     /*! The store of the product the provider left last (the default one, when the
      *  application names its own): its last writes, the start counted there, are synced
      *  after the new product's.
      */
-    std::unique_ptr<SettingsStore> leftStore;
+    std::unique_ptr<SettingsFile> leftProductSettings;
     mutable bool globalUnreadableReported = false;
 
     QString productId;
@@ -142,7 +142,7 @@ public:
 template<typename Call>
 void ProviderPrivate::forEachSourceGroup(Call call)
 {
-    QSettings *settings = productStore->settings();
+    QSettings *settings = productSettings->reader();
     for (AbstractDataSource *source : std::as_const(dataSources)) {
         settings->beginGroup(sourceGroup(source));
         call(source, settings);

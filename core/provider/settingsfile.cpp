@@ -3,156 +3,343 @@
 
 #include "settingsfile_p.h"
 
+#include "sharedfile_p.h"
+#include "storagequeue_p.h"
+
 #include "common/logging_p.h"
 
-#include <QtCore/QDateTime>
-#include <QtCore/QDir>
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
-#include <QtCore/QLockFile>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+#include <QtCore/QMetaMethod>
 
-#include <cerrno>
-#include <chrono>
-#include <thread>
-
-#if defined(Q_OS_UNIX)
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include <atomic>
+#include <iterator>
+#include <mutex>
+#include <utility>
 
 using namespace Vantora;
 
 namespace {
 
-constexpr qint64 millisecondNSecs = 1000000;
-//! How long a write waits for another holder of the lock: far longer than any sync takes.
-constexpr std::chrono::milliseconds lockPatience(5000);
-
-QByteArray lockName(const SettingsFile::Path &path)
+// A file that cannot be parsed (FormatError) is read as far as it goes and written anew;
+// only an AccessError means the changes did not reach the disk.
+bool syncAndCheck(QSettings *settings)
 {
-    return path.file + ".mirelo-lock";
-}
-
-void warnUnlocked(const SettingsFile::Path &path)
-{
-    qCWarning(Log) << "Another process holds" << QFile::decodeName(lockName(path))
-                   << "for more than 5 s; writing the settings without it";
+    settings->sync();
+    // The object's own request to sync, posted to a thread without an event loop, would
+    // wait there until the object is gone.
+    QCoreApplication::removePostedEvents(settings, QEvent::UpdateRequest);
+    const bool ok = settings->status() != QSettings::AccessError;
+    if (!ok)
+        qCWarning(Log) << "Could not write the settings file" << settings->fileName()
+                       << "- the changes are kept and written again at the next sync";
+    return ok;
 }
 
 } // namespace
 
-SettingsFile::Path SettingsFile::path(const QString &fileName)
+void SettingsFile::Writes::append(Writes &&later)
 {
-    return {QFile::encodeName(fileName), QFile::encodeName(QFileInfo(fileName).absolutePath())};
+    if (steps.empty())
+        steps = std::move(later.steps);
+    else
+        std::move(later.steps.begin(), later.steps.end(), std::back_inserter(steps));
+    changes = changes || later.changes;
+    readsStored = readsStored || later.readsStored;
+    watchedWritesBefore = later.watchedWritesBefore;
+    later = Writes();
 }
 
-SettingsFile::Stamp SettingsFile::stamp(const Path &path)
+//! The store's file as the storage thread writes it, and what its syncs publish.
+class SettingsFile::FileWriter
 {
-    Stamp stamp;
-#if defined(Q_OS_UNIX)
-    struct stat status;
-    if (::stat(path.file.constData(), &status) != 0)
-        return stamp;
-    stamp.size = status.st_size;
-    stamp.modifiedNSecs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-    stamp.inode = status.st_ino;
-#else
-    const QFileInfo info(QFile::decodeName(path.file));
-    if (!info.exists())
-        return stamp;
-    stamp.size = info.size();
-    stamp.modifiedNSecs = info.lastModified().toMSecsSinceEpoch() * millisecondNSecs;
-#endif
-    return stamp;
-}
+public:
+    FileWriter(Opener open, const QString &file, const QString &watchedKey)
+        : open(std::move(open))
+        , file(file)
+        , path(SharedFile::path(file))
+        , watchedKey(watchedKey)
+    {}
 
-bool SettingsFile::canRead(const Path &path)
-{
-#if defined(Q_OS_UNIX)
-    // A folder or file that does not exist yet is a fresh store, not an unreadable one.
-    const auto readable = [](const QByteArray &name, int mode) {
-        return ::access(name.constData(), mode) == 0 || errno == ENOENT;
-    };
-    return readable(path.folder, R_OK | X_OK) && readable(path.file, R_OK);
-#else
-    const QFileInfo file(QFile::decodeName(path.file));
-    const QFileInfo folder(QFile::decodeName(path.folder));
-    return (!folder.exists() || folder.isReadable()) && (!file.exists() || file.isReadable());
-#endif
-}
+    //! Queues \a writes for the next job; answers whether a job must be given for them.
+    bool queue(Writes &&writes, bool notify)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        writes.watchedWritesBefore = watchedWritesGiven;
+        queued.append(std::move(writes));
+        notifyQueued = notifyQueued || notify;
+        return !std::exchange(jobQueued, true);
+    }
 
-SettingsFile::WriteLock::WriteLock(const Path &path, bool createFolder)
-{
-#if defined(Q_OS_UNIX)
-    descriptor = ::open(lockName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (descriptor < 0 && errno == ENOENT && createFolder && QDir().mkpath(QFile::decodeName(path.folder)))
-        descriptor = ::open(lockName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (descriptor < 0)
-        return;
-    // flock() has no timeout of its own; a sync holds the lock for milliseconds.
-    const auto deadline = std::chrono::steady_clock::now() + lockPatience;
-    std::chrono::microseconds pause(200);
-    while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        if ((error != EWOULDBLOCK && error != EINTR) || std::chrono::steady_clock::now() > deadline) {
-            if (error == EWOULDBLOCK)
-                warnUnlocked(path);
-            ::close(descriptor);
-            descriptor = -1;
-            return;
+    //! The job: makes and syncs what was queued; on the storage thread.
+    void runQueued()
+    {
+        Writes writes;
+        bool notify = false;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            writes = std::exchange(queued, Writes());
+            notify = std::exchange(notifyQueued, false);
+            jobQueued = false;
         }
-        std::this_thread::sleep_for(pause);
-        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(10));
+        const bool ok = sync(writes);
+        if (!notify)
+            return;
+        // Posted while the store cannot go; a notice still queued when it goes is dropped.
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (SettingsFile *store = owner)
+            QMetaObject::invokeMethod(
+                store, [store, ok] { Q_EMIT store->synced(ok); }, Qt::QueuedConnection);
     }
-#else
-    if (createFolder)
-        QDir().mkpath(QFile::decodeName(path.folder));
-    lockFile = std::make_unique<QLockFile>(QFile::decodeName(lockName(path)));
-    if (!lockFile->tryLock(int(lockPatience.count()))) {
-        if (lockFile->error() == QLockFile::LockFailedError)
-            warnUnlocked(path);
-        lockFile.reset();
+
+    //! Destroys the writer's object on the thread that used it; after the last job.
+    void close() { writerObject.reset(); }
+
+    /*! Publishes what \a reader has just read, with the file's stamp now; on the provider's
+     *  thread. A write of another process in between would be seen with its next one.
+     */
+    void publishRead(const QSettings &reader)
+    {
+        if (watchedKey.isEmpty())
+            return;
+        const QVariant value = reader.value(watchedKey);
+        const SharedFile::Stamp stamp = SharedFile::stamp(path);
+        const std::lock_guard<std::mutex> lock(mutex);
+        published = value;
+        publishedStamp = stamp;
     }
-#endif
+
+    //! Publishes a value of the watched key written on the provider's thread.
+    void publishOwn(const QVariant &value)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        published = value;
+        ++watchedWritesGiven;
+    }
+
+    const Opener open;
+    const QString file;
+    const SharedFile::Path path;
+    const QString watchedKey;
+    std::atomic<bool> lastSyncOk{true};
+
+    std::mutex mutex;
+    QVariant published;
+    SharedFile::Stamp publishedStamp;
+    //! Told of the syncs; null once the store is gone.
+    SettingsFile *owner = nullptr;
+
+private:
+    QSettings *writer()
+    {
+        if (!writerObject)
+            writerObject = open();
+        return writerObject.get();
+    }
+
+    //! Makes \a writes and syncs, under the write lock.
+    bool sync(const Writes &writes)
+    {
+        const SharedFile::WriteLock writeLock(path, writes.changes);
+        SharedFile::Stamp before = SharedFile::stamp(path);
+        // A writer's object opened now has just read what the file holds.
+        const bool opened = !writerObject;
+        QSettings *target = writer();
+        if (writes.readsStored && !opened && before != seen) {
+            // Qt reads what another process wrote since; a write of its own here, of what
+            // the sources wrote through the reader, replaces the file too.
+            syncAndCheck(target);
+            if (writeLock.isHeld())
+                before = SharedFile::keepTimeAhead(path, before);
+        }
+        for (const auto &step : writes.steps)
+            step(target);
+        const bool ok = syncAndCheck(target);
+        // Without the lock another process may be writing: its version's time is its own.
+        seen = writeLock.isHeld() ? SharedFile::keepTimeAhead(path, before) : SharedFile::stamp(path);
+        const QVariant value = watchedKey.isEmpty() ? QVariant() : target->value(watchedKey);
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            // A value the provider's thread wrote since the hand-over is newer than the file's.
+            if (watchedWritesGiven == writes.watchedWritesBefore)
+                published = value;
+            publishedStamp = seen;
+        }
+        // The status of a QSettings object keeps its first error: after one, the next sync
+        // needs a fresh object to tell whether it succeeds.
+        if (target->status() != QSettings::NoError)
+            writerObject.reset();
+        lastSyncOk = ok;
+        return ok;
+    }
+
+    // Used on the storage thread only.
+    std::unique_ptr<QSettings> writerObject;
+    //! The file as this process last read or wrote it; none known at first.
+    SharedFile::Stamp seen{-2, 0, 0};
+
+    // Guarded by the mutex.
+    Writes queued;
+    bool jobQueued = false;
+    bool notifyQueued = false;
+    quint64 watchedWritesGiven = 0;
+};
+
+SettingsFile::SettingsFile(Opener opener, StorageQueue *queue, const QString &watchedKey, QObject *parent)
+    : QObject(parent)
+    , queue(queue)
+    , readerObject(opener())
+    , fileWriter(std::make_shared<FileWriter>(std::move(opener), readerObject->fileName(), watchedKey))
+{
+    fileWriter->owner = this;
+    readerObject->installEventFilter(this);
+    fileWriter->publishRead(*readerObject);
+    queue->atThreadEnd(this, [this] { finishAtThreadEnd(); });
 }
 
-SettingsFile::WriteLock::~WriteLock()
+SettingsFile::~SettingsFile()
 {
-#if defined(Q_OS_UNIX)
-    // Closing the last descriptor of the lock file lets go of the lock.
-    if (descriptor >= 0)
-        ::close(descriptor);
-#endif
+    queue->forgetAtThreadEnd(this);
+    {
+        const std::lock_guard<std::mutex> lock(fileWriter->mutex);
+        fileWriter->owner = nullptr;
+    }
+    readerObject->removeEventFilter(this);
+    // A job already queued runs before this one and takes what is left along.
+    const bool lastWrites = pendingWrites.changes && fileWriter->queue(std::exchange(pendingWrites, Writes()), false);
+    queue->run([fileWriter = fileWriter, lastWrites] {
+        if (lastWrites)
+            fileWriter->runQueued();
+        fileWriter->close();
+    });
+    // Also so that the last sync is over before the process may end.
+    queue->waitForDone();
 }
 
-bool SettingsFile::WriteLock::isHeld() const
+QString SettingsFile::fileName() const
 {
-#if defined(Q_OS_UNIX)
-    return descriptor >= 0;
-#else
-    return lockFile != nullptr;
-#endif
+    return fileWriter->file;
 }
 
-SettingsFile::Stamp SettingsFile::keepTimeAhead(const Path &path, const Stamp &before)
+bool SettingsFile::isReadable() const
 {
-    const Stamp after = stamp(path);
-    if (!before.exists() || !after.exists() || after == before)
-        return after;
-    const qint64 beforeMSecs = before.modifiedNSecs / millisecondNSecs;
-    if (after.modifiedNSecs / millisecondNSecs > beforeMSecs)
-        return after;
-    const qint64 aheadMSecs = beforeMSecs + 1;
-#if defined(Q_OS_UNIX)
-    const timespec times[2] = {{0, UTIME_OMIT},
-                               {time_t(aheadMSecs / 1000), long((aheadMSecs % 1000) * millisecondNSecs)}};
-    ::utimensat(AT_FDCWD, path.file.constData(), times, 0);
-#else
-    QFile file(QFile::decodeName(path.file));
-    if (file.open(QFile::ReadWrite))
-        file.setFileTime(QDateTime::fromMSecsSinceEpoch(aheadMSecs, Qt::UTC), QFileDevice::FileModificationTime);
-#endif
-    return stamp(path);
+    return SharedFile::canRead(fileWriter->path) && readerObject->status() == QSettings::NoError;
+}
+
+bool SettingsFile::reopen()
+{
+    if (!SharedFile::canRead(fileWriter->path))
+        return false;
+    if (readerObject->status() == QSettings::NoError)
+        return true;
+    std::unique_ptr<QSettings> fresh = fileWriter->open();
+    if (fresh->status() != QSettings::NoError)
+        return false;
+    readerObject->removeEventFilter(this);
+    readerObject = std::move(fresh);
+    readerObject->installEventFilter(this);
+    fileWriter->publishRead(*readerObject);
+    return true;
+}
+
+void SettingsFile::setValue(const QString &key, const QVariant &value)
+{
+    const QString fullKey = Settings::group + QLatin1Char('/') + key;
+    if (fullKey == fileWriter->watchedKey)
+        fileWriter->publishOwn(value);
+    pendingWrites.steps.push_back([fullKey, value](QSettings *settings) { settings->setValue(fullKey, value); });
+    pendingWrites.changes = true;
+    scheduleSync();
+}
+
+void SettingsFile::modify(const QString &key, std::function<QVariant(const QVariant &)> change)
+{
+    const QString fullKey = Settings::group + QLatin1Char('/') + key;
+    pendingWrites.steps.push_back([fullKey, change = std::move(change)](QSettings *settings) {
+        settings->setValue(fullKey, change(settings->value(fullKey)));
+    });
+    pendingWrites.changes = true;
+    pendingWrites.readsStored = true;
+    scheduleSync();
+}
+
+void SettingsFile::setLaterTime(const QString &key, const QDateTime &time)
+{
+    // A time ahead of the clock, once stored, would otherwise never be replaced.
+    modify(key, [time](const QVariant &stored) {
+        return QVariant(Settings::laterOf(time, Settings::clampedToNow(stored.toDateTime(), time)));
+    });
+}
+
+void SettingsFile::changed()
+{
+    pendingWrites.changes = true;
+    scheduleSync();
+}
+
+void SettingsFile::syncAfterWhatIsQueued()
+{
+    syncScheduled = false;
+    scheduleSync();
+}
+
+void SettingsFile::scheduleSync()
+{
+    if (syncScheduled)
+        return;
+    syncScheduled = true;
+    // Posted, so that it runs after everything already queued for this pass of the loop;
+    // a sync scheduled again later makes this one give way.
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = ++syncGeneration] {
+            if (generation == syncGeneration && syncScheduled)
+                handOver(isSignalConnected(QMetaMethod::fromSignal(&SettingsFile::synced)));
+        },
+        Qt::QueuedConnection);
+}
+
+void SettingsFile::handOver(bool notify)
+{
+    syncScheduled = false;
+    // Telling nobody would still wake this thread once per sync.
+    if (fileWriter->queue(std::exchange(pendingWrites, Writes()), notify))
+        queue->run([fileWriter = fileWriter] { fileWriter->runQueued(); });
+}
+
+void SettingsFile::finishAtThreadEnd()
+{
+    if (pendingWrites.changes)
+        handOver(false);
+}
+
+void SettingsFile::syncAndWait()
+{
+    handOver(false);
+    queue->waitForDone();
+}
+
+bool SettingsFile::lastSyncSucceeded() const
+{
+    return fileWriter->lastSyncOk;
+}
+
+QVariant SettingsFile::watchedValue() const
+{
+    const std::lock_guard<std::mutex> lock(fileWriter->mutex);
+    return fileWriter->published;
+}
+
+bool SettingsFile::changedOnDisk() const
+{
+    const SharedFile::Stamp now = SharedFile::stamp(fileWriter->path);
+    const std::lock_guard<std::mutex> lock(fileWriter->mutex);
+    return now != fileWriter->publishedStamp;
+}
+
+bool SettingsFile::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == readerObject.get() && event->type() == QEvent::UpdateRequest)
+        return true;
+    return QObject::eventFilter(watched, event);
 }

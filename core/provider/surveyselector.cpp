@@ -3,7 +3,7 @@
 
 #include "surveyselector_p.h"
 
-#include "settingsstore_p.h"
+#include "settingsfile_p.h"
 
 #include "common/clock_p.h"
 #include "common/settings_p.h"
@@ -44,8 +44,8 @@ bool SurveySelector::accepts(const SurveyInfo &survey, int surveyIntervalDays,
     return true;
 }
 
-void SurveySelector::complete(const SurveyInfo &survey, const QDateTime &time, SettingsStore &product,
-                              SettingsStore &global)
+void SurveySelector::complete(const SurveyInfo &survey, const QDateTime &time, SettingsFile &product,
+                              SettingsFile &global)
 {
     completed.push_back(survey.uuid().toString(QUuid::WithBraces));
     lastTime = time;

@@ -13,7 +13,7 @@ class QSettings;
 
 namespace Vantora {
 
-class SettingsStore;
+class SettingsFile;
 class SurveyInfo;
 class SurveyTargetExpressionDataProvider;
 
@@ -29,7 +29,7 @@ public:
     //! the target read from \a values.
     bool accepts(const SurveyInfo &survey, int surveyIntervalDays, SurveyTargetExpressionDataProvider &values) const;
     //! Records that \a survey was taken at \a time, in both stores.
-    void complete(const SurveyInfo &survey, const QDateTime &time, SettingsStore &product, SettingsStore &global);
+    void complete(const SurveyInfo &survey, const QDateTime &time, SettingsFile &product, SettingsFile &global);
 
     //! Reads the surveys taken from \a product and \a global (their group "Mirelo"); a time
     //! later than \a now reads as now.

@@ -78,7 +78,7 @@ int main(int argc, char **argv)
     provider->setTelemetryMode(Provider::DetailedUsageStatistics);
 
     if (how == QLatin1String("sync")) {
-        QObject::connect(ProviderPrivate::get(provider)->productStore.get(), &SettingsStore::synced, &app,
+        QObject::connect(ProviderPrivate::get(provider)->productSettings.get(), &SettingsFile::synced, &app,
                          [](bool ok) { say(ok ? "synced" : "failed"); });
         return app.exec();
     }

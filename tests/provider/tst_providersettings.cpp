@@ -409,7 +409,7 @@ private Q_SLOTS:
         provider.setTelemetryMode(Provider::BasicUsageStatistics);
         QCOMPARE(provider.surveyInterval(), -1);
         QCOMPARE(ProviderPrivate::get(&provider)->startCount(), 1);
-        QSignalSpy synced(ProviderPrivate::get(&provider)->productStore.get(), &SettingsStore::synced);
+        QSignalSpy synced(ProviderPrivate::get(&provider)->productSettings.get(), &SettingsFile::synced);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Could not write the settings file ")));
         QVERIFY(synced.wait());
         QCOMPARE(synced.at(0).at(0).toBool(), false);

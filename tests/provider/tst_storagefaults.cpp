@@ -172,7 +172,7 @@ private Q_SLOTS:
         Provider provider;
         auto d = ProviderPrivate::get(&provider);
         provider.setTelemetryMode(Provider::DetailedUsageStatistics);
-        QSignalSpy synced(d->productStore.get(), &SettingsStore::synced);
+        QSignalSpy synced(d->productSettings.get(), &SettingsFile::synced);
         QTest::ignoreMessage(
             QtWarningMsg, qPrintable(QStringLiteral("Could not write the settings file \"%1\" - the changes are kept "
                                                     "and written again at the next sync")

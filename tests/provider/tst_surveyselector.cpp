@@ -8,7 +8,7 @@
 #include "testenvironment.h"
 
 #include "provider/storagequeue_p.h"
-#include "provider/settingsstore_p.h"
+#include "provider/settingsfile_p.h"
 #include "provider/surveyselector_p.h"
 #include "surveytargetexpressiondataprovider.h"
 
@@ -100,8 +100,8 @@ private Q_SLOTS:
             return
                 [file = directory.filePath(name)] { return std::make_unique<QSettings>(file, QSettings::IniFormat); };
         };
-        SettingsStore product(opener(QStringLiteral("product.conf")), &writer);
-        SettingsStore global(opener(QStringLiteral("global.conf")), &writer);
+        SettingsFile product(opener(QStringLiteral("product.conf")), &writer);
+        SettingsFile global(opener(QStringLiteral("global.conf")), &writer);
         SurveySelector selector;
         Values values;
         QVERIFY(selector.accepts(offer(surveyA), 30, values));
@@ -109,10 +109,10 @@ private Q_SLOTS:
         selector.complete(offer(surveyA), clock.now(), product, global);
         product.syncAndWait();
         global.syncAndWait();
-        QCOMPARE(product.settings()->value(QStringLiteral("Mirelo/CompletedSurveys")).toStringList(),
+        QCOMPARE(product.reader()->value(QStringLiteral("Mirelo/CompletedSurveys")).toStringList(),
                  QStringList{surveyA});
-        QCOMPARE(product.settings()->value(QStringLiteral("Mirelo/LastSurvey")).toDateTime(), clock.now());
-        QCOMPARE(global.settings()->value(QStringLiteral("Mirelo/LastSurvey")).toDateTime(), clock.now());
+        QCOMPARE(product.reader()->value(QStringLiteral("Mirelo/LastSurvey")).toDateTime(), clock.now());
+        QCOMPARE(global.reader()->value(QStringLiteral("Mirelo/LastSurvey")).toDateTime(), clock.now());
 
         const QString surveyB = QStringLiteral("{0c9d8e7f-6a5b-4c3d-8e2f-1a0b9c8d7e6f}");
         QVERIFY(!selector.accepts(offer(surveyA), 0, values));

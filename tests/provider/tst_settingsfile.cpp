@@ -3,8 +3,8 @@
 
 #include "testenvironment.h"
 
+#include "provider/sharedfile_p.h"
 #include "provider/settingsfile_p.h"
-#include "provider/settingsstore_p.h"
 #include "provider/storagequeue_p.h"
 
 #include <QtCore/QDir>
@@ -33,7 +33,7 @@ QByteArray fileText(const QString &path)
 
 } // namespace
 
-class tst_SettingsStore : public QObject
+class tst_SettingsFile : public QObject
 {
     Q_OBJECT
 
@@ -48,20 +48,20 @@ private Q_SLOTS:
     void writesOfOnePassAreSyncedTogether()
     {
         StorageQueue writer;
-        SettingsStore store(opener(), &writer);
-        QSignalSpy synced(&store, &SettingsStore::synced);
+        SettingsFile store(opener(), &writer);
+        QSignalSpy synced(&store, &SettingsFile::synced);
         store.setValue(QStringLiteral("A"), 1);
         store.setValue(QStringLiteral("B"), 2);
-        store.settings()->setValue(QStringLiteral("Source-x/C"), 3);
+        store.reader()->setValue(QStringLiteral("Source-x/C"), 3);
         store.changed();
         // Kept until the pass is over, then made and synced on the writer's thread.
         writer.waitForDone();
         QVERIFY(!QFile::exists(path));
-        QCOMPARE(store.settings()->value(QStringLiteral("Mirelo/B")), QVariant());
+        QCOMPARE(store.reader()->value(QStringLiteral("Mirelo/B")), QVariant());
 
         QVERIFY(synced.wait());
         // In the one copy of the file the process keeps.
-        QCOMPARE(store.settings()->value(QStringLiteral("Mirelo/B")), QVariant(2));
+        QCOMPARE(store.reader()->value(QStringLiteral("Mirelo/B")), QVariant(2));
         QCOMPARE(synced.count(), 1);
         QCOMPARE(synced.at(0).at(0).toBool(), true);
         const QByteArray text = fileText(path);
@@ -79,7 +79,7 @@ private Q_SLOTS:
     {
         {
             StorageQueue writer;
-            SettingsStore store(opener(), &writer);
+            SettingsFile store(opener(), &writer);
             store.setValue(QStringLiteral("A"), 1);
         }
         QVERIFY(fileText(path).contains("A=1"));
@@ -90,9 +90,9 @@ private Q_SLOTS:
     {
         QVERIFY(QDir().mkpath(path));
         StorageQueue writer;
-        SettingsStore store(opener(), &writer);
+        SettingsFile store(opener(), &writer);
         QVERIFY(!store.isReadable());
-        QSignalSpy synced(&store, &SettingsStore::synced);
+        QSignalSpy synced(&store, &SettingsFile::synced);
         const QString warning = QStringLiteral("^Could not write the settings file \"%1\" - the changes are kept and "
                                                "written again at the next sync$")
                                     .arg(QRegularExpression::escape(path));
@@ -101,7 +101,7 @@ private Q_SLOTS:
         QVERIFY(synced.wait());
         QCOMPARE(synced.at(0).at(0).toBool(), false);
         QVERIFY(!store.lastSyncSucceeded());
-        QCOMPARE(store.settings()->value(QStringLiteral("Mirelo/A")), QVariant(1));
+        QCOMPARE(store.reader()->value(QStringLiteral("Mirelo/A")), QVariant(1));
 
         QVERIFY(QDir(path).removeRecursively());
         store.setValue(QStringLiteral("B"), 2);
@@ -119,13 +119,13 @@ private Q_SLOTS:
             other.setValue(QStringLiteral("Mirelo/Count"), 4);
         }
         StorageQueue writer;
-        SettingsStore store(opener(), &writer);
+        SettingsFile store(opener(), &writer);
         const auto increment = [](const QVariant &stored) { return QVariant(stored.toInt() + 1); };
         store.modify(QStringLiteral("Count"), increment);
         store.setValue(QStringLiteral("Count"), 10);
         store.modify(QStringLiteral("Count"), increment);
         store.syncAndWait();
-        QCOMPARE(store.settings()->value(QStringLiteral("Mirelo/Count")), QVariant(11));
+        QCOMPARE(store.reader()->value(QStringLiteral("Mirelo/Count")), QVariant(11));
     }
 
     // A change computed from the stored value starts from what another process wrote under
@@ -133,11 +133,11 @@ private Q_SLOTS:
     void modifyStartsFromAnotherProcessesWrite()
     {
         StorageQueue writer;
-        SettingsStore store(opener(), &writer);
+        SettingsFile store(opener(), &writer);
         store.setValue(QStringLiteral("Count"), 4);
         store.syncAndWait();
         {
-            const SettingsFile::WriteLock otherProcess(SettingsFile::path(path), false);
+            const SharedFile::WriteLock otherProcess(SharedFile::path(path), false);
             QVERIFY(otherProcess.isHeld());
             store.modify(QStringLiteral("Count"), [](const QVariant &stored) { return QVariant(stored.toInt() + 1); });
             // The sync is handed over and waits for the lock.
@@ -145,7 +145,7 @@ private Q_SLOTS:
             writeAsAnotherProcess("[Mirelo]\nCount=40\n");
         }
         store.syncAndWait();
-        QCOMPARE(store.settings()->value(QStringLiteral("Mirelo/Count")), QVariant(41));
+        QCOMPARE(store.reader()->value(QStringLiteral("Mirelo/Count")), QVariant(41));
         QVERIFY(fileText(path).contains("Count=41"));
     }
 
@@ -155,7 +155,7 @@ private Q_SLOTS:
     void writeMovesTheFileTimeOn()
     {
         StorageQueue writer;
-        SettingsStore store(opener(), &writer);
+        SettingsFile store(opener(), &writer);
         store.setValue(QStringLiteral("A"), 1);
         store.syncAndWait();
         const QDateTime ahead = QDateTime::currentDateTimeUtc().addSecs(60);
@@ -175,7 +175,7 @@ private Q_SLOTS:
     void ownWriteIsNotPublishedOver()
     {
         StorageQueue writer;
-        SettingsStore store(opener(), &writer, QStringLiteral("Mirelo/Enabled"));
+        SettingsFile store(opener(), &writer, QStringLiteral("Mirelo/Enabled"));
         store.setValue(QStringLiteral("Enabled"), false);
         QCoreApplication::processEvents();
         store.setValue(QStringLiteral("Enabled"), true);
@@ -190,10 +190,10 @@ private Q_SLOTS:
     void heldUpWritesWaitInOneJob()
     {
         StorageQueue writer;
-        SettingsStore store(opener(), &writer);
-        QSignalSpy synced(&store, &SettingsStore::synced);
+        SettingsFile store(opener(), &writer);
+        QSignalSpy synced(&store, &SettingsFile::synced);
         {
-            const SettingsFile::WriteLock otherProcess(SettingsFile::path(path), true);
+            const SharedFile::WriteLock otherProcess(SharedFile::path(path), true);
             for (int pass = 0; pass < 20; ++pass) {
                 store.setValue(QStringLiteral("Pass"), pass);
                 QCoreApplication::processEvents();
@@ -211,10 +211,10 @@ private Q_SLOTS:
     void writesOfAnEndingThreadAreKept()
     {
         std::unique_ptr<StorageQueue> writer;
-        std::unique_ptr<SettingsStore> store;
+        std::unique_ptr<SettingsFile> store;
         std::thread([&] {
             writer = std::make_unique<StorageQueue>();
-            store = std::make_unique<SettingsStore>(opener(), writer.get());
+            store = std::make_unique<SettingsFile>(opener(), writer.get());
             store->setValue(QStringLiteral("A"), 1);
         }).join();
         QVERIFY(fileText(path).contains("A=1"));
@@ -229,12 +229,12 @@ private Q_SLOTS:
     void watchedValueFollowsOwnWritesAndOtherProcesses()
     {
         StorageQueue writer;
-        SettingsStore store(opener(), &writer, QStringLiteral("Mirelo/Enabled"));
+        SettingsFile store(opener(), &writer, QStringLiteral("Mirelo/Enabled"));
         QCOMPARE(store.watchedValue(), QVariant());
         QVERIFY(!store.changedOnDisk());
         store.setValue(QStringLiteral("Enabled"), false);
         QCOMPARE(store.watchedValue(), QVariant(false));
-        QSignalSpy synced(&store, &SettingsStore::synced);
+        QSignalSpy synced(&store, &SettingsFile::synced);
         QVERIFY(synced.wait());
         QVERIFY(!store.changedOnDisk());
 
@@ -275,7 +275,7 @@ private Q_SLOTS:
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         });
         StorageQueue writer;
-        SettingsStore store(opener(), &writer);
+        SettingsFile store(opener(), &writer);
         QVERIFY(!store.isReadable());
         QVERIFY(!store.reopen());
     }
@@ -290,7 +290,7 @@ private:
         QVERIFY(file.commit());
     }
 
-    SettingsStore::Opener opener() const
+    SettingsFile::Opener opener() const
     {
         return [file = path] { return std::make_unique<QSettings>(file, QSettings::IniFormat); };
     }
@@ -298,5 +298,5 @@ private:
     QString path;
 };
 
-MIRELO_TEST_MAIN(tst_SettingsStore)
-#include "tst_settingsstore.moc"
+MIRELO_TEST_MAIN(tst_SettingsFile)
+#include "tst_settingsfile.moc"
