@@ -83,7 +83,10 @@ def parse_header(path):
         depth += statement.count("{") - statement.count("}")
         section = re.fullmatch(r"(public|protected|private)(\s+Q_SLOTS)?:|Q_SIGNALS:", statement)
         if section:
-            access = "signals" if statement == "Q_SIGNALS:" else section.group(1) + (" slots" if section.group(2) else "")
+            if statement == "Q_SIGNALS:":
+                access = "signals"
+            else:
+                access = section.group(1) + (" slots" if section.group(2) else "")
             continue
         if statement.startswith("Q_PROPERTY("):
             words = statement[len("Q_PROPERTY("):].split()

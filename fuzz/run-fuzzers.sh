@@ -69,7 +69,8 @@ for name in "${fuzzers[@]}"; do
         -print_final_stats=1 -artifact_prefix="$artifacts/" \
         "$corpus" "$root/fuzz/corpus/$name" > "$log" 2>&1 || status=$?
     tail -n 12 "$log"
-    if [[ $status -ne 0 ]] || grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|SUMMARY: ' "$log"; then
+    if [[ $status -ne 0 ]] ||
+        grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|SUMMARY: ' "$log"; then
         echo "fuzz_$name FAILED (exit status $status); see $log and $artifacts/" >&2
         failed=1
     fi

@@ -23,7 +23,8 @@ using namespace Vantora;
     \inherits AbstractDataSource
     \brief Reports the application's version.
 
-    The element stands for the C++ \l [CPP] {Vantora::ApplicationVersionSource}{ApplicationVersionSource}, which describes
+    The element stands for the C++
+    \l [CPP] {Vantora::ApplicationVersionSource}{ApplicationVersionSource}, which describes
     the value it reports under \c applicationVersion. It is sent from
     \c Provider.BasicSystemInformation on, unless \l{AbstractDataSource::mode}{mode} says
     otherwise. Declare it inside a Provider:

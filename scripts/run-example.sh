@@ -68,7 +68,8 @@ step() { printf '\n== %s\n' "$*"; }
 build="${BUILD_DIR:-$root/build-example}"
 "$root/scripts/install-dependencies.sh"
 step "Building the library, the report example and mirelo-server in $build"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIRELO_BUILD_TESTS=OFF -DMIRELO_BUILD_SERVER=ON >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIRELO_BUILD_TESTS=OFF \
+      -DMIRELO_BUILD_SERVER=ON >/dev/null
 cmake --build "$build" --target mirelo-report mirelo-server
 report_example="$build/examples/report/mirelo-report"
 server="$build/server/mirelo-server"

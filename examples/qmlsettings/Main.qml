@@ -191,10 +191,12 @@ ApplicationWindow {
                         }
                     }
                     Label {
+                        // The combo box has no current value until its model is read.
+                        readonly property bool chosen: auditLog.hasLogEntries && entryChoice.currentValue !== undefined
+
                         width: reportColumn.width
                         visible: auditLog.hasLogEntries
-                        // The combo box has no current value until its model is read.
-                        text: auditLog.hasLogEntries && entryChoice.currentValue !== undefined ? auditLog.logEntry(entryChoice.currentValue) : ""
+                        text: chosen ? auditLog.logEntry(entryChoice.currentValue) : ""
                         textFormat: Text.RichText
                         wrapMode: Text.Wrap
                     }

@@ -9,8 +9,10 @@ execute_process(COMMAND ${QMLLINT} -I ${IMPORT_DIR} ${FILE}
     OUTPUT_VARIABLE output ERROR_VARIABLE output)
 string(REGEX MATCHALL "Warning: [^\n]*" warnings "${output}")
 set(faults)
+string(JOIN "|" known "not found on type \"Qt\"" "No type found for property \"(orientation|alignment)\""
+    "Type \"QAbstractItemModel\"" "Warnings occurred while importing (base modules|module \"QtQuick)")
 foreach(warning IN LISTS warnings)
-    if(warning MATCHES "not found on type \"Qt\"|No type found for property \"(orientation|alignment)\"|Type \"QAbstractItemModel\"|Warnings occurred while importing (base modules|module \"QtQuick)")
+    if(warning MATCHES "${known}")
         continue()
     endif()
     list(APPEND faults "${warning}")

@@ -116,7 +116,7 @@ private Q_SLOTS:
         QCOMPARE(MireloTest::scheduledDelay(encouragement.timer()), expected);
     }
 
-    // Planned again from the same state, the invitation is planned the same; switched off, not at all.
+    // Planned again from the same state, the encouragement is planned the same; switched off, not at all.
     void scheduleIsStoppedByTheKillSwitch()
     {
         Encouragement encouragement;
@@ -157,8 +157,8 @@ private Q_SLOTS:
         QCOMPARE(scheduledDelay(&provider), 500 * second);
     }
 
-    // An invitation another Mirelo application showed counts as this one's.
-    void invitationShownByAnotherApplicationCounts()
+    // An encouragement another Mirelo application showed counts as this one's.
+    void encouragementShownByAnotherApplicationCounts()
     {
         MireloTest::FakeClock clock;
         setProductValue(QStringLiteral("ApplicationStartCount"), 8);
@@ -170,7 +170,7 @@ private Q_SLOTS:
         QCOMPARE(scheduledDelay(&provider), 20 * day);
     }
 
-    void killSwitchStopsTheInvitation()
+    void killSwitchStopsTheEncouragement()
     {
         MireloTest::setGlobalValue(QStringLiteral("Enabled"), false);
         Provider provider;
@@ -178,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(scheduledDelay(&provider), noTimer);
     }
 
-    void invitationIsShownAndRecorded()
+    void encouragementIsShownAndRecorded()
     {
         MireloTest::FakeClock clock;
         Provider provider;
