@@ -32,8 +32,7 @@ const QDateTime submissionTime(QDate(2024, 3, 5), QTime(14, 7, 9));
 
 QByteArray readLog(const QString &name)
 {
-    QFile file(AuditLog::directory() + QLatin1Char('/') + name);
-    return file.open(QFile::ReadOnly) ? file.readAll() : QByteArray();
+    return MireloTest::fileContents(AuditLog::directory() + QLatin1Char('/') + name);
 }
 
 QJsonObject readLogObject(const QString &name)

@@ -23,15 +23,7 @@
 
 using namespace Vantora;
 
-namespace {
-
-QByteArray fileText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QFile::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
+using MireloTest::fileContents;
 
 class tst_SettingsFile : public QObject
 {
@@ -64,7 +56,7 @@ private Q_SLOTS:
         QCOMPARE(store.reader()->value(QStringLiteral("Mirelo/B")), QVariant(2));
         QCOMPARE(synced.count(), 1);
         QCOMPARE(synced.at(0).at(0).toBool(), true);
-        const QByteArray text = fileText(path);
+        const QByteArray text = fileContents(path);
         QVERIFY(text.contains("[Mirelo]\nA=1\nB=2\n"));
         QVERIFY(text.contains("[Source-x]\nC=3\n"));
 
@@ -82,7 +74,7 @@ private Q_SLOTS:
             SettingsFile store(opener(), &writer);
             store.setValue(QStringLiteral("A"), 1);
         }
-        QVERIFY(fileText(path).contains("A=1"));
+        QVERIFY(fileContents(path).contains("A=1"));
     }
 
     // A directory where the file belongs stops every write, also for root.
@@ -107,7 +99,7 @@ private Q_SLOTS:
         store.setValue(QStringLiteral("B"), 2);
         QVERIFY(synced.wait());
         QCOMPARE(synced.at(1).at(0).toBool(), true);
-        QVERIFY(fileText(path).contains("[Mirelo]\nA=1\nB=2\n"));
+        QVERIFY(fileContents(path).contains("[Mirelo]\nA=1\nB=2\n"));
     }
 
     // A change computed from the stored value is made where the value is current: on the
@@ -146,7 +138,7 @@ private Q_SLOTS:
         }
         store.syncAndWait();
         QCOMPARE(store.reader()->value(QStringLiteral("Mirelo/Count")), QVariant(41));
-        QVERIFY(fileText(path).contains("Count=41"));
+        QVERIFY(fileContents(path).contains("Count=41"));
     }
 
     // Each write leaves the file with a later time than the version it replaced, even one
@@ -166,7 +158,7 @@ private Q_SLOTS:
         }
         store.setValue(QStringLiteral("A"), 2);
         store.syncAndWait();
-        QVERIFY(fileText(path).contains("A=2"));
+        QVERIFY(fileContents(path).contains("A=2"));
         QCOMPARE_GT(QFileInfo(path).lastModified(), ahead);
     }
 
@@ -183,7 +175,7 @@ private Q_SLOTS:
         QCOMPARE(store.watchedValue(), QVariant(true));
         store.syncAndWait();
         QCOMPARE(store.watchedValue(), QVariant(true));
-        QVERIFY(fileText(path).contains("Enabled=true"));
+        QVERIFY(fileContents(path).contains("Enabled=true"));
     }
 
     // While the storage thread is held up, the writes of later passes wait in one job.
@@ -203,7 +195,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         // The first job may have started before the second pass, and then waits with the rest.
         QVERIFY(synced.count() >= 1 && synced.count() <= 2);
-        QVERIFY(fileText(path).contains("Pass=19"));
+        QVERIFY(fileContents(path).contains("Pass=19"));
     }
 
     // The writes of a store whose thread ends without deleting it are on disk once the
@@ -217,12 +209,12 @@ private Q_SLOTS:
             store = std::make_unique<SettingsFile>(opener(), writer.get());
             store->setValue(QStringLiteral("A"), 1);
         }).join();
-        QVERIFY(fileText(path).contains("A=1"));
+        QVERIFY(fileContents(path).contains("A=1"));
         // Its thread gone, the store writes on the caller's.
         store->setValue(QStringLiteral("B"), 2);
         store.reset();
         writer.reset();
-        QVERIFY(fileText(path).contains("B=2"));
+        QVERIFY(fileContents(path).contains("B=2"));
     }
 
     // The watched value is this process's last write until a sync reads another process's.

@@ -27,11 +27,8 @@ using MireloTest::sharedProduct;
 //! that no in-memory copy of this process can hide what another process wrote.
 QString storedText(const QString &key, const QString &product = sharedProduct)
 {
-    QFile file(Settings::product(product)->fileName());
-    if (!file.open(QFile::ReadOnly))
-        return QString();
     const QRegularExpression line(QStringLiteral("^%1=(.*)$").arg(key), QRegularExpression::MultilineOption);
-    return line.match(QString::fromUtf8(file.readAll())).captured(1);
+    return line.match(QString::fromUtf8(MireloTest::fileContents(Settings::product(product)->fileName()))).captured(1);
 }
 
 //! Whether \a child ended by itself; it may have before this call.

@@ -25,12 +25,6 @@ const QByteArray qmldirText = "module org.nordra.mirelo\n"
                               "prefer :/qt/qml/org/nordra/mirelo/\n"
                               "\n";
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestQmlModule : public QObject
@@ -100,10 +94,11 @@ private Q_SLOTS:
 
     void qmldirAsTheEngineReadsIt()
     {
-        QCOMPARE(readFile(QStringLiteral(":/qt/qml/org/nordra/mirelo/qmldir")), qmldirText);
+        QCOMPARE(MireloTest::fileContents(QStringLiteral(":/qt/qml/org/nordra/mirelo/qmldir")), qmldirText);
         QCOMPARE(QResource(QStringLiteral(":/qt/qml/org/nordra/mirelo/qmldir")).compressionAlgorithm(),
                  QResource::NoCompression);
-        QCOMPARE(readFile(QStringLiteral(MIRELO_QML_IMPORT_DIR "/org/nordra/mirelo/qmldir")), qmldirText);
+        QCOMPARE(MireloTest::fileContents(QStringLiteral(MIRELO_QML_IMPORT_DIR "/org/nordra/mirelo/qmldir")),
+                 qmldirText);
     }
 
     void loadedModuleIsFoundThroughItsResource()

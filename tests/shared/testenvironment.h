@@ -4,6 +4,8 @@
 #ifndef MIRELO_TESTS_TESTENVIRONMENT_H
 #define MIRELO_TESTS_TESTENVIRONMENT_H
 
+#include <QtCore/QByteArray>
+#include <QtCore/QFile>
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -30,6 +32,13 @@ public:
 private:
     QTemporaryDir dir;
 };
+
+//! The bytes of the file at \a path, or none when it cannot be read.
+inline QByteArray fileContents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QFile::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 } // namespace MireloTest
 
