@@ -231,7 +231,7 @@ void ProviderPrivate::scheduleNextSubmission(qint64 minTime)
 void ProviderPrivate::submit()
 {
     if (!isEnabled()) {
-        qCWarning(Log) << "The global switch is off: nothing is sent";
+        qCWarning(Log) << "Global kill switch is enabled";
         return;
     }
     if (productId.isEmpty()) {

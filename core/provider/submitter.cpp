@@ -201,8 +201,8 @@ void Submitter::finished()
             qCWarning(Log) << "failed to probe user feedback submission interface:" << reason << excerpt;
             fail(minutes);
         } else {
-            qCWarning(Log) << "failed to submit user feedback:" << reason << excerpt << "- next attempt in" << minutes
-                           << "minutes";
+            qCWarning(Log) << "failed to submit user feedback:" << reason << excerpt
+                           << ". Calling scheduleNextSubmission with minTime" << minutes << "minutes";
             fail(minutes);
         }
         return;

@@ -104,8 +104,8 @@ private Q_SLOTS:
             << false
             << "^failed to probe user feedback submission interface: \"no complete answer within 400 ms\" \"x+\"$";
         QTest::addRow("report") << true
-                                << "^failed to submit user feedback: \"no complete answer within 400 ms\" \"x+\" - "
-                                   "next attempt in 2 minutes$";
+                                << "^failed to submit user feedback: \"no complete answer within 400 ms\" \"x+\" . "
+                                   "Calling scheduleNextSubmission with minTime 2 minutes$";
     }
 
     void slowAnswerMeetsTheDeadline()
@@ -180,8 +180,8 @@ private Q_SLOTS:
         } else {
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
                                                    "^failed to submit user feedback: \"[^\"]+Internal Server Error\" "
-                                                   "\"\\{\\\\\"surveys.{190,300}\\.\\.\\.\" - next attempt in 2 "
-                                                   "minutes$")));
+                                                   "\"\\{\\\\\"surveys.{190,300}\\.\\.\\.\" . Calling "
+                                                   "scheduleNextSubmission with minTime 2 minutes$")));
         }
         Client client(server.url(), 0);
         QSignalSpy surveys(client.provider.data(), &Provider::surveyAvailable);

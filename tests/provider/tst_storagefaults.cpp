@@ -123,7 +123,7 @@ private Q_SLOTS:
         auto d = ProviderPrivate::get(&provider);
         QVERIFY(!d->submissionTimer->isActive());
         QVERIFY(!d->encouragement->timer()->isActive());
-        QTest::ignoreMessage(QtWarningMsg, "The global switch is off: nothing is sent");
+        QTest::ignoreMessage(QtWarningMsg, "Global kill switch is enabled");
         provider.submit();
         QVERIFY(!d->selectSurvey(SurveyInfo::fromJson(
             QJsonObject{{QStringLiteral("uuid"), QStringLiteral("6a5b7d1e-58b2-4c1f-9e57-0f3a2b1c4d5e")},
@@ -152,7 +152,7 @@ private Q_SLOTS:
         file.write("[Mirelo]\nEnabled=false\n");
         file.close();
 
-        QTest::ignoreMessage(QtWarningMsg, "The global switch is off: nothing is sent");
+        QTest::ignoreMessage(QtWarningMsg, "Global kill switch is enabled");
         provider.submit();
         QVERIFY(!provider.isEnabled());
         QCoreApplication::processEvents();

@@ -359,7 +359,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("warning");
         QTest::addRow("kill switch") << "kill switch"
-                                     << "The global switch is off: nothing is sent";
+                                     << "Global kill switch is enabled";
         QTest::addRow("no product identifier") << "product"
                                                << "No productId specified!";
         QTest::addRow("invalid server URL") << "server"
@@ -532,7 +532,8 @@ private Q_SLOTS:
         Client client(server.url());
         const QString failure =
             QStringLiteral("failed to submit user feedback: \"Error transferring %1 - server replied: "
-                           "Internal Server Error\" \"server down\" - next attempt in %2 minutes")
+                           "Internal Server Error\" \"server down\" . Calling scheduleNextSubmission "
+                           "with minTime %2 minutes")
                 .arg(server.url(endpoint).toString());
 
         for (int minutes : {2, 4, 8}) {
@@ -583,7 +584,7 @@ private Q_SLOTS:
         ScriptedServer server;
         server.setScript(answerReport(ScriptedResponse::error(503)));
         Client client(server.url(), Provider::BasicSystemInformation, -1, interval);
-        const QString failure = QStringLiteral("^failed to submit user feedback: .* next attempt in %1 minutes$");
+        const QString failure = QStringLiteral("^failed to submit user feedback: .* minTime %1 minutes$");
         bool timerDriven = true;
         for (qint64 minutes : expectedMinutes) {
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(failure.arg(minutes)));
@@ -731,8 +732,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("atReport");
         QTest::addColumn<QString>("warning");
         QTest::addRow("probe") << false << "^failed to probe user feedback submission interface: \"[^\"]+\" \"\"$";
-        QTest::addRow("report") << true
-                                << "^failed to submit user feedback: \"[^\"]+\" \"\" - next attempt in 2 minutes$";
+        QTest::addRow("report")
+            << true
+            << "^failed to submit user feedback: \"[^\"]+\" \"\" . Calling scheduleNextSubmission with "
+               "minTime 2 minutes$";
     }
 
     void silentServerTimesOut()

@@ -115,7 +115,7 @@ private Q_SLOTS:
         QTest::addColumn<QUrl>("server");
         QTest::addColumn<QString>("warning");
         const QUrl server(QStringLiteral("http://127.0.0.1:1/"));
-        QTest::addRow("kill switch") << false << testProductId << server << "The global switch is off: nothing is sent";
+        QTest::addRow("kill switch") << false << testProductId << server << "Global kill switch is enabled";
         QTest::addRow("no product") << true << QString() << server << "No productId specified!";
         QTest::addRow("no server") << true << testProductId << QUrl() << "No feedback server URL specified!";
         QTest::addRow("invalid server") << true << testProductId
