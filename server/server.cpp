@@ -5,12 +5,12 @@
 
 #include "http/listener.h"
 #include "http/routes.h"
-#include "helpers.h"
-#include "log.h"
-#include "reportwriter.h"
-#include "store/offerswatcher.h"
+#include "common/helpers.h"
+#include "ops/log.h"
+#include "ingest/reportwriter.h"
+#include "offers/offerswatcher.h"
 #include "store/store.h"
-#include "storethread.h"
+#include "store/storethread.h"
 
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/executor_work_guard.hpp>

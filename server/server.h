@@ -1,14 +1,19 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
+// The feedback server, laid out along a report's way: http/ reads the request, ingest/ checks
+// the report and its writer commits it to store/, and http/ answers with what offers/ holds;
+// ops/ logs and counts, common/ holds what several share, cli/ is the command line and
+// dashboard/ the operator's page.
+
 #ifndef MIRELO_SERVER_SERVER_H
 #define MIRELO_SERVER_SERVER_H
 
 #include "http/activity.h"
 #include "http/connectionlimits.h"
-#include "metrics.h"
-#include "offercache.h"
-#include "serveroptions.h"
+#include "ops/metrics.h"
+#include "offers/offercache.h"
+#include "common/serveroptions.h"
 #include "store/database.h"
 
 #include <boost/asio/io_context.hpp>

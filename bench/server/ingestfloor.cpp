@@ -11,10 +11,10 @@
 // server made, with its schema) for SECONDS, and prints "FLOOR rows=N duration_us=D".
 // With "bare" the daily counts are left out, which the server's commits cannot do.
 
-#include "store/postgresdatabase.h"
+#include "store/postgres/postgresdatabase.h"
 #include "store/reportsummary.h"
 #include "store/rollups.h"
-#include "store/sqlitedatabase.h"
+#include "store/sqlite/sqlitedatabase.h"
 #include "store/store.h"
 
 #include <chrono>

@@ -3,7 +3,7 @@
 
 #include "arguments.h"
 
-#include "helpers.h"
+#include "common/helpers.h"
 #include "store/store.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "commands.h"
 
 #include "arguments.h"
-#include "helpers.h"
+#include "common/helpers.h"
 #include "store/database.h"
 
 #include <cstdio>

@@ -1,6 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
+// cli/ holds the command line of mirelo-server: main(), each command, its arguments and the
+// checks of what an administrator types.
+
 #ifndef MIRELO_SERVER_COMMANDS_H
 #define MIRELO_SERVER_COMMANDS_H
 

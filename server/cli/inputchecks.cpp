@@ -4,7 +4,7 @@
 #include "inputchecks.h"
 
 #include "arguments.h"
-#include "productid.h"
+#include "common/productid.h"
 
 #include "targetexpressionparser.h"
 

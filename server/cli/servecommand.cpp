@@ -3,10 +3,10 @@
 
 #include "arguments.h"
 #include "commands.h"
-#include "log.h"
+#include "ops/log.h"
 #include "server.h"
 #include "store/store.h"
-#include "token.h"
+#include "http/token.h"
 
 #include <QtCore/QUrl>
 

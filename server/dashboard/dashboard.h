@@ -1,6 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
+// dashboard/ holds the dashboard: its page, script and styles embedded in the program, and the
+// figures its data routes answer with.
+
 #ifndef MIRELO_SERVER_DASHBOARD_H
 #define MIRELO_SERVER_DASHBOARD_H
 

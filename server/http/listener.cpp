@@ -3,7 +3,7 @@
 
 #include "listener.h"
 
-#include "log.h"
+#include "ops/log.h"
 #include "responsehead.h"
 
 #include <boost/asio/dispatch.hpp>

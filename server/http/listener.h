@@ -1,6 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
+// http/ holds the server's HTTP side: the listener and its sessions, the bounds they share,
+// the routes that turn requests into work, and the answers they write.
+
 #ifndef MIRELO_SERVER_LISTENER_H
 #define MIRELO_SERVER_LISTENER_H
 

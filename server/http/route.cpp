@@ -3,7 +3,7 @@
 
 #include "route.h"
 
-#include "helpers.h"
+#include "common/helpers.h"
 
 #include <array>
 

@@ -6,7 +6,7 @@
 
 #include "activity.h"
 #include "connectionlimits.h"
-#include "metrics.h"
+#include "ops/metrics.h"
 #include "routes.h"
 
 #include <boost/asio/io_context.hpp>

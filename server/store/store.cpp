@@ -3,10 +3,10 @@
 
 #include "store.h"
 
-#include "helpers.h"
+#include "common/helpers.h"
 #include "migrations.h"
-#include "postgresdatabase.h"
-#include "sqlitedatabase.h"
+#include "store/postgres/postgresdatabase.h"
+#include "store/sqlite/sqlitedatabase.h"
 
 #include <QtCore/QStandardPaths>
 

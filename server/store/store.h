@@ -1,6 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
+// store/ holds the server's data (products, their surveys and their reports) in an SQL
+// database behind one interface, database.h, that each engine implements in a folder of its
+// own (sqlite/, postgres/).
+
 #ifndef MIRELO_SERVER_STORE_H
 #define MIRELO_SERVER_STORE_H
 

@@ -3,7 +3,7 @@
 
 #include "postgrescluster.h"
 
-#include "store/postgresdatabase.h"
+#include "store/postgres/postgresdatabase.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

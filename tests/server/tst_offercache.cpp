@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
-#include "offercache.h"
+#include "offers/offercache.h"
 #include "serverfixtures.h"
-#include "storethread.h"
+#include "store/storethread.h"
 #include "testenvironment.h"
 
 #include <QtTest/QTest>

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
-#include "reportcheck.h"
+#include "ingest/reportcheck.h"
 #include "testenvironment.h"
 
 #include <QtTest/QTest>

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "httpclient.h"
-#include "reportcheck.h"
+#include "ingest/reportcheck.h"
 #include "serverfixtures.h"
 #include "testenvironment.h"
 

@@ -6,8 +6,8 @@
 #include "serverfixtures.h"
 #include "testenvironment.h"
 
-#include "reportwriter.h"
-#include "store/sqlitedatabase.h"
+#include "ingest/reportwriter.h"
+#include "store/sqlite/sqlitedatabase.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>

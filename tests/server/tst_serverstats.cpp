@@ -9,9 +9,9 @@
 #include "serverfixtures.h"
 #include "testenvironment.h"
 
-#include "store/postgresdatabase.h"
+#include "store/postgres/postgresdatabase.h"
 #include "store/rollups.h"
-#include "store/sqlitedatabase.h"
+#include "store/sqlite/sqlitedatabase.h"
 
 #include <QtTest/QTest>
 

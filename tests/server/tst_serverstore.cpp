@@ -6,8 +6,8 @@
 #include "testenvironment.h"
 
 #include "store/migrations.h"
-#include "store/postgresdatabase.h"
-#include "store/sqlitedatabase.h"
+#include "store/postgres/postgresdatabase.h"
+#include "store/sqlite/sqlitedatabase.h"
 
 #include <QtCore/QDateTime>
 #include <QtTest/QTest>

@@ -1,6 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
+// common/ holds what several folders share: the time, text checks, product identifiers, the
+// server's options and the skeleton of its threads.
+
 #ifndef MIRELO_SERVER_HELPERS_H
 #define MIRELO_SERVER_HELPERS_H
 

@@ -3,7 +3,7 @@
 
 #include "reportwriter.h"
 
-#include "log.h"
+#include "ops/log.h"
 
 #include <boost/asio/post.hpp>
 

@@ -4,7 +4,7 @@
 #include "offercache.h"
 
 #include "store/store.h"
-#include "storethread.h"
+#include "store/storethread.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>

@@ -4,8 +4,8 @@
 #ifndef MIRELO_SERVER_STORETHREAD_H
 #define MIRELO_SERVER_STORETHREAD_H
 
-#include "outagelog.h"
-#include "workerthread.h"
+#include "ops/outagelog.h"
+#include "common/workerthread.h"
 
 #include <chrono>
 #include <deque>

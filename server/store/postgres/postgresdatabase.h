@@ -4,7 +4,7 @@
 #ifndef MIRELO_SERVER_POSTGRESDATABASE_H
 #define MIRELO_SERVER_POSTGRESDATABASE_H
 
-#include "database.h"
+#include "store/database.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,12 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
+// ingest/ holds a report's way into the store: its check on the connection's thread, and the
+// one writer thread that commits reports in batches.
+
 #ifndef MIRELO_SERVER_REPORTWRITER_H
 #define MIRELO_SERVER_REPORTWRITER_H
 
-#include "outagelog.h"
+#include "ops/outagelog.h"
 #include "store/store.h"
-#include "workerthread.h"
+#include "common/workerthread.h"
 
 #include <boost/asio/io_context.hpp>
 

@@ -1,6 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
+// ops/ holds what the operator sees of the running server: its log, its outage lines and its
+// metrics.
+
 #ifndef MIRELO_SERVER_LOG_H
 #define MIRELO_SERVER_LOG_H
 

@@ -1,6 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
+// offers/ holds the survey offers that the answers to reports carry: their cache in memory,
+// and the watcher that keeps it current.
+
 #ifndef MIRELO_SERVER_OFFERCACHE_H
 #define MIRELO_SERVER_OFFERCACHE_H
 

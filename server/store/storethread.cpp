@@ -3,7 +3,7 @@
 
 #include "storethread.h"
 
-#include "store/store.h"
+#include "store.h"
 
 using namespace mirelo::server;
 

@@ -4,7 +4,7 @@
 #ifndef MIRELO_SERVER_SQLITEDATABASE_H
 #define MIRELO_SERVER_SQLITEDATABASE_H
 
-#include "database.h"
+#include "store/database.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
-#include "cli/commands.h"
+#include "commands.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>

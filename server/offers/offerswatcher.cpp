@@ -3,9 +3,9 @@
 
 #include "offerswatcher.h"
 
-#include "log.h"
-#include "postgresdatabase.h"
-#include "store.h"
+#include "ops/log.h"
+#include "store/postgres/postgresdatabase.h"
+#include "store/store.h"
 
 #include <fcntl.h>
 #include <poll.h>
