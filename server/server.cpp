@@ -3,12 +3,12 @@
 
 #include "server.h"
 
+#include "common/helpers.h"
 #include "http/listener.h"
 #include "http/routes.h"
-#include "common/helpers.h"
-#include "ops/log.h"
 #include "ingest/reportwriter.h"
-#include "offers/offerswatcher.h"
+#include "offers/offerrefresher.h"
+#include "ops/log.h"
 #include "store/store.h"
 #include "store/storethread.h"
 
@@ -53,7 +53,7 @@ Server::Server(ServerOptions serverOptions)
 {
     // Each thread talks to the database through a connection of its own.
     std::unique_ptr<Store> offerStore = Store::open(options.databaseUrl);
-    databaseEngine = offerStore->engine();
+    databaseEngine = offerStore->engineName();
     offers.refresh(*offerStore);
     writer = std::make_unique<ReportWriter>(
         Store::open(options.databaseUrl), options.acceptAnyProduct,
@@ -66,20 +66,7 @@ Server::Server(ServerOptions serverOptions)
                                                                             : Refusal::CommitDeadline,
                                  reports);
         });
-    offerRefresher = std::make_unique<StoreThread>(std::move(offerStore), options.offersPollInterval,
-                                                   [this](Store &store) { offers.refresh(store); });
-    // PostgreSQL tells of every change at once; the polling stays for when it cannot.
-    if (databaseEngine == Database::Engine::Postgres) {
-        offersWatcher = std::make_unique<OffersWatcher>(options.databaseUrl, [this] {
-            offerRefresher->post([this](Store &store) {
-                try {
-                    offers.refresh(store);
-                } catch (const StoreError &) {
-                    // The periodic refresh reports the outage and retries.
-                }
-            });
-        });
-    }
+    offerRefresher = std::make_unique<OfferRefresher>(offers, std::move(offerStore), options.offersPollInterval);
     queries = std::make_unique<StoreThread>(Store::open(options.databaseUrl), purgeCheckInterval,
                                             [this](Store &store) { purgeIfDue(store); });
     queries->post([this](Store &store) {
@@ -114,7 +101,6 @@ Server::~Server()
     // their answers on the stopped contexts.
     writer.reset();
     queries.reset();
-    offersWatcher.reset();
     offerRefresher.reset();
     // The connections left waiting go with their contexts, and leave the limits as they go.
     listener.reset();
@@ -206,7 +192,8 @@ void Server::stopWhenAnswered(std::shared_ptr<asio::steady_timer> timer, std::ch
 
 void Server::purgeIfDue(Store &store)
 {
-    // The next month's partition is made ahead, so that the writer does not wait for it.
+    // The place of next week's reports is made ahead (on PostgreSQL the partition of their
+    // month), so that the writer does not wait for it.
     store.prepareForReportsAt(currentTime() + 7 * dayMSecs);
     if (options.retentionDays <= 0)
         return;

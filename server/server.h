@@ -9,12 +9,11 @@
 #ifndef MIRELO_SERVER_SERVER_H
 #define MIRELO_SERVER_SERVER_H
 
+#include "common/serveroptions.h"
 #include "http/activity.h"
 #include "http/connectionlimits.h"
-#include "ops/metrics.h"
 #include "offers/offercache.h"
-#include "common/serveroptions.h"
-#include "store/database.h"
+#include "ops/metrics.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -26,7 +25,7 @@
 namespace mirelo::server {
 
 class Listener;
-class OffersWatcher;
+class OfferRefresher;
 class ReportWriter;
 class Routes;
 class StoreThread;
@@ -46,7 +45,8 @@ public:
     unsigned short port() const;
     //! The port of the metrics address, 0 when there is none.
     unsigned short metricsPort() const;
-    Database::Engine engine() const { return databaseEngine; }
+    //! The name of the store's engine, as the log shows it.
+    const std::string &engineName() const { return databaseEngine; }
     //! Starts the I/O threads and returns.
     void start();
     //! Stops answering and joins the I/O threads; reports being stored are still committed.
@@ -64,7 +64,7 @@ private:
     std::string metricsPage() const;
 
     const ServerOptions options;
-    Database::Engine databaseEngine;
+    std::string databaseEngine;
     Metrics metrics;
     ConnectionLimits limits;
     //! The metrics address's own, so that clients filling the public cap do not blind the operator.
@@ -73,8 +73,7 @@ private:
     std::vector<std::unique_ptr<boost::asio::io_context>> contexts;
     OfferCache offers;
     std::unique_ptr<ReportWriter> writer;
-    std::unique_ptr<StoreThread> offerRefresher;
-    std::unique_ptr<OffersWatcher> offersWatcher; //!< on PostgreSQL
+    std::unique_ptr<OfferRefresher> offerRefresher;
     std::unique_ptr<StoreThread> queries;
     std::unique_ptr<Routes> routes;
     std::unique_ptr<Routes> operatorRoutes;

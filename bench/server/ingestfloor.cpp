@@ -11,10 +11,9 @@
 // server made, with its schema) for SECONDS, and prints "FLOOR rows=N duration_us=D".
 // With "bare" the daily counts are left out, which the server's commits cannot do.
 
-#include "store/postgres/postgresdatabase.h"
+#include "store/opendatabase.h"
 #include "store/reportsummary.h"
 #include "store/rollups.h"
-#include "store/sqlite/sqlitedatabase.h"
 #include "store/store.h"
 
 #include <chrono>
@@ -34,13 +33,6 @@ using Clock = std::chrono::steady_clock;
 {
     std::fprintf(stderr, "bench_ingestfloor: %s\n", message.c_str());
     std::exit(1);
-}
-
-std::unique_ptr<Database> open(const std::string &url)
-{
-    if (url.rfind("sqlite://", 0) == 0)
-        return std::make_unique<SqliteDatabase>(url.substr(9));
-    return std::make_unique<PostgresDatabase>(url);
 }
 
 std::int64_t now()
@@ -63,18 +55,12 @@ Report sample(Database &db)
     return report;
 }
 
-// SQLite takes one prepared row after the other; PostgreSQL one multi-row INSERT per
-// transaction, as a client of PostgreSQL would write a batch.
-std::string insertStatement(Database::Engine engine, int batch)
-{
-    return "INSERT INTO reports (product, received_at, data) VALUES "
-           + rowParameters(3, engine == Database::Engine::Sqlite ? 1 : size_t(batch));
-}
-
 void insertBatches(Database &db, const Report &sample, int batch, bool bare, Clock::time_point end, long &rows)
 {
-    const std::string sql = insertStatement(db.engine(), batch);
-    const size_t perStatement = db.engine() == Database::Engine::Sqlite ? 1 : size_t(batch);
+    // SQLite takes one prepared row after the other; PostgreSQL one multi-row INSERT per
+    // transaction, as a client of PostgreSQL would write a batch.
+    const size_t perStatement = db.engineName() == "SQLite" ? 1 : size_t(batch);
+    const std::string sql = "INSERT INTO reports (product, received_at, data) VALUES " + rowParameters(3, perStatement);
     RollupUpkeep rollups;
     std::vector<Report> reports(size_t(batch), sample);
     Database::Values values;
@@ -91,7 +77,7 @@ void insertBatches(Database &db, const Report &sample, int batch, bool bare, Clo
         }
         if (!bare)
             rollups.addReports(db, reports);
-        db.execute("COMMIT");
+        db.commit();
         rows += batch;
     }
 }
@@ -109,9 +95,9 @@ int main(int argc, char **argv)
     if (batch < 1 || batch > 10000 || seconds <= 0)
         die("BATCH is 1..10000 and SECONDS positive");
     try {
-        const Report report = sample(*open(source));
-        const auto database = open(target);
-        if (database->engine() != open(source)->engine())
+        const Report report = sample(*openDatabase(source));
+        const auto database = openDatabase(target);
+        if (database->engineName() != openDatabase(source)->engineName())
             die("SOURCE_URL and TARGET_URL name the same engine");
         long rows = 0;
         const auto start = Clock::now();

@@ -3,10 +3,9 @@
 
 #include "arguments.h"
 #include "commands.h"
+#include "http/token.h"
 #include "ops/log.h"
 #include "server.h"
-#include "store/store.h"
-#include "http/token.h"
 
 #include <QtCore/QUrl>
 
@@ -210,8 +209,7 @@ int mirelo::server::serveCommand(const std::vector<std::string> &words)
     }
     Server &server = *running;
     // The database URL may carry a password, so only its kind is shown.
-    std::string started = std::string("mirelo-server: storing reports in ")
-                          + (server.engine() == Database::Engine::Sqlite ? "SQLite" : "PostgreSQL") + "; listening on "
+    std::string started = "mirelo-server: storing reports in " + server.engineName() + "; listening on "
                           + displayAddress(options.address, server.port());
     if (server.metricsPort() != 0)
         started += "; metrics on " + displayAddress(options.metricsAddress, server.metricsPort()) + "metrics";

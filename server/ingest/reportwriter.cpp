@@ -95,8 +95,8 @@ std::uint64_t ReportWriter::storedReports() const
 
 void ReportWriter::run(std::unique_lock<std::mutex> &lock)
 {
-    // PostgreSQL takes the next batch while the one before commits: the writer sends it
-    // before it waits for that commit.
+    // A store that takes the next batch while the one before commits (PostgreSQL) gets it
+    // before the writer waits for that commit.
     const std::size_t depth = store->transactionsInFlight();
     std::deque<InFlight> inFlight;
     // A batch sent behind one whose commit came too late fails with it, as the store's

@@ -7,9 +7,9 @@
 #ifndef MIRELO_SERVER_REPORTWRITER_H
 #define MIRELO_SERVER_REPORTWRITER_H
 
+#include "common/workerthread.h"
 #include "ops/outagelog.h"
 #include "store/store.h"
-#include "common/workerthread.h"
 
 #include <boost/asio/io_context.hpp>
 

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 // offers/ holds the survey offers that the answers to reports carry: their cache in memory,
-// and the watcher that keeps it current.
+// and the refresher that keeps it current.
 
 #ifndef MIRELO_SERVER_OFFERCACHE_H
 #define MIRELO_SERVER_OFFERCACHE_H

@@ -35,3 +35,36 @@ std::int64_t Row::integer(int column) const
         throw StoreError("not an integer: " + std::string(digits));
     return value;
 }
+
+void Database::commit()
+{
+    execute("COMMIT");
+}
+
+void Database::rollback()
+{
+    execute("ROLLBACK");
+}
+
+void Database::lockSchema() {}
+
+std::vector<std::string_view> Database::ownSchemaStep(std::size_t) const
+{
+    return {};
+}
+
+void Database::placeReportAt(std::int64_t) {}
+
+void Database::prepareForReportsAt(std::int64_t) {}
+
+std::int64_t Database::dropReportsBefore(std::int64_t)
+{
+    return 0;
+}
+
+void Database::notify(std::string_view) {}
+
+std::unique_ptr<ChangeListener> Database::listen(std::string_view, std::string_view, std::function<void()>)
+{
+    return nullptr;
+}

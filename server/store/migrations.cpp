@@ -16,14 +16,13 @@ namespace {
 struct Step
 {
     std::vector<const char *> statements;
-    //! Run on PostgreSQL only, after the statements.
-    std::vector<const char *> postgresOnly;
     //! Runs last, for what SQL alone cannot do.
     void (*fill)(Database &);
 };
 
-// Each step takes the schema from the previous version to its own; steps are never
-// changed once released, only added. "{serial}" stands for an engine's row-id column.
+// Each step takes the schema from the previous version to its own, with the engine's own
+// statements of that step (Database::ownSchemaStep()); steps are never changed once
+// released, only added. "{serial}" stands for the engine's row-id column.
 const std::vector<Step> steps = {
     {{
          "CREATE TABLE products (id TEXT PRIMARY KEY)",
@@ -37,7 +36,6 @@ const std::vector<Step> steps = {
          "CREATE TABLE offers_version (version BIGINT NOT NULL)",
          "INSERT INTO offers_version (version) VALUES (1)",
      },
-     {},
      nullptr},
     // The dashboard's daily counts, kept with the reports (see rollups.h); the reports
     // stored so far are counted once here.
@@ -50,58 +48,17 @@ const std::vector<Step> steps = {
          "CREATE TABLE rollup_values (product TEXT NOT NULL, source TEXT NOT NULL, day BIGINT NOT NULL,"
          " value TEXT NOT NULL, reports BIGINT NOT NULL, PRIMARY KEY (product, source, day, value))",
      },
-     {},
      &fillRollupsFromReports},
-    // On PostgreSQL reports live in monthly partitions (of their arrival, in UTC), so that
-    // retention drops whole months instead of deleting their rows one by one.
-    {{},
-     {
-         "ALTER TABLE reports RENAME TO reports_unpartitioned",
-         "ALTER TABLE reports_unpartitioned RENAME CONSTRAINT reports_pkey TO reports_unpartitioned_pkey",
-         "DROP INDEX IF EXISTS reports_by_product_and_time",
-         "DROP INDEX IF EXISTS reports_by_time",
-         "ALTER SEQUENCE reports_id_seq OWNED BY NONE",
-         "CREATE TABLE reports (id BIGINT NOT NULL DEFAULT nextval('reports_id_seq'), product TEXT NOT NULL,"
-         " received_at BIGINT NOT NULL, data TEXT NOT NULL, PRIMARY KEY (id, received_at))"
-         " PARTITION BY RANGE (received_at)",
-         "ALTER SEQUENCE reports_id_seq OWNED BY reports.id",
-         "CREATE INDEX reports_by_product_and_time ON reports (product, received_at)",
-         "CREATE INDEX reports_by_time ON reports (received_at)",
-         // Makes the partition of the month that holds the time, unless it exists, and
-         // answers the month's bounds; a server that makes it at the same time wins.
-         "CREATE FUNCTION mirelo_report_partition(time_ms BIGINT, OUT low BIGINT, OUT high BIGINT)"
-         " LANGUAGE plpgsql AS $$"
-         " DECLARE"
-         "   first TIMESTAMP := date_trunc('month', to_timestamp(time_ms / 1000.0) AT TIME ZONE 'UTC');"
-         "   name TEXT := 'reports_' || to_char(first, 'YYYY_MM');"
-         " BEGIN"
-         "   low := (extract(epoch FROM first AT TIME ZONE 'UTC') * 1000)::BIGINT;"
-         "   high := (extract(epoch FROM (first + INTERVAL '1 month') AT TIME ZONE 'UTC') * 1000)::BIGINT;"
-         "   IF to_regclass(name) IS NULL THEN"
-         "     BEGIN"
-         "       EXECUTE format('CREATE TABLE %I PARTITION OF reports FOR VALUES FROM (%s) TO (%s)',"
-         "                      name, low, high);"
-         "     EXCEPTION WHEN duplicate_table OR unique_violation THEN"
-         "       NULL;"
-         "     END;"
-         "   END IF;"
-         " END $$",
-         "SELECT mirelo_report_partition(first) FROM (SELECT min(received_at) AS first FROM reports_unpartitioned"
-         " GROUP BY date_trunc('month', to_timestamp(received_at / 1000.0) AT TIME ZONE 'UTC')) AS months",
-         "INSERT INTO reports (id, product, received_at, data)"
-         " SELECT id, product, received_at, data FROM reports_unpartitioned",
-         "DROP TABLE reports_unpartitioned",
-     },
-     nullptr},
+    // The engines' own step: PostgreSQL moves its reports into monthly partitions.
+    {{}, nullptr},
 };
 
-std::string forEngine(std::string sql, Database::Engine engine)
+std::string forEngine(std::string sql, const Database &db)
 {
     const std::string placeholder = "{serial}";
     const auto at = sql.find(placeholder);
     if (at != std::string::npos)
-        sql.replace(at, placeholder.size(),
-                    engine == Database::Engine::Sqlite ? "INTEGER PRIMARY KEY" : "BIGSERIAL PRIMARY KEY");
+        sql.replace(at, placeholder.size(), db.serialPrimaryKey());
     return sql;
 }
 
@@ -129,8 +86,7 @@ int mirelo::server::currentSchemaVersion()
 void mirelo::server::migrate(Database &db)
 {
     inWriteTransaction(db, [&] {
-        if (db.engine() == Database::Engine::Postgres)
-            db.query("SELECT pg_advisory_xact_lock(7262011)", {}, [](const Row &) {});
+        db.lockSchema();
         db.execute("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
         int version = storedVersion(db);
         checkNotNewer(version);
@@ -139,11 +95,9 @@ void mirelo::server::migrate(Database &db)
         for (; version < currentSchemaVersion(); ++version) {
             const Step &step = steps[size_t(version)];
             for (const char *statement : step.statements)
-                db.execute(forEngine(statement, db.engine()));
-            if (db.engine() == Database::Engine::Postgres) {
-                for (const char *statement : step.postgresOnly)
-                    db.execute(statement);
-            }
+                db.execute(forEngine(statement, db));
+            for (const std::string_view statement : db.ownSchemaStep(size_t(version)))
+                db.execute(statement);
             if (step.fill)
                 step.fill(db);
         }
@@ -154,14 +108,7 @@ void mirelo::server::migrate(Database &db)
 
 void mirelo::server::checkReadable(Database &db)
 {
-    const char *versionTable =
-        db.engine() == Database::Engine::Sqlite
-            ? "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'"
-            : "SELECT COUNT(*) FROM information_schema.tables"
-              " WHERE table_schema = current_schema() AND table_name = 'schema_version'";
-    std::int64_t tables = 0;
-    db.query(versionTable, {}, [&](const Row &row) { tables = row.integer(0); });
-    if (tables == 0 || storedVersion(db) == 0)
+    if (!db.hasTable("schema_version") || storedVersion(db) == 0)
         throw StoreError("the database holds no data of mirelo-server yet");
     checkNotNewer(storedVersion(db));
 }

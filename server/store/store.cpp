@@ -5,38 +5,16 @@
 
 #include "common/helpers.h"
 #include "migrations.h"
-#include "store/postgres/postgresdatabase.h"
-#include "store/sqlite/sqlitedatabase.h"
+#include "opendatabase.h"
+#include "paced.h"
 
 #include <QtCore/QStandardPaths>
 
 #include <algorithm>
-#include <chrono>
 #include <exception>
 #include <set>
-#include <thread>
 
 using namespace mirelo::server;
-
-namespace {
-
-/*! Runs one step of a purge and then rests three times as long as it took. Freeing a
- *  month's files or a slice's rows holds up the writers' commits while it runs (a month
- *  of reports dropped at once cost them tens of milliseconds per commit for a quarter
- *  of a second); at rest they catch up, so the purge takes at most a quarter of the
- *  database's time, whatever the size of its steps on this machine.
- */
-template<typename Step>
-auto paced(Step &&step)
-{
-    constexpr int restPerWork = 3;
-    const auto started = std::chrono::steady_clock::now();
-    auto result = step();
-    std::this_thread::sleep_for(restPerWork * (std::chrono::steady_clock::now() - started));
-    return result;
-}
-
-} // namespace
 
 Store::Store(std::unique_ptr<Database> database, Access access)
     : db(std::move(database))
@@ -49,22 +27,7 @@ Store::Store(std::unique_ptr<Database> database, Access access)
 
 std::unique_ptr<Store> Store::open(const std::string &url, Access access)
 {
-    constexpr std::string_view sqlite = "sqlite://";
-    if (startsWith(url, sqlite)) {
-        const std::string path = url.substr(sqlite.size());
-        if (path.empty() || path.front() != '/')
-            throw StoreError("an SQLite URL names an absolute path, as in sqlite:///var/lib/reports.db");
-        const auto mode = access == Access::ReadOnly ? SqliteDatabase::Mode::ReadOnly : SqliteDatabase::Mode::ReadWrite;
-        return std::make_unique<Store>(std::make_unique<SqliteDatabase>(path, mode), access);
-    }
-    if (startsWith(url, "postgresql://") || startsWith(url, "postgres://")) {
-        auto database = std::make_unique<PostgresDatabase>(url);
-        if (access == Access::ReadOnly)
-            database->execute("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY", {});
-        return std::make_unique<Store>(std::move(database), access);
-    }
-    throw StoreError("unknown database URL \"" + url
-                     + "\": use sqlite:///path/to/file.db or postgresql://user@host:port/name");
+    return std::make_unique<Store>(openDatabase(url, access), access);
 }
 
 std::string Store::defaultUrl()
@@ -76,8 +39,7 @@ std::string Store::defaultUrl()
 void Store::bumpOffersVersion()
 {
     db->execute("UPDATE offers_version SET version = version + 1");
-    if (db->engine() == Database::Engine::Postgres)
-        db->execute("NOTIFY " + std::string(offersChannel));
+    db->notify(offersChannel);
 }
 
 bool Store::addProduct(const std::string &id)
@@ -175,6 +137,11 @@ std::int64_t Store::offersVersion()
     return version;
 }
 
+std::unique_ptr<ChangeListener> Store::listenForOfferChanges(std::function<void()> changed)
+{
+    return db->listen(offersChannel, "the offers", std::move(changed));
+}
+
 void Store::insertReports(const std::vector<Report> &reports, bool createProducts)
 {
     // A failed commit stores none of the counts: the upkeep must not remember what they named.
@@ -187,13 +154,10 @@ void Store::insertReports(const std::vector<Report> &reports, bool createProduct
                 rollups.forget();
         }
     } forgetOnFailure{rollups};
-    std::vector<Month> made;
-    inWriteTransaction(*db, [&] { writeReports(reports, createProducts, made); });
-    // A partition made in a transaction that rolled back is gone with it.
-    months.insert(months.end(), made.begin(), made.end());
+    inWriteTransaction(*db, [&] { writeReports(reports, createProducts); });
 }
 
-void Store::writeReports(const std::vector<Report> &reports, bool createProducts, std::vector<Month> &made)
+void Store::writeReports(const std::vector<Report> &reports, bool createProducts)
 {
     if (createProducts) {
         std::set<std::string_view> products;
@@ -204,8 +168,8 @@ void Store::writeReports(const std::vector<Report> &reports, bool createProducts
                 bumpOffersVersion();
         }
     }
-    if (engine() == Database::Engine::Postgres)
-        makePartitionsFor(reports, made);
+    for (const Report &report : reports)
+        db->placeReportAt(report.receivedAt);
     Database::Values values;
     values.reserve(3 * reports.size());
     for (const Report &report : reports)
@@ -216,73 +180,23 @@ void Store::writeReports(const std::vector<Report> &reports, bool createProducts
 
 void Store::sendReports(const std::vector<Report> &reports, bool createProducts)
 {
-    Sent transaction;
-    if (engine() != Database::Engine::Postgres) {
-        try {
-            insertReports(reports, createProducts);
-        } catch (const StoreError &error) {
-            transaction.failure = error.what();
-        }
-        sent.push_back(std::move(transaction));
-        return;
-    }
-    auto &postgres = static_cast<PostgresDatabase &>(*db);
-    try {
-        postgres.beginPipelined();
-    } catch (const StoreError &error) {
-        transaction.failure = error.what();
-        sent.push_back(std::move(transaction));
-        return;
-    }
-    transaction.pipelined = true;
-    try {
-        writeReports(reports, createProducts, transaction.made);
-        postgres.commitPipelined();
-    } catch (const StoreError &error) {
-        postgres.abortPipelined(error.what());
-    }
-    sent.push_back(std::move(transaction));
+    db->sendWrite([&] { writeReports(reports, createProducts); });
 }
 
 void Store::awaitReports()
 {
-    const Sent transaction = std::move(sent.front());
-    sent.pop_front();
     try {
-        if (transaction.pipelined)
-            static_cast<PostgresDatabase &>(*db).awaitPipelined();
-        else if (!transaction.failure.empty())
-            throw StoreError(transaction.failure);
+        db->awaitWrite();
     } catch (const StoreError &) {
         // Nothing of it is stored: the upkeep must not remember what it named.
         rollups.forget();
         throw;
     }
-    months.insert(months.end(), transaction.made.begin(), transaction.made.end());
-}
-
-void Store::makePartitionsFor(const std::vector<Report> &reports, std::vector<Month> &made)
-{
-    const auto known = [&](std::int64_t time) {
-        const auto covers = [time](const Month &month) { return month.low <= time && time < month.high; };
-        return std::any_of(months.begin(), months.end(), covers) || std::any_of(made.begin(), made.end(), covers);
-    };
-    for (const Report &report : reports) {
-        if (known(report.receivedAt))
-            continue;
-        db->query("SELECT low, high FROM mirelo_report_partition($1)", {report.receivedAt}, [&](const Row &row) {
-            made.push_back({row.integer(0), row.integer(1)});
-        });
-    }
 }
 
 void Store::prepareForReportsAt(std::int64_t time)
 {
-    if (engine() != Database::Engine::Postgres)
-        return;
-    std::vector<Month> made;
-    inWriteTransaction(*db, [&] { makePartitionsFor({Report{std::string(), time, std::string()}}, made); });
-    months.insert(months.end(), made.begin(), made.end());
+    db->prepareForReportsAt(time);
 }
 
 void Store::forEachReport(const std::string &product, const std::function<void(std::int64_t, std::string_view)> &report)
@@ -301,7 +215,7 @@ std::int64_t Store::reportCount(const std::string &product)
 
 std::int64_t Store::purgeReportsBefore(std::int64_t time)
 {
-    std::int64_t removed = engine() == Database::Engine::Postgres ? dropPartitionsBefore(time) : 0;
+    std::int64_t removed = db->dropReportsBefore(time);
     // In slices, so that the writer waits for one slice at most, not for the whole purge.
     constexpr std::int64_t slice = 1000;
     std::int64_t deleted;
@@ -364,48 +278,4 @@ ProductCounts Store::productCounts(const std::string &product, const std::string
         listed += value.second;
     counts.otherValues = carrying - listed;
     return counts;
-}
-
-std::int64_t Store::dropPartitionsBefore(std::int64_t time)
-{
-    struct OldMonth
-    {
-        std::string table;
-        bool attached; //!< still a partition, and then perhaps left pending detach
-        bool detachPending;
-    };
-    std::vector<OldMonth> old;
-    db->query("SELECT c.relname, i.inhdetachpending FROM pg_inherits AS i JOIN pg_class AS c ON c.oid = i.inhrelid"
-              " WHERE i.inhparent = 'reports'::regclass"
-              " AND substring(pg_get_expr(c.relpartbound, c.oid) FROM 'TO \\(''?(-?[0-9]+)')::BIGINT <= $1",
-              {time}, [&](const Row &row) {
-                  old.push_back({std::string(row.text(0)), true, row.text(1) == "t"});
-              });
-    // A purge stopped between detaching a month and dropping it leaves the month's table
-    // behind, out of the reports' reach but on the disk, and in the way of the month's
-    // partition if a report of that month comes again.
-    db->query("SELECT c.relname FROM pg_class AS c WHERE c.relkind = 'r' AND NOT c.relispartition"
-              " AND c.relnamespace = (SELECT relnamespace FROM pg_class WHERE oid = 'reports'::regclass)"
-              " AND c.relname ~ '^reports_[0-9]{4}_[0-9]{2}$'"
-              " AND (extract(epoch FROM (to_date(substring(c.relname FROM 9), 'YYYY_MM') + INTERVAL '1 month')"
-              " AT TIME ZONE 'UTC') * 1000)::BIGINT <= $1",
-              {time}, [&](const Row &row) {
-                  old.push_back({std::string(row.text(0)), false, false});
-              });
-    std::int64_t removed = 0;
-    for (const OldMonth &month : old) {
-        const std::string table = "\"" + month.table + "\"";
-        db->query("SELECT count(*) FROM " + table, {}, [&](const Row &row) { removed += row.integer(0); });
-        // Concurrently: the writers go on inserting into the other partitions meanwhile. A
-        // detach that was interrupted halfway is finished instead, or no purge would pass.
-        if (month.attached) {
-            db->execute("ALTER TABLE reports DETACH PARTITION " + table
-                        + (month.detachPending ? " FINALIZE" : " CONCURRENTLY"));
-        }
-        paced([&] { return db->execute("DROP TABLE " + table); });
-    }
-    months.erase(
-        std::remove_if(months.begin(), months.end(), [time](const Month &month) { return month.high <= time; }),
-        months.end());
-    return removed;
 }

@@ -13,7 +13,6 @@
 #include "rollups.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,22 +68,22 @@ struct Survey
 class Store
 {
 public:
-    enum class Access {
-        ReadWrite, //!< creates the database where it is missing and brings its schema up to date
-        ReadOnly, //!< changes nothing, so it works on a read-only copy; the database must exist
-    };
+    /*! ReadWrite creates the database where it is missing and brings its schema up to date;
+     *  ReadOnly changes nothing, so it works on a read-only copy, and the database must exist.
+     */
+    using Access = Database::Access;
 
     explicit Store(std::unique_ptr<Database> db, Access access = Access::ReadWrite);
 
-    //! Opens "sqlite:///path/file.db" or "postgresql://..." ("postgres://" too). Throws StoreError.
+    //! Opens the database at \a url, see openDatabase(). Throws StoreError.
     static std::unique_ptr<Store> open(const std::string &url, Access access = Access::ReadWrite);
     //! The SQLite file under the user's data location.
     static std::string defaultUrl();
 
-    //! The PostgreSQL channel notified whenever products or surveys change.
+    //! The channel on which the engine tells of every change of products or surveys.
     static constexpr std::string_view offersChannel = "mirelo_offers";
 
-    Database::Engine engine() const { return db->engine(); }
+    std::string_view engineName() const { return db->engineName(); }
     //! See Database::setDeadline().
     void setDeadline(std::chrono::steady_clock::time_point deadline) { db->setDeadline(deadline); }
 
@@ -103,23 +102,26 @@ public:
     std::vector<Survey> surveys(const std::string &product);
     //! The active surveys of every product.
     std::vector<Survey> activeSurveys();
-    //! Changes whenever products or surveys change, in this process or any other; on
-    //! PostgreSQL each change is also notified on offersChannel when it is committed.
+    //! Changes whenever products or surveys change, in this process or any other.
     std::int64_t offersVersion();
+    /*! Calls \a changed whenever any process commits a change of products or surveys, where
+     *  the engine can tell (see Database::listen()); null where only offersVersion() shows it.
+     *  It may be called from any thread.
+     */
+    std::unique_ptr<ChangeListener> listenForOfferChanges(std::function<void()> changed);
 
     /*! Stores all \a reports in one transaction. With \a createProducts the products they
      *  name are added when missing.
      */
     void insertReports(const std::vector<Report> &reports, bool createProducts);
     /*! Sends the transaction of insertReports() and returns before its commit where the
-     *  engine can: PostgreSQL runs it behind those sent before, while the caller goes on.
-     *  Each is awaited with awaitReports(), in the order sent; at most
-     *  transactionsInFlight() at a time.
+     *  engine can (see Database::sendWrite()). Each is awaited with awaitReports(), in the
+     *  order sent; at most transactionsInFlight() at a time.
      */
     void sendReports(const std::vector<Report> &reports, bool createProducts);
     //! Waits for the oldest transaction sent; throws StoreError when it stored nothing.
     void awaitReports();
-    std::size_t transactionsInFlight() const { return engine() == Database::Engine::Postgres ? 2 : 1; }
+    std::size_t transactionsInFlight() const { return db->writesInFlight(); }
     //! Calls \a report with the arrival time and JSON text of each of the product's reports, oldest first.
     void forEachReport(const std::string &product, const std::function<void(std::int64_t, std::string_view)> &report);
     std::int64_t reportCount(const std::string &product);
@@ -127,39 +129,21 @@ public:
      *  empty). Reads the rollups only, so it costs the same however many reports there are.
      */
     ProductCounts productCounts(const std::string &product, const std::string &source);
-    /*! Deletes the reports that arrived before \a time; answers how many. On PostgreSQL the
-     *  months wholly before it go as partitions, detached without holding up the writers.
+    /*! Deletes the reports that arrived before \a time; answers how many. What the engine can
+     *  drop at once goes first (see Database::dropReportsBefore()), the rest in slices.
      */
     std::int64_t purgeReportsBefore(std::int64_t time);
-    //! Makes sure reports arriving at \a time have their place (a month's partition on PostgreSQL).
+    //! Makes sure reports arriving at \a time have their place, ahead (see Database::prepareForReportsAt()).
     void prepareForReportsAt(std::int64_t time);
 
 private:
-    struct Month
-    {
-        std::int64_t low;
-        std::int64_t high;
-    };
-    //! A transaction of sendReports() until its await.
-    struct Sent
-    {
-        std::vector<Month> made;
-        bool pipelined = false; //!< else it has ended, with this failure if any
-        std::string failure;
-    };
     void bumpOffersVersion();
     //! The statements of insertReports()'s transaction.
-    void writeReports(const std::vector<Report> &reports, bool createProducts, std::vector<Month> &made);
-    //! The month's partition of each report, made where missing: in the caller's transaction.
-    void makePartitionsFor(const std::vector<Report> &reports, std::vector<Month> &made);
-    std::int64_t dropPartitionsBefore(std::int64_t time);
+    void writeReports(const std::vector<Report> &reports, bool createProducts);
     std::vector<Survey> readSurveys(std::string_view sql, const Database::Values &values);
 
     std::unique_ptr<Database> db;
     RollupUpkeep rollups;
-    //! Months whose partition is known to exist, on PostgreSQL.
-    std::vector<Month> months;
-    std::deque<Sent> sent;
 };
 
 } // namespace mirelo::server

@@ -4,8 +4,8 @@
 #ifndef MIRELO_SERVER_STORETHREAD_H
 #define MIRELO_SERVER_STORETHREAD_H
 
-#include "ops/outagelog.h"
 #include "common/workerthread.h"
+#include "ops/outagelog.h"
 
 #include <chrono>
 #include <deque>

@@ -9,9 +9,8 @@
 #include "serverfixtures.h"
 #include "testenvironment.h"
 
-#include "store/postgres/postgresdatabase.h"
+#include "store/opendatabase.h"
 #include "store/rollups.h"
-#include "store/sqlite/sqlitedatabase.h"
 
 #include <QtTest/QTest>
 
@@ -25,13 +24,6 @@ namespace {
 constexpr std::int64_t dayMSecs = 24 * 60 * 60 * 1000;
 // 2026-03-01T00:00:00Z
 constexpr std::int64_t march1 = 1772323200000;
-
-std::unique_ptr<Database> rawDatabase(const std::string &url)
-{
-    if (url.rfind("sqlite://", 0) == 0)
-        return std::make_unique<SqliteDatabase>(url.substr(9));
-    return std::make_unique<PostgresDatabase>(url);
-}
 
 QStringList numbered(int count, const QString &pattern)
 {
@@ -261,7 +253,7 @@ private Q_SLOTS:
         SKIP_UNLESS_ENGINE_RUNS(engines, engine);
         const std::string url = engines.freshUrl(engine);
         {
-            auto raw = rawDatabase(url);
+            auto raw = openDatabase(url);
             const std::string serial =
                 engine == QLatin1String("sqlite") ? "INTEGER PRIMARY KEY" : "BIGSERIAL PRIMARY KEY";
             for (const std::string &statement : {

@@ -6,8 +6,7 @@
 #include "testenvironment.h"
 
 #include "store/migrations.h"
-#include "store/postgres/postgresdatabase.h"
-#include "store/sqlite/sqlitedatabase.h"
+#include "store/opendatabase.h"
 
 #include <QtCore/QDateTime>
 #include <QtTest/QTest>
@@ -55,13 +54,6 @@ std::int64_t countedReports(Store &store, const std::string &product)
     for (const auto &day : store.productCounts(product, {}).reportsPerDay)
         counted += day.second;
     return counted;
-}
-
-std::unique_ptr<Database> rawDatabase(const std::string &url)
-{
-    if (url.rfind("sqlite://", 0) == 0)
-        return std::make_unique<SqliteDatabase>(url.substr(9));
-    return std::make_unique<PostgresDatabase>(url);
 }
 
 } // namespace
@@ -221,7 +213,7 @@ private Q_SLOTS:
         store->forEachReport("p", [&](std::int64_t time, std::string_view) { times.push_back(time); });
         QVERIFY(std::all_of(times.begin(), times.end(), [&](std::int64_t time) { return time >= before; }));
         if (engine == QLatin1String("postgresql"))
-            QCOMPARE(partitionCount(*rawDatabase(url)), partitionsLeft);
+            QCOMPARE(partitionCount(*openDatabase(url)), partitionsLeft);
         // A month dropped is made again for a report that arrives in it.
         store->insertReports({{"p", noonOf(1, 20), "{}"}}, false);
         QCOMPARE(store->reportCount("p"), std::int64_t(reports.size()) - removed + 1);
@@ -242,10 +234,10 @@ private Q_SLOTS:
         const std::string url = engines.freshUrl(QStringLiteral("postgresql"));
         const auto store = Store::open(url);
         store->insertReports({{"p", noonOf(1, 15), "{}"}, {"p", noonOf(2, 15), "{}"}}, true);
-        const auto db = rawDatabase(url);
+        const auto db = openDatabase(url);
         if (pending) {
             // The detach waits for a transaction that read the reports, and is cut short meanwhile.
-            const auto reader = rawDatabase(url);
+            const auto reader = openDatabase(url);
             reader->execute("BEGIN");
             reader->query("SELECT count(*) FROM reports", {}, [](const Row &) {});
             db->execute("SET statement_timeout = 300");
@@ -278,7 +270,7 @@ private Q_SLOTS:
         SKIP_UNLESS_ENGINE_RUNS(engines, QStringLiteral("postgresql"));
         const std::string url = engines.postgres().freshDatabase();
         {
-            PostgresDatabase first(url);
+            const auto first = openDatabase(url);
             for (const char *statement : {
                      "CREATE TABLE schema_version (version INTEGER NOT NULL)",
                      "INSERT INTO schema_version (version) VALUES (1)",
@@ -294,14 +286,14 @@ private Q_SLOTS:
                      "INSERT INTO offers_version (version) VALUES (1)",
                      "INSERT INTO products (id) VALUES ('p')",
                  })
-                first.execute(statement, {});
-            first.execute("INSERT INTO reports (product, received_at, data) VALUES ('p', $1, '{\"n\":1}'),"
-                          " ('p', $2, '{\"n\":2}')",
-                          {noonOf(1, 15), noonOf(3, 15)});
+                first->execute(statement, {});
+            first->execute("INSERT INTO reports (product, received_at, data) VALUES ('p', $1, '{\"n\":1}'),"
+                           " ('p', $2, '{\"n\":2}')",
+                           {noonOf(1, 15), noonOf(3, 15)});
         }
         const auto store = Store::open(url);
         QCOMPARE(reportTexts(*store, "p"), (std::vector<std::string>{R"({"n":1})", R"({"n":2})"}));
-        const auto raw = rawDatabase(url);
+        const auto raw = openDatabase(url);
         QCOMPARE(partitionCount(*raw), 2);
         store->insertReports({{"p", noonOf(2, 15), R"({"n":3})"}}, false);
         std::vector<std::int64_t> ids;
@@ -320,7 +312,7 @@ private Q_SLOTS:
         // Opening again finds the schema current and keeps the data.
         QCOMPARE(Store::open(url)->products(), std::vector<std::string>{"p"});
 
-        auto raw = rawDatabase(url);
+        auto raw = openDatabase(url);
         std::int64_t version = 0;
         raw->query("SELECT version FROM schema_version", {}, [&](const Row &row) { version = row.integer(0); });
         QCOMPARE(version, std::int64_t(currentSchemaVersion()));
@@ -337,10 +329,10 @@ private Q_SLOTS:
         SKIP_UNLESS_ENGINE_RUNS(engines, engine);
         const std::string url = engines.freshUrl(engine);
         if (engine == QLatin1String("sqlite"))
-            rawDatabase(url);
+            openDatabase(url);
         QVERIFY_THROWS_EXCEPTION(StoreError, Store::open(url, Store::Access::ReadOnly));
         std::int64_t tables = -1;
-        rawDatabase(url)->query(
+        openDatabase(url)->query(
             engine == QLatin1String("sqlite")
                 ? "SELECT COUNT(*) FROM sqlite_master"
                 : "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()",

@@ -3,6 +3,8 @@
 
 #include "postgresdatabase.h"
 
+#include "postgreslistener.h"
+
 #include <libpq-fe.h>
 
 #include <algorithm>
@@ -96,8 +98,9 @@ bool succeeded(const PGresult *result)
 
 } // namespace
 
-PostgresDatabase::PostgresDatabase(const std::string &url)
+PostgresDatabase::PostgresDatabase(const std::string &url, Access access)
     : url(url)
+    , readOnly(access == Access::ReadOnly)
 {
     connect();
 }
@@ -133,6 +136,12 @@ void PostgresDatabase::connect()
     // Notices (such as "relation already exists, skipping") are no concern of the program's log.
     PQsetNoticeProcessor(
         connection, [](void *, const char *) {}, nullptr);
+    // A session of its own after a reconnection too.
+    if (readOnly) {
+        if (!PQsendQuery(connection, "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"))
+            fail("SET SESSION CHARACTERISTICS");
+        collect("SET SESSION CHARACTERISTICS");
+    }
 }
 
 void PostgresDatabase::fail(std::string_view what) const
@@ -488,9 +497,102 @@ void PostgresDatabase::beginWrite()
     finishPipeline();
     // Sent with the transaction's first statement, which saves a round trip per transaction.
     beginPending = true;
+    partitions.startTransaction();
 }
 
-void PostgresDatabase::listen(std::string_view channel)
+void PostgresDatabase::commit()
+{
+    std::vector<PostgresPartitions::Month> made = partitions.endTransaction();
+    execute("COMMIT", {});
+    partitions.committed(made);
+}
+
+void PostgresDatabase::rollback()
+{
+    // A partition made in a transaction that rolls back is gone with it.
+    partitions.endTransaction();
+    execute("ROLLBACK", {});
+}
+
+void PostgresDatabase::sendWrite(const std::function<void()> &statements)
+{
+    SentWrite write;
+    try {
+        beginPipelined();
+    } catch (const StoreError &error) {
+        write.failure = error.what();
+        sentWrites.push_back(std::move(write));
+        return;
+    }
+    write.pipelined = true;
+    partitions.startTransaction();
+    try {
+        statements();
+        commitPipelined();
+    } catch (const StoreError &error) {
+        abortPipelined(error.what());
+    }
+    write.made = partitions.endTransaction();
+    sentWrites.push_back(std::move(write));
+}
+
+void PostgresDatabase::awaitWrite()
+{
+    const SentWrite write = std::move(sentWrites.front());
+    sentWrites.pop_front();
+    if (write.pipelined)
+        awaitPipelined();
+    else if (!write.failure.empty())
+        throw StoreError(write.failure);
+    partitions.committed(write.made);
+}
+
+bool PostgresDatabase::hasTable(std::string_view name)
+{
+    bool found = false;
+    query("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() AND table_name = $1", {name},
+          [&](const Row &) { found = true; });
+    return found;
+}
+
+void PostgresDatabase::lockSchema()
+{
+    query("SELECT pg_advisory_xact_lock(7262011)", {}, [](const Row &) {});
+}
+
+std::vector<std::string_view> PostgresDatabase::ownSchemaStep(std::size_t step) const
+{
+    return step == PostgresPartitions::schemaStep ? PostgresPartitions::schemaStatements()
+                                                  : std::vector<std::string_view>();
+}
+
+void PostgresDatabase::placeReportAt(std::int64_t time)
+{
+    partitions.place(time);
+}
+
+void PostgresDatabase::prepareForReportsAt(std::int64_t time)
+{
+    inWriteTransaction(*this, [&] { partitions.place(time); });
+}
+
+std::int64_t PostgresDatabase::dropReportsBefore(std::int64_t time)
+{
+    return partitions.dropBefore(time);
+}
+
+void PostgresDatabase::notify(std::string_view channel)
+{
+    execute("NOTIFY " + std::string(channel), {});
+}
+
+std::unique_ptr<ChangeListener> PostgresDatabase::listen(std::string_view channel, std::string_view subject,
+                                                         std::function<void()> changed)
+{
+    return std::make_unique<PostgresListener>(url, std::string(channel), std::string(subject), std::move(changed));
+}
+
+void PostgresDatabase::startListening(std::string_view channel)
 {
     const std::unique_ptr<char, decltype(&PQfreemem)> quoted(
         PQescapeIdentifier(connection, channel.data(), channel.size()), &PQfreemem);

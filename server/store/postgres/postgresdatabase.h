@@ -4,6 +4,7 @@
 #ifndef MIRELO_SERVER_POSTGRESDATABASE_H
 #define MIRELO_SERVER_POSTGRESDATABASE_H
 
+#include "postgrespartitions.h"
 #include "store/database.h"
 
 #include <chrono>
@@ -22,11 +23,13 @@ namespace mirelo::server {
 class PostgresDatabase : public Database
 {
 public:
-    //! Connects with a libpq connection URI (postgresql://user@host:port/name). Throws StoreError.
-    explicit PostgresDatabase(const std::string &url);
+    /*! Connects with a libpq connection URI (postgresql://user@host:port/name); to read only,
+     *  every transaction of the session is read-only. Throws StoreError.
+     */
+    explicit PostgresDatabase(const std::string &url, Access access = Access::ReadWrite);
     ~PostgresDatabase() override;
 
-    Engine engine() const override { return Engine::Postgres; }
+    std::string_view engineName() const override { return "PostgreSQL"; }
     std::int64_t execute(std::string_view sql, const Values &values) override;
     void query(std::string_view sql, const Values &values, const std::function<void(const Row &)> &row) override;
     //! With COPY, which takes a batch in one statement without a parameter per value.
@@ -34,7 +37,25 @@ public:
                     const Values &values) override;
     void executeLater(std::string_view sql, const Values &values) override;
     void beginWrite() override;
+    void commit() override;
+    void rollback() override;
     void setDeadline(std::chrono::steady_clock::time_point until) override { deadline = until; }
+    //! The server runs one while the next is sent, so that it never waits for this side.
+    std::size_t writesInFlight() const override { return 2; }
+    //! In libpq's pipeline mode (see beginPipelined()).
+    void sendWrite(const std::function<void()> &statements) override;
+    void awaitWrite() override;
+    std::string_view serialPrimaryKey() const override { return "BIGSERIAL PRIMARY KEY"; }
+    bool hasTable(std::string_view name) override;
+    void lockSchema() override;
+    std::vector<std::string_view> ownSchemaStep(std::size_t step) const override;
+    void placeReportAt(std::int64_t time) override;
+    void prepareForReportsAt(std::int64_t time) override;
+    std::int64_t dropReportsBefore(std::int64_t time) override;
+    void notify(std::string_view channel) override;
+    //! Through a connection of its own, which LISTENs (see PostgresListener).
+    std::unique_ptr<ChangeListener> listen(std::string_view channel, std::string_view subject,
+                                           std::function<void()> changed) override;
 
     /*! Opens a write transaction that goes out without waiting for the server (libpq's
      *  pipeline mode): executeLater() and insertRows() send their statements and go on,
@@ -52,7 +73,7 @@ public:
     void awaitPipelined();
 
     //! Receives the notifications of \a channel from now on (LISTEN). Throws StoreError.
-    void listen(std::string_view channel);
+    void startListening(std::string_view channel);
     /*! Waits up to \a timeout for notifications, or until \a wakeFd becomes readable.
      *  Answers whether any arrived (taking them all). Throws StoreError when the
      *  connection is lost.
@@ -99,7 +120,16 @@ private:
     void check(const Result &result, std::string_view sql);
     [[noreturn]] void fail(std::string_view what) const;
 
+    //! A write of sendWrite() until its await.
+    struct SentWrite
+    {
+        bool pipelined = false; //!< else it has ended, with this failure if any
+        std::string failure;
+        std::vector<PostgresPartitions::Month> made;
+    };
+
     const std::string url;
+    const bool readOnly;
     pg_conn *connection = nullptr;
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
     bool beginPending = false; //!< beginWrite() was called, and no statement has taken the BEGIN yet
@@ -133,6 +163,8 @@ private:
     std::deque<std::pair<Awaited, std::size_t>> awaited; //!< with the index of its transaction among those sent
     std::size_t transactionsAwaited = 0; //!< sent and already awaited, which the indexes above count too
     bool transactionOpen = false;
+    std::deque<SentWrite> sentWrites;
+    PostgresPartitions partitions{*this};
 };
 
 } // namespace mirelo::server

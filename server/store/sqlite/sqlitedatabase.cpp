@@ -39,9 +39,9 @@ void SqliteDatabase::StatementDeleter::operator()(sqlite3_stmt *statement) const
     sqlite3_finalize(statement);
 }
 
-SqliteDatabase::SqliteDatabase(const std::string &path, Mode mode)
+SqliteDatabase::SqliteDatabase(const std::string &path, Access access)
 {
-    if (mode == Mode::ReadOnly) {
+    if (access == Access::ReadOnly) {
         openReadOnly(path);
         return;
     }
@@ -207,4 +207,30 @@ void SqliteDatabase::beginWrite()
     // Taking the write lock at the start avoids a deadlock between two readers that both
     // want to write later.
     execute("BEGIN IMMEDIATE", {});
+}
+
+void SqliteDatabase::sendWrite(const std::function<void()> &statements)
+{
+    std::string failure;
+    try {
+        inWriteTransaction(*this, statements);
+    } catch (const StoreError &error) {
+        failure = error.what();
+    }
+    sentWrites.push_back(std::move(failure));
+}
+
+void SqliteDatabase::awaitWrite()
+{
+    const std::string failure = std::move(sentWrites.front());
+    sentWrites.pop_front();
+    if (!failure.empty())
+        throw StoreError(failure);
+}
+
+bool SqliteDatabase::hasTable(std::string_view name)
+{
+    bool found = false;
+    query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = $1", {name}, [&](const Row &) { found = true; });
+    return found;
 }

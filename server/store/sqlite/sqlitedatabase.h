@@ -6,6 +6,7 @@
 
 #include "store/database.h"
 
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -14,26 +15,33 @@ struct sqlite3_stmt;
 
 namespace mirelo::server {
 
-//! A connection to an SQLite file in write-ahead-log mode, synchronous on every commit.
+/*! A connection to an SQLite file in write-ahead-log mode, synchronous on every commit. Its
+ *  write transactions exclude each other, and each commits before the next is sent.
+ */
 class SqliteDatabase : public Database
 {
 public:
-    enum class Mode {
-        ReadWrite, //!< creates the file and its directory where missing
-        ReadOnly, //!< writes nothing, not even the write-ahead log's files; the file must exist
-    };
-
-    //! Opens the file at \a path. Throws StoreError.
-    explicit SqliteDatabase(const std::string &path, Mode mode = Mode::ReadWrite);
+    /*! Opens the file at \a path; to write, it makes the file and its directory where missing.
+     *  To read only, it writes nothing, not even the write-ahead log's files, and the file must
+     *  exist. Throws StoreError.
+     */
+    explicit SqliteDatabase(const std::string &path, Access access = Access::ReadWrite);
     ~SqliteDatabase() override;
 
-    Engine engine() const override { return Engine::Sqlite; }
+    std::string_view engineName() const override { return "SQLite"; }
     std::int64_t execute(std::string_view sql, const Values &values) override;
     void query(std::string_view sql, const Values &values, const std::function<void(const Row &)> &row) override;
+    //! One prepared row after the other.
     void insertRows(std::string_view table, const std::vector<std::string_view> &columns,
                     const Values &values) override;
     void beginWrite() override;
     void setDeadline(std::chrono::steady_clock::time_point until) override { deadline = until; }
+    std::size_t writesInFlight() const override { return 1; }
+    //! Commits at once: SQLite cannot go on while a commit runs.
+    void sendWrite(const std::function<void()> &statements) override;
+    void awaitWrite() override;
+    std::string_view serialPrimaryKey() const override { return "INTEGER PRIMARY KEY"; }
+    bool hasTable(std::string_view name) override;
 
 private:
     struct StatementDeleter
@@ -55,6 +63,8 @@ private:
     std::chrono::steady_clock::time_point busySince;
     // Statements are prepared once per connection; the ingestion path runs the same few.
     std::map<std::string, Statement, std::less<>> statements;
+    //! The failure of each write sent and not yet awaited, empty for one that committed.
+    std::deque<std::string> sentWrites;
 };
 
 } // namespace mirelo::server

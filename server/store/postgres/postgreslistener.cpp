@@ -1,11 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
-#include "offerswatcher.h"
+#include "postgreslistener.h"
 
 #include "ops/log.h"
-#include "store/postgres/postgresdatabase.h"
-#include "store/store.h"
+#include "postgresdatabase.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,16 +14,19 @@
 
 using namespace mirelo::server;
 
-OffersWatcher::OffersWatcher(std::string databaseUrl, std::function<void()> onChange)
+PostgresListener::PostgresListener(std::string databaseUrl, std::string channelName, std::string changing,
+                                   std::function<void()> onChange)
     : url(std::move(databaseUrl))
+    , channel(std::move(channelName))
+    , subject(std::move(changing))
     , changed(std::move(onChange))
 {
     if (::pipe2(wakePipe, O_CLOEXEC) != 0)
-        throw std::system_error(errno, std::generic_category(), "cannot make the offers watcher's pipe");
+        throw std::system_error(errno, std::generic_category(), "cannot make the listener's pipe");
     thread = std::thread([this] { run(); });
 }
 
-OffersWatcher::~OffersWatcher()
+PostgresListener::~PostgresListener()
 {
     stopping = true;
     const char wake = 0;
@@ -35,22 +37,22 @@ OffersWatcher::~OffersWatcher()
     ::close(wakePipe[1]);
 }
 
-bool OffersWatcher::pause(std::chrono::milliseconds timeout)
+bool PostgresListener::pause(std::chrono::milliseconds timeout)
 {
     pollfd wake{wakePipe[0], POLLIN, 0};
     ::poll(&wake, 1, int(timeout.count()));
     return !stopping;
 }
 
-void OffersWatcher::run()
+void PostgresListener::run()
 {
     std::string lastError;
     while (!stopping) {
         try {
             PostgresDatabase db(url);
-            db.listen(Store::offersChannel);
+            db.startListening(channel);
             if (!lastError.empty())
-                logLine("database: listening for changes of the offers again");
+                logLine("database: listening for changes of " + subject + " again");
             lastError.clear();
             changed();
             while (!stopping) {
@@ -59,9 +61,9 @@ void OffersWatcher::run()
                     changed();
             }
         } catch (const StoreError &error) {
-            // Until the database is back, the periodic refresh keeps the offers current.
+            // Until the database is back, those who wait for changes find them by polling.
             if (lastError != error.what())
-                logLine(std::string("database: not listening for changes of the offers: ") + error.what());
+                logLine("database: not listening for changes of " + subject + ": " + error.what());
             lastError = error.what();
             if (!pause(retryInterval))
                 return;
