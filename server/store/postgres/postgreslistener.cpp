@@ -4,15 +4,59 @@
 #include "postgreslistener.h"
 
 #include "ops/log.h"
-#include "postgresdatabase.h"
+#include "postgresconnection.h"
+
+#include <libpq-fe.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <memory>
 #include <system_error>
 
 using namespace mirelo::server;
+
+namespace {
+
+void startListening(PostgresConnection &connection, const std::string &channel)
+{
+    const std::unique_ptr<char, decltype(&PQfreemem)> quoted(
+        PQescapeIdentifier(connection.handle(), channel.data(), channel.size()), &PQfreemem);
+    if (!quoted)
+        connection.fail("cannot quote the channel name");
+    const std::string listen = "LISTEN " + std::string(quoted.get());
+    connection.sendQuery(listen);
+    connection.collect(listen);
+}
+
+/*! Waits up to \a timeout for notifications, or until \a wakeFd becomes readable. Answers
+ *  whether any arrived (taking them all). Throws StoreError when the connection is lost.
+ */
+bool waitForNotifications(PostgresConnection &connection, std::chrono::milliseconds timeout, int wakeFd)
+{
+    const auto takeAll = [&] {
+        bool any = false;
+        while (PGnotify *notification = PQnotifies(connection.handle())) {
+            PQfreemem(notification);
+            any = true;
+        }
+        return any;
+    };
+    // Notifications read along with an earlier result wait in libpq already.
+    if (takeAll())
+        return true;
+    pollfd watched[2] = {{PQsocket(connection.handle()), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    if (watched[0].fd < 0)
+        connection.fail("no connection");
+    if (::poll(watched, 2, int(timeout.count())) <= 0 || !(watched[0].revents & (POLLIN | POLLERR | POLLHUP)))
+        return false;
+    if (!PQconsumeInput(connection.handle()))
+        connection.fail("the connection to PostgreSQL is lost");
+    return takeAll();
+}
+
+} // namespace
 
 PostgresListener::PostgresListener(std::string databaseUrl, std::string channelName, std::string changing,
                                    std::function<void()> onChange)
@@ -49,15 +93,15 @@ void PostgresListener::run()
     std::string lastError;
     while (!stopping) {
         try {
-            PostgresDatabase db(url);
-            db.startListening(channel);
+            PostgresConnection connection(url);
+            startListening(connection, channel);
             if (!lastError.empty())
                 logLine("database: listening for changes of " + subject + " again");
             lastError.clear();
             changed();
             while (!stopping) {
                 // The timeout only bounds how long a connection lost without a word goes unnoticed.
-                if (db.waitForNotifications(std::chrono::minutes(1), wakePipe[0]))
+                if (waitForNotifications(connection, std::chrono::minutes(1), wakePipe[0]))
                     changed();
             }
         } catch (const StoreError &error) {
