@@ -103,9 +103,17 @@ void PostgresPipeline::abort(const std::string &failure)
 {
     if (!open)
         return;
-    // The transaction's end goes out all the same: the server then drops what it holds of it.
-    if (transactions.back().failure.empty())
-        transactions.back().failure = failure;
+    Transaction &transaction = transactions.back();
+    if (transaction.failure.empty())
+        transaction.failure = failure;
+    // The server commits at the sync what has not failed: a rollback goes first (which it
+    // skips where the transaction failed already).
+    if (!connection.isClosed()) {
+        if (PQsendQueryParams(connection.handle(), "ROLLBACK", 0, nullptr, nullptr, nullptr, nullptr, 0))
+            transaction.unread.push_back({Command::Kind::Statement, {}});
+        else
+            drop(failure);
+    }
     commit();
 }
 

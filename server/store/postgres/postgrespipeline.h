@@ -27,8 +27,11 @@ namespace mirelo::server {
  *    commands left to read is the one whose results come next, and every one before it has
  *    ended.
  *  - A transaction has ended once its sync has been read, or once the connection was lost or
- *    out of step. It stored everything if it ended without a failure, and nothing otherwise:
- *    after its first failure the server skips the rest of it.
+ *    out of step. It stored everything if it ended without a failure, and nothing if it
+ *    failed on the server (which then skips the rest of it) or was aborted (which sends a
+ *    rollback before its sync). One that failed with the connection stored nothing unless
+ *    the server had read its sync already: a server that does not answer in time may still
+ *    commit what it holds, as it notices the closed connection only when it next reads.
  *  - A name in the connection's cache of prepared statements was prepared by a command whose
  *    answer has been read, or is being prepared by a command of a transaction in flight. No
  *    other transaction relies on the latter, whose preparing the server skips should its own
