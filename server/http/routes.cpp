@@ -176,9 +176,7 @@ void Routes::report(Request &&request, const std::string &product, Respond &resp
     if (!checked.error.empty())
         return respond(errorResponse(http::status::bad_request, checked.error, version, keepAlive));
 
-    // The summary is made here rather than in the one writer thread, which commits for every connection.
-    ReportSummary summary = summarizeReport(checked.json);
-    Report received{product, currentTime(), std::move(checked.json), std::move(summary)};
+    Report received{product, currentTime(), std::move(checked.json)};
     // The writer calls back on the connection's thread, which makes the answer there.
     const auto thread = respond.thread;
     writer.submit(std::move(received), thread,

@@ -44,6 +44,9 @@ ReportWriter::~ReportWriter()
 
 void ReportWriter::submit(Report report, AnswerThread thread, Done done)
 {
+    // Made here rather than in the one writer thread, which commits for every connection.
+    if (!report.summary)
+        report.summary = summarizeReport(report.json);
     const std::size_t bytes = bytesOf(report);
     // While stopping a report is refused too, but not for the bounds: no outage, no count.
     bool full = false;

@@ -58,6 +58,7 @@ public:
      */
     ~ReportWriter() override;
 
+    //! Makes the report's summary where it has none, on the submitting thread.
     void submit(Report report, AnswerThread thread, Done done);
     /*! Refuses the reports submitted from now on, as when the queue is full; those already
      *  submitted are still stored. For a stop that must not store what it leaves unanswered.
