@@ -1,6 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Mirelo developers
 // SPDX-License-Identifier: MIT
 
+// store/sqlite/ holds the SQLite engine: one file in write-ahead-log mode, behind the store's
+// database interface.
+
 #ifndef MIRELO_SERVER_SQLITEDATABASE_H
 #define MIRELO_SERVER_SQLITEDATABASE_H
 
