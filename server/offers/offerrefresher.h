@@ -17,6 +17,8 @@ class StoreThread;
 /*! Keeps an OfferCache current: refreshes it every poll interval, on a thread with a store
  *  connection of its own, and at once whenever the store tells of a change that any
  *  process committed (where the engine can tell; the polling stays for when it cannot).
+ *  It is made and destroyed on one thread; the store's listener, on a thread of its own,
+ *  only posts a refresh to the refresher's thread.
  */
 class OfferRefresher
 {

@@ -13,7 +13,8 @@ namespace mirelo::server {
  *  month's files or a slice's rows holds up the writers' commits while it runs (a month
  *  of reports dropped at once cost them tens of milliseconds per commit for a quarter
  *  of a second); at rest they catch up, so the purge takes at most a quarter of the
- *  database's time, whatever the size of its steps on this machine.
+ *  database's time, whatever the size of its steps on this machine. bench/server/run-load.sh
+ *  purge measures the writers' p99 beside a purge, against a goal of twice the quiet one.
  */
 template<typename Step>
 auto paced(Step &&step)

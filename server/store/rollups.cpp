@@ -39,9 +39,11 @@ struct DayCounts
     std::unordered_map<std::string_view, SourceCounts> sources;
 };
 
-/*! One upsert statement per group of rows, so that a PostgreSQL server is spared most
- *  round trips; the texts for every group size are made once, so each is prepared once.
- *  The rows of one call must differ in their keys.
+/*! One upsert statement per group of rows, which spares the database most of its work per
+ *  statement and a PostgreSQL server most round trips: one statement per row halved SQLite's
+ *  ingestion with 1,000 connections (bench/server/run-load.sh ingestion). The texts for
+ *  every group size are made once, so each is prepared once. The rows of one call must
+ *  differ in their keys.
  */
 class GroupedUpsert
 {

@@ -29,9 +29,12 @@ std::int64_t dayOf(std::int64_t time);
  *  carrying each source, and how often each value occurs, within the bounds above.
  *
  *  Which sources and values a day counts is decided here and remembered, so that a commit
- *  costs a few grouped statements instead of a read per source. What it remembers may lag
- *  behind other processes writing the same database (or a rolled-back commit); that moves
- *  only which names fill a day's last places, never a count.
+ *  costs a few grouped statements instead of a read per source: read at every commit, they
+ *  left PostgreSQL's ingestion at 0.2-0.7 of its floor instead of 1.2-1.6, and SQLite's at
+ *  0.64 instead of 0.87 with 1,000 connections (bench/server/run-load.sh ingestion, whose
+ *  goal is 0.8). What it remembers may lag behind other processes writing the same database
+ *  (or a rolled-back commit); that moves only which names fill a day's last places, never a
+ *  count.
  */
 class RollupUpkeep
 {

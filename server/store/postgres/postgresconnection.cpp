@@ -170,10 +170,10 @@ void PostgresConnection::await(short events)
     }
 }
 
-void PostgresConnection::sendQuery(std::string_view sql, std::string_view what)
+void PostgresConnection::sendQuery(std::string_view sql)
 {
     if (!PQsendQuery(connection, std::string(sql).c_str()))
-        fail(what.empty() ? sql : what);
+        fail(sql);
 }
 
 std::string PostgresConnection::sendPreparation(std::string_view sql)

@@ -85,8 +85,8 @@ public:
 
     // Sending: each throws StoreError when libpq cannot take the command.
 
-    //! \a sql by the simple protocol, which takes several statements and no values; \a what names it in a failure.
-    void sendQuery(std::string_view sql, std::string_view what = {});
+    //! \a sql by the simple protocol, which takes several statements and no values.
+    void sendQuery(std::string_view sql);
     //! The preparing of \a sql under a new name, which it answers (and the cache does not know yet).
     std::string sendPreparation(std::string_view sql);
     void sendPrepared(const std::string &name, const Database::Values &values, std::string_view sql);

@@ -39,11 +39,10 @@ PostgresResult PostgresDatabase::attempt(std::string_view sql, const Values &val
 {
     // Statements without values (transaction control, the schema, polls) take the simple
     // protocol: ROLLBACK must work in a failed transaction, where nothing can be prepared.
-    // A BEGIN still to be sent goes along in the same round trip.
     if (values.empty()) {
         connection.connectIfLost();
-        connection.sendQuery((beginPending ? "BEGIN; " : "") + std::string(sql), sql);
-        return collectAfterBegin(sql);
+        connection.sendQuery(sql);
+        return connection.collect(sql);
     }
     sendPrepared(sql, values);
     return connection.collect(sql);
@@ -52,10 +51,6 @@ PostgresResult PostgresDatabase::attempt(std::string_view sql, const Values &val
 void PostgresDatabase::sendPrepared(std::string_view sql, const Values &values)
 {
     connection.connectIfLost();
-    if (beginPending) {
-        connection.sendQuery("BEGIN");
-        collectAfterBegin("BEGIN");
-    }
     connection.sendPrepared(preparedName(sql), values, sql);
 }
 
@@ -67,20 +62,6 @@ const std::string &PostgresDatabase::preparedName(std::string_view sql)
     connection.collect(sql);
     connection.statements().remember(sql, std::move(name));
     return *connection.statements().find(sql);
-}
-
-PostgresResult PostgresDatabase::collectAfterBegin(std::string_view sql)
-{
-    try {
-        PostgresResult result = connection.collect(sql);
-        beginPending = false;
-        return result;
-    } catch (const StoreError &) {
-        // The server read the BEGIN unless the connection died: then it is sent again.
-        if (!connection.isClosed() && !connection.isBroken())
-            beginPending = false;
-        throw;
-    }
 }
 
 std::int64_t PostgresDatabase::execute(std::string_view sql, const Values &values)
@@ -180,10 +161,8 @@ void PostgresDatabase::insertRows(std::string_view table, const std::vector<std:
 
 void PostgresDatabase::beginWrite()
 {
-    pipeline.finish();
-    // Sent with the transaction's first statement, which saves a round trip per transaction.
-    beginPending = true;
     partitions.startTransaction();
+    execute("BEGIN", {});
 }
 
 void PostgresDatabase::commit()

@@ -72,11 +72,9 @@ private:
     //! One statement in a round trip of its own, tried again where it found the connection dead.
     PostgresResult run(std::string_view sql, const Values &values);
     PostgresResult attempt(std::string_view sql, const Values &values);
-    //! Sends \a sql with \a values as a prepared statement (and a pending BEGIN before it).
+    //! Sends \a sql with \a values as a prepared statement.
     void sendPrepared(std::string_view sql, const Values &values);
     const std::string &preparedName(std::string_view sql);
-    //! collect(), for a statement that may have taken a pending BEGIN along.
-    PostgresResult collectAfterBegin(std::string_view sql);
     void streamRows(std::string_view sql, const Values &values, const std::function<void(const Row &)> &row,
                     bool &rowsSeen);
     //! Whether a statement that failed on a dead connection may be tried once more.
@@ -86,7 +84,6 @@ private:
     PostgresConnection connection;
     PostgresPipeline pipeline{connection};
     PostgresPartitions partitions{*this};
-    bool beginPending = false; //!< beginWrite() was called, and no statement has taken the BEGIN yet
     std::deque<SentWrite> sentWrites;
 };
 
