@@ -4,7 +4,8 @@
 # Load benchmark of mirelo-server on loopback, in three parts (all by default):
 #   ingestion  For each store (SQLite, and PostgreSQL in a throwaway cluster with fsync on)
 #              and 10, 100 and 1,000 connections, wrk posts a report of 50 data sources;
-#              printed are reports per second, p50/p99 and the server's peak memory. Then
+#              printed are reports per second, p50/p99, the server's peak memory and its
+#              processor time per report stored (which a disk's drift leaves alone). Then
 #              the store alone (bench_ingestfloor) inserts the same rows in transactions of
 #              the server's mean batch size, with their daily counts: the durable floor of
 #              that store in the same run. Goal: at least 0.8 of the floor at 100 and 1,000
@@ -55,7 +56,7 @@ while (( $# )); do
         --purge-row-bytes) purge_row_bytes="$2"; shift 2 ;;
         --rounds) rounds="$2"; shift 2 ;;
         ingestion|purge|stall) parts+=("$1"); shift ;;
-        -h|--help) sed -n '2,32p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '4,34p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "Unknown option $1; try --help." >&2; exit 2 ;;
     esac
 done
@@ -226,11 +227,11 @@ if wants ingestion; then
     echo
     echo "Ingestion against the store's durable floor (same rows, same batch size, same run; median of" \
          "$rounds rounds, each the server's run and then the floors')"
-    printf '  %-10s %6s %10s %8s %8s %8s %7s %10s %6s %10s %6s  %s\n' store conns reports/s "p50 ms" "p99 ms" \
-        "peak MiB" batch "floor/s" ratio "bare/s" ratio "ratio by round"
+    printf '  %-10s %6s %10s %8s %8s %8s %7s %7s %10s %6s %10s %6s  %s\n' store conns reports/s "p50 ms" \
+        "p99 ms" "peak MiB" "cpu us" batch "floor/s" ratio "bare/s" ratio "ratio by round"
     for engine in sqlite postgresql; do
         for connections in 10 100 1000; do
-            rates=() p50s=() p99s=() peaks=() batches=() floor_rates=() ratios=() bare_rates=() bare_ratios=()
+            rates=() p50s=() p99s=() peaks=() cpus=() batches=() floor_rates=() ratios=() bare_rates=() bare_ratios=()
             for (( round = 1; round <= rounds; ++round )); do
                 fresh_database "$engine"
                 served=$database
@@ -242,14 +243,18 @@ if wants ingestion; then
                     exit 1
                 fi
                 rates+=("$rps") p50s+=("$p50_us") p99s+=("$p99_us") peaks+=("$(peak_rss_mib "$server_pid")")
+                cpu_ticks=$(awk '{ print $14 + $15 }' "/proc/$server_pid/stat")
                 stop_server
                 line=$(grep -o 'stored [0-9]* reports in [0-9]* commits' "$work/$engine-$connections-$round.log" ||
                            true)
                 if [[ -n "$line" ]]; then
                     read -r _ stored _ _ commits _ <<<"$line"
                     batch=$(( (stored + commits / 2) / commits ))
+                    cpus+=("$(awk -v t="$cpu_ticks" -v hz="$(getconf CLK_TCK)" -v n="$stored" \
+                                  'BEGIN { printf "%.1f", t / hz * 1e6 / n }')")
                 else
                     batch="$(( connections / 2 ))?"
+                    cpus+=("?")
                 fi
                 batches+=("$batch")
                 for variant in "" bare; do
@@ -272,9 +277,10 @@ if wants ingestion; then
                 drop_database "$served"
             done
             # The worst p99 and peak of the rounds, as the goal bounds every run.
-            printf '  %-10s %6d %10d %8s %8s %8s %7s %10d %6s %10d %6s  %s\n' "$engine" "$connections" \
+            printf '  %-10s %6d %10d %8s %8s %8s %7s %7s %10d %6s %10d %6s  %s\n' "$engine" "$connections" \
                 "$(median "${rates[@]}")" "$(ms "$(median "${p50s[@]}")")" "$(ms "$(largest "${p99s[@]}")")" \
-                "$(largest "${peaks[@]}")" "$(median "${batches[@]}")" "$(median "${floor_rates[@]}")" \
+                "$(largest "${peaks[@]}")" "$(median "${cpus[@]}")" "$(median "${batches[@]}")" \
+                "$(median "${floor_rates[@]}")" \
                 "$(median "${ratios[@]}")" "$(median "${bare_rates[@]}")" "$(median "${bare_ratios[@]}")" \
                 "${ratios[*]}"
         done

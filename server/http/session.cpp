@@ -333,28 +333,19 @@ void Session::discard()
 void Session::setDeadline(Clock::time_point next)
 {
     deadline = next;
-    if (deadline == Clock::time_point::max() || (timerArmed && timer.expiry() <= deadline))
-        return;
-    waitForDeadline();
-}
-
-void Session::waitForDeadline()
-{
-    // Setting the expiry cancels a wait for a later one, whose handler then only returns.
-    timerArmed = true;
+    // Setting the expiry cancels the wait for the deadline before.
     timer.expires_at(deadline);
-    timer.async_wait([self = shared_from_this()](beast::error_code error) { self->onTimer(error); });
+    if (deadline != Clock::time_point::max())
+        timer.async_wait([self = shared_from_this()](beast::error_code error) { self->onTimer(error); });
 }
 
 void Session::onTimer(beast::error_code error)
 {
     if (error == asio::error::operation_aborted || !socket.is_open())
         return;
-    timerArmed = false;
-    if (deadline == Clock::time_point::max())
-        return;
+    // The wait for an earlier deadline may have ended just before it was cancelled.
     if (Clock::now() < deadline)
-        return waitForDeadline();
+        return;
     // A connection idle between requests is merely closed; one that began a request was too slow.
     if (firstByte && (currentStage() == Stage::Header || currentStage() == Stage::Body))
         context.metrics.countRefusal(currentStage() == Stage::Header ? Refusal::HeaderTimeout

@@ -52,9 +52,8 @@ struct SessionContext
  *  its deadlines (a short one for the header section, a longer one for the whole request),
  *  with the size limits enforced while parsing, and writes the answers. The bytes it holds
  *  for an unfinished request are charged to the listener's budget first; when the budget
- *  is spent, the request gets 503. The deadlines are checked by one timer that is
- *  re-armed only when it fires early or must fire sooner, so that a request costs no
- *  timer operation. Each answer is counted in the metrics and, at level info, logged.
+ *  is spent, the request gets 503. The deadlines are checked by one timer, set to each
+ *  new one. Each answer is counted in the metrics and, at level info, logged.
  */
 class Session
     : public std::enable_shared_from_this<Session>
@@ -93,7 +92,6 @@ private:
     void linger();
     void discard();
     void setDeadline(Clock::time_point deadline);
-    void waitForDeadline();
     void onTimer(boost::beast::error_code error);
     void close();
 
@@ -102,7 +100,6 @@ private:
     const SessionContext context;
     Clock::time_point deadline = Clock::time_point::max();
     Clock::time_point requestDeadline;
-    bool timerArmed = false;
     boost::beast::flat_buffer buffer;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser;
     std::size_t held = 0; //!< charged to the budget

@@ -113,17 +113,9 @@ void ReportWriter::run(std::unique_lock<std::mutex> &lock)
         }
         if (!queue.empty() && inFlight.size() < depth) {
             InFlight batch;
-            if (queue.size() <= maximumBatch) {
-                // The queue's next reports go into memory of this thread's: a block freed on
-                // another thread than the one that allocated it costs that one's allocator lock.
-                const std::size_t capacity = std::min(queue.capacity(), maximumBatch);
-                batch.pending.swap(queue);
-                queue.reserve(capacity);
-            } else {
-                const auto end = queue.begin() + std::ptrdiff_t(maximumBatch);
-                batch.pending.assign(std::make_move_iterator(queue.begin()), std::make_move_iterator(end));
-                queue.erase(queue.begin(), end);
-            }
+            const auto end = queue.begin() + std::ptrdiff_t(std::min(queue.size(), maximumBatch));
+            batch.pending.assign(std::make_move_iterator(queue.begin()), std::make_move_iterator(end));
+            queue.erase(queue.begin(), end);
             lock.unlock();
             send(batch, inFlight.empty() ? nullptr : &inFlight.front());
             inFlight.push_back(std::move(batch));
@@ -204,31 +196,7 @@ bool ReportWriter::settle(InFlight &inFlight, const std::string &failure, bool b
         if (late > 0)
             refusalObserver(Refusal::CommitDeadline, late);
     }
-    // Each I/O thread gets one job per commit: it answers its reports and frees them, as
-    // it made them, without taking another thread's allocator lock.
-    struct Answer
-    {
-        Done done;
-        bool stored;
-        Report report;
-    };
-    std::vector<std::pair<AnswerThread, std::vector<Answer>>> byThread;
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-        Pending &pending = batch[i];
-        auto group = std::find_if(byThread.begin(), byThread.end(),
-                                  [&](const auto &entry) { return entry.first == pending.thread; });
-        if (group == byThread.end())
-            group = byThread.insert(group, {pending.thread, {}});
-        // The reports sent to the store moved to the batch's own list.
-        Report report =
-            i < inFlight.firstLive ? std::move(pending.report) : std::move(inFlight.reports[i - inFlight.firstLive]);
-        group->second.push_back({std::move(pending.done), i >= refused, std::move(report)});
-    }
-    for (auto &[thread, answers] : byThread) {
-        boost::asio::post(thread, [answers = std::move(answers)] {
-            for (const Answer &answer : answers)
-                answer.done(answer.stored);
-        });
-    }
+    for (std::size_t i = 0; i < batch.size(); ++i)
+        boost::asio::post(batch[i].thread, [done = std::move(batch[i].done), stored = i >= refused] { done(stored); });
     return pastDeadline;
 }
