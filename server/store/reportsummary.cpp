@@ -15,6 +15,15 @@ using namespace mirelo::server;
 // Stored reports are checked, compact JSON objects: their members and elements can be
 // walked and their values written as labels straight from the text, without building a
 // document, and a long value costs no more than its label's length.
+//
+// The connection's thread makes a summary for every report received, so what follows keeps
+// allocations few: the names and labels in one text, the sources found through a table on
+// the stack, one scratch list for the maps of a report. Written plainly (a string for each
+// name and label, a hash map of the names, a list for each map) the server spent half as
+// much again of its processor time per report stored, 42-55 us against 29-36 on SQLite and
+// 29-43 against 21-28 on PostgreSQL, which at 1,000 connections then stored 17,000-19,000
+// reports a second instead of 25,000-31,000 (bench/server/run-load.sh ingestion --threads
+// 1, the one I/O thread of a machine of two processors; two runs of three rounds each).
 namespace {
 
 size_t skipString(std::string_view json, size_t at)

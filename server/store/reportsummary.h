@@ -43,7 +43,8 @@ private:
     friend ReportSummary summarizeReport(std::string_view json);
 
     // Offsets into one text of all names and labels: a summary is made for every report
-    // received, and one allocation for its texts is much cheaper than one per text.
+    // received, and one allocation for its texts is much cheaper than one per text (see
+    // summarizeReport() for what that is worth).
     struct Span
     {
         std::uint32_t source;
