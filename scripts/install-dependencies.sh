@@ -13,8 +13,6 @@ packages=(cmake ninja-build g++ pkg-config extra-cmake-modules
           qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
           qml6-module-qtquick-templates qml6-module-qtquick-window
           libboost1.81-dev libsqlite3-dev libpq-dev)
-# The manual page of mirelo-server, made from its --help.
-packages+=(help2man)
 # Chart.js, which the feedback server's dashboard embeds.
 packages+=(libjs-chart.js)
 # qdoc and qhelpgenerator, for the API reference (the docs target), whose coverage check
@@ -26,11 +24,12 @@ if [[ "${1:-}" == "--checks" ]]; then
 fi
 if [[ "${1:-}" == "--packages" ]]; then
     # Building and checking the Debian packages.
-    packages+=(debhelper dpkg-dev lintian extra-cmake-modules qt6-documentation-tools help2man curl git)
+    packages+=(debhelper dpkg-dev lintian extra-cmake-modules qt6-documentation-tools curl git)
 fi
 if [[ "${1:-}" == "--tests" ]]; then
-    # The dashboard's page test, the server's load benchmark with its baselines and its attack driver.
-    packages+=(chromium wrk nginx-light python3)
+    # The dashboard's page test, the server's load benchmark with its baselines and its attack driver,
+    # and the backup test's sqlite3.
+    packages+=(chromium wrk nginx-light python3 sqlite3)
     packages+=(qt6-httpserver-dev qt6-websockets-dev qt6-base-private-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 clang libclang-rt-14-dev binutils fonts-dejavu-core postgresql)
 fi
 

@@ -98,6 +98,8 @@ fi
 
 product=org.example.mirelo-report
 database="sqlite://$work/data/reports.db"
+# The scratch server and its commands read no configuration file of this machine's.
+export MIRELO_CONFIG=/dev/null
 mkdir -p "$work/data"
 (umask 077; head -c 24 /dev/urandom | base64 | tr -d '/+=' >"$work/token")
 token=$(cat "$work/token")

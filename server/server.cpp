@@ -48,6 +48,8 @@ std::size_t connectionCap(const ServerOptions &options)
 
 Server::Server(ServerOptions serverOptions)
     : options(std::move(serverOptions))
+    , accessToken(options.token)
+    , retentionDays(options.retentionDays)
     , limits(connectionCap(options), options.maxPendingBytes, options.headerTimeout)
     , operatorLimits(operatorConnections, operatorPendingBytes, options.headerTimeout)
 {
@@ -77,7 +79,8 @@ Server::Server(ServerOptions serverOptions)
         }
     });
     const auto page = [this] { return metricsPage(); };
-    routes = std::make_unique<Routes>(options, offers, *writer, *queries, page);
+    const auto isReady = [this] { return ready(); };
+    routes = std::make_unique<Routes>(options, accessToken, offers, *writer, *queries, page, isReady);
     for (int i = 0; i < ioThreadCount(options.threads); ++i)
         contexts.push_back(std::make_unique<asio::io_context>(1));
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(options.address), options.port);
@@ -85,7 +88,8 @@ Server::Server(ServerOptions serverOptions)
         contexts, endpoint,
         SessionContext{*routes, activity, limits, metrics, options.headerTimeout, options.readTimeout});
     if (!options.metricsAddress.empty()) {
-        operatorRoutes = std::make_unique<Routes>(options, offers, *writer, *queries, page, Routes::Audience::Operator);
+        operatorRoutes = std::make_unique<Routes>(options, accessToken, offers, *writer, *queries, page, isReady,
+                                                  Routes::Audience::Operator);
         const asio::ip::tcp::endpoint metricsEndpoint(asio::ip::make_address(options.metricsAddress),
                                                       options.metricsPort);
         metricsListener = std::make_shared<Listener>(contexts, metricsEndpoint,
@@ -154,8 +158,42 @@ void Server::stop()
     threads.clear();
 }
 
-void Server::runUntilSignalled()
+bool Server::ready() const
 {
+    // The offers are checked every poll interval; a few missed in a row mean the database is away or hangs.
+    const auto patience =
+        std::max<std::chrono::steady_clock::duration>(3 * options.offersPollInterval, std::chrono::seconds(3));
+    return offerRefresher->periodicSucceededWithin(patience) && !writer->refusedWithin(options.commitDeadline);
+}
+
+void Server::setRetentionDays(int days)
+{
+    if (retentionDays.exchange(days) == days)
+        return;
+    queries->post([this](Store &store) {
+        purged = false;
+        try {
+            purgeIfDue(store);
+        } catch (const StoreError &error) {
+            log(LogLevel::Error, std::string("cannot purge old reports: ") + error.what());
+        }
+    });
+}
+
+void Server::runUntilSignalled(std::function<void()> reload)
+{
+    // A reload is asked for with SIGHUP, as systemd's ExecReload sends it; each is awaited anew.
+    asio::signal_set hangUps(*contexts.front(), SIGHUP);
+    std::function<void()> awaitHangUp = [&] {
+        hangUps.async_wait([&](const boost::system::error_code &error, int) {
+            if (error)
+                return;
+            if (reload)
+                reload();
+            awaitHangUp();
+        });
+    };
+    awaitHangUp();
     asio::signal_set signals(*contexts.front(), SIGINT, SIGTERM);
     signals.async_wait([this](const boost::system::error_code &, int) {
         activity.closing = true;
@@ -195,14 +233,15 @@ void Server::purgeIfDue(Store &store)
     // The place of next week's reports is made ahead (on PostgreSQL the partition of their
     // month), so that the writer does not wait for it.
     store.prepareForReportsAt(currentTime() + 7 * dayMSecs);
-    if (options.retentionDays <= 0)
+    const int days = retentionDays;
+    if (days <= 0)
         return;
     const auto now = std::chrono::steady_clock::now();
     if (purged && now - lastPurge < purgeInterval)
         return;
-    const std::int64_t removed = store.purgeReportsBefore(currentTime() - options.retentionDays * dayMSecs);
+    const std::int64_t removed = store.purgeReportsBefore(currentTime() - days * dayMSecs);
     purged = true;
     lastPurge = now;
     log(LogLevel::Notice,
-        "purged " + std::to_string(removed) + " reports older than " + std::to_string(options.retentionDays) + " days");
+        "purged " + std::to_string(removed) + " reports older than " + std::to_string(days) + " days");
 }

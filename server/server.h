@@ -12,12 +12,15 @@
 #include "common/serveroptions.h"
 #include "http/activity.h"
 #include "http/connectionlimits.h"
+#include "http/token.h"
 #include "offers/offercache.h"
 #include "ops/metrics.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -52,9 +55,19 @@ public:
     //! Stops answering and joins the I/O threads; reports being stored are still committed.
     void stop();
     /*! Starts, and returns after SIGINT or SIGTERM, once the requests read by then are
-     *  answered (for ten seconds at most).
+     *  answered (for ten seconds at most). On SIGHUP it calls \a reload, on an I/O thread.
      */
-    void runUntilSignalled();
+    void runUntilSignalled(std::function<void()> reload = {});
+
+    //! Replaces the token of the data routes and the metrics; answers whether it changed. From any thread.
+    bool replaceToken(std::optional<std::string> token) { return accessToken.replace(std::move(token)); }
+    //! Keeps reports for \a days from now on (0 for ever), and purges at once what that leaves out.
+    void setRetentionDays(int days);
+    /*! Whether the store takes reports: the database answered the server's periodic check
+     *  lately, and no report was refused for the writer's bounds or a failed commit within
+     *  the commit deadline. From any thread.
+     */
+    bool ready() const;
 
 private:
     void purgeIfDue(Store &store);
@@ -64,6 +77,8 @@ private:
     std::string metricsPage() const;
 
     const ServerOptions options;
+    AccessToken accessToken;
+    std::atomic<int> retentionDays;
     std::string databaseEngine;
     Metrics metrics;
     ConnectionLimits limits;

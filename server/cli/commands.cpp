@@ -5,61 +5,14 @@
 
 #include "arguments.h"
 #include "common/helpers.h"
-#include "store/database.h"
+#include "helptext.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <iostream>
 
 using namespace mirelo::server;
 
 namespace {
-
-// Laid out in sections, which help2man turns into those of the manual page.
-constexpr std::string_view programHelp =
-    "Usage: mirelo-server COMMAND [OPTIONS]\n"
-    "  or:  mirelo-server help COMMAND\n"
-    "  or:  mirelo-server --version\n"
-    "\n"
-    "Receives and stores the reports of applications using Mirelo, and offers their surveys.\n"
-    "\n"
-    "Commands:\n"
-    "  serve                         answer the applications and the dashboard\n"
-    "  product add ID                accept the reports of a product from now on\n"
-    "  product remove ID             delete a product with its reports and surveys\n"
-    "  product list                  list the products\n"
-    "  survey add PRODUCT --url URL  offer a survey to a product's users; prints its uuid\n"
-    "  survey list PRODUCT           list a product's surveys\n"
-    "  survey deactivate UUID        stop offering a survey\n"
-    "  export PRODUCT                write a product's reports to standard output\n"
-    "  purge --older-than DAYS       delete old reports\n"
-    "\n"
-    "The commands product list, survey list and export only read: they never create a\n"
-    "database or its directory, and work on a read-only copy such as a backup. Run\n"
-    "'mirelo-server COMMAND --help' for a command's own options.\n"
-    "\n"
-    "Options:\n"
-    "  --database URL  the database, sqlite:///path/to/file.db or\n"
-    "                  postgresql://user@host:port/name; every command takes it\n"
-    "  --help          show this help, or a command's with a command\n"
-    "  --version       show the version\n"
-    "\n"
-    "Environment:\n"
-    "  MIRELO_DATABASE  the database of every command run without --database\n"
-    "\n"
-    "Files:\n"
-    "When neither --database nor MIRELO_DATABASE names one, the database is the file\n"
-    "$XDG_DATA_HOME/mirelo-server/reports.db (~/.local/share/mirelo-server/reports.db).\n";
-
-struct Command
-{
-    std::string_view name;
-    int (*run)(const std::vector<std::string> &words);
-};
-
-constexpr Command commands[] = {
-    {"serve", serveCommand},   {"product", productCommand}, {"survey", surveyCommand},
-    {"export", exportCommand}, {"purge", purgeCommand},
-};
 
 void complain(std::string_view message)
 {
@@ -69,7 +22,12 @@ void complain(std::string_view message)
 int runCommand(const Command &command, const std::vector<std::string> &words)
 {
     try {
-        return command.run(words);
+        const Arguments arguments(command, words);
+        if (arguments.help()) {
+            std::cout << commandHelp(command);
+            return 0;
+        }
+        return command.run(arguments);
     } catch (const UsageError &error) {
         complain(error.what());
         std::cerr << "Try 'mirelo-server " << command.name << " --help'.\n";
@@ -80,19 +38,82 @@ int runCommand(const Command &command, const std::vector<std::string> &words)
     }
 }
 
+// The group's actions as "add, remove or list".
+std::string actionsOf(std::string_view group)
+{
+    std::vector<std::string_view> actions;
+    for (const Command *command : commands()) {
+        if (groupOf(*command) == group)
+            actions.push_back(command->name.substr(group.size() + 1));
+    }
+    std::string list;
+    for (size_t i = 0; i < actions.size(); ++i)
+        list += std::string(i == 0 ? "" : i + 1 == actions.size() ? " or " : ", ") + std::string(actions[i]);
+    return list;
+}
+
+int refuse(std::string_view message, std::string_view tryWhat)
+{
+    complain(message);
+    std::cerr << "Try 'mirelo-server " << tryWhat << "--help'.\n";
+    return 2;
+}
+
 } // namespace
 
-int mirelo::server::printHelp(std::string_view text)
+const std::vector<const Command *> &mirelo::server::commands()
 {
-    std::cout << text;
-    return 0;
+    static const std::vector<const Command *> all{
+        &serveCommand,      &productAddCommand,       &productRemoveCommand, &productListCommand, &surveyAddCommand,
+        &surveyListCommand, &surveyDeactivateCommand, &exportCommand,        &purgeCommand,
+    };
+    return all;
+}
+
+std::string_view mirelo::server::groupOf(const Command &command)
+{
+    return command.name.substr(0, command.name.find(' '));
+}
+
+std::unique_ptr<Store> mirelo::server::openDatabase(const Arguments &arguments, Store::Access access)
+{
+    const Setting database = arguments.database();
+    std::unique_ptr<Store> store = Store::open(database.value, access);
+    if (arguments.command().writes)
+        std::cerr << "mirelo-server: the database is " << displayedUrl(database.value) << " (" << database.origin
+                  << ")\n";
+    return store;
+}
+
+std::string mirelo::server::displayedUrl(std::string_view url)
+{
+    std::string shown(url);
+    // postgresql://user:password@host/name?password=...
+    const auto authority = shown.find("://");
+    if (authority == std::string::npos)
+        return shown;
+    const auto authorityEnd = std::min(shown.find_first_of("/?", authority + 3), shown.size());
+    const auto at = shown.rfind('@', authorityEnd);
+    if (at != std::string::npos && at > authority) {
+        const auto colon = shown.find(':', authority + 3);
+        if (colon < at)
+            shown.replace(colon + 1, at - colon - 1, "***");
+    }
+    const auto query = shown.find('?');
+    for (auto start = query; start != std::string::npos; start = shown.find('&', start + 1)) {
+        const auto end = std::min(shown.find('&', start + 1), shown.size());
+        const std::string_view pair = std::string_view(shown).substr(start + 1, end - start - 1);
+        if (startsWith(pair, "password=") || startsWith(pair, "sslpassword="))
+            shown.replace(start + 1 + pair.find('=') + 1, pair.size() - pair.find('=') - 1, "***");
+    }
+    return shown;
 }
 
 int mirelo::server::runCommandLine(int argc, char **argv)
 {
     std::vector<std::string> words(argv + 1, argv + argc);
     if (words.empty()) {
-        std::cerr << programHelp;
+        std::cerr << programHelp();
         return 2;
     }
     if (words.front() == "--version") {
@@ -100,22 +121,36 @@ int mirelo::server::runCommandLine(int argc, char **argv)
         return 0;
     }
     if (words.front() == "--help" || words.front() == "help") {
-        if (words.size() == 1)
-            return printHelp(programHelp);
+        if (words.size() == 1) {
+            std::cout << programHelp();
+            return 0;
+        }
         // "help survey add" answers as "survey add --help" does.
         words.erase(words.begin());
         words.push_back("--help");
     }
-    if (startsWith(words.front(), "-")) {
-        complain("the command comes first, as in 'mirelo-server serve " + words.front() + "'");
-        std::cerr << "Try 'mirelo-server --help'.\n";
-        return 2;
+    if (startsWith(words.front(), "-"))
+        return refuse("the command comes first, as in 'mirelo-server serve " + words.front() + "'", "");
+    const std::string &group = words.front();
+    const auto inGroup = [&](const Command *command) { return groupOf(*command) == group; };
+    const auto first = std::find_if(commands().begin(), commands().end(), inGroup);
+    if (first == commands().end())
+        return refuse("unknown command \"" + group + "\"", "");
+    if ((*first)->name == group)
+        return runCommand(**first, {words.begin() + 1, words.end()});
+
+    // A command of actions, such as "product add": the action follows the command's name.
+    if (words.size() < 2 || startsWith(words[1], "--")) {
+        if (std::find(words.begin(), words.end(), "--help") != words.end()) {
+            std::cout << groupHelp(group);
+            return 0;
+        }
+        return refuse("missing " + actionsOf(group), group + " ");
     }
-    for (const Command &command : commands) {
-        if (words.front() == command.name)
-            return runCommand(command, {words.begin() + 1, words.end()});
-    }
-    complain("unknown command \"" + words.front() + "\"");
-    std::cerr << "Try 'mirelo-server --help'.\n";
-    return 2;
+    const std::string name = group + " " + words[1];
+    const auto command = std::find_if(commands().begin(), commands().end(),
+                                      [&](const Command *candidate) { return candidate->name == name; });
+    if (command == commands().end())
+        return refuse("unknown action \"" + words[1] + "\"", group + " ");
+    return runCommand(**command, {words.begin() + 2, words.end()});
 }

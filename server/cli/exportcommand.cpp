@@ -13,17 +13,6 @@ using namespace mirelo::server;
 
 namespace {
 
-const std::string help =
-    std::string("Usage: mirelo-server export PRODUCT [--format jsonl|csv]\n"
-                "\n"
-                "Writes the product's reports to standard output, oldest first, one a line with the\n"
-                "time it arrived (UTC). jsonl gives {\"receivedAt\": ..., \"report\": {...}} lines; csv gives\n"
-                "the columns received_at and report. Reads only: creates no database.\n"
-                "\n"
-                "Options:\n"
-                "  --format FORMAT  jsonl (default) or csv\n")
-    + std::string(databaseHelp);
-
 std::string arrivalText(std::int64_t receivedAt)
 {
     return QDateTime::fromMSecsSinceEpoch(receivedAt, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
@@ -40,20 +29,15 @@ std::string csvField(std::string_view text)
     return field + '"';
 }
 
-} // namespace
-
-int mirelo::server::exportCommand(const std::vector<std::string> &words)
+int run(const Arguments &arguments)
 {
-    const Arguments arguments(words, {{"format", true}});
-    if (arguments.help())
-        return printHelp(help);
     arguments.expectPositional(1, "the product identifier");
     const std::string format = arguments.value("format").value_or("jsonl");
     if (format != "jsonl" && format != "csv")
         throw UsageError("unknown format \"" + format + "\": use jsonl or csv");
     const std::string &product = arguments.positional().front();
 
-    const auto store = Store::open(arguments.databaseUrl(), Store::Access::ReadOnly);
+    const auto store = openDatabase(arguments, Store::Access::ReadOnly);
     if (!store->hasProduct(product))
         throw std::runtime_error("there is no product " + product);
     // Reports are stored as compact JSON, so each fits one line as it is.
@@ -70,3 +54,20 @@ int mirelo::server::exportCommand(const std::vector<std::string> &words)
         throw std::runtime_error("cannot write to standard output");
     return 0;
 }
+
+const std::vector<Option> options{
+    {"format", "FORMAT", "jsonl (default) or csv"},
+};
+
+} // namespace
+
+const Command mirelo::server::exportCommand{
+    "export",
+    "PRODUCT",
+    "write a product's reports to standard output",
+    "Writes the product's reports to standard output, oldest first, one a line with the time it arrived (UTC). "
+    "jsonl gives {\"receivedAt\": ..., \"report\": {...}} lines; csv gives the columns received_at and report. "
+    "Reads only: creates no database.",
+    options,
+    run,
+};

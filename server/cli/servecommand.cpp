@@ -6,6 +6,7 @@
 #include "http/token.h"
 #include "ops/log.h"
 #include "server.h"
+#include "servesettings.h"
 
 #include <QtCore/QUrl>
 
@@ -15,52 +16,14 @@
 #include <boost/system/system_error.hpp>
 
 #include <charconv>
+#include <csignal>
 #include <limits>
+#include <map>
 #include <memory>
 
 using namespace mirelo::server;
 
 namespace {
-
-const std::string help =
-    std::string("Usage: mirelo-server serve [--listen 127.0.0.1:8080] [--accept-any-product]\n"
-                "                           [--token-file FILE] [--retention-days N] [OPTIONS]\n"
-                "\n"
-                "Receives the reports that applications submit to http://HOST:PORT/receiver/submit/PRODUCT,\n"
-                "stores them, answers with the product's active surveys, and serves the dashboard at\n"
-                "http://HOST:PORT/dashboard/.\n"
-                "\n"
-                "Options:\n"
-                "  --listen ADDRESS:PORT  the IP address and port to listen on (default 127.0.0.1:8080;\n"
-                "                         [::1]:8080 for IPv6; port 0 picks a free one)\n"
-                "  --accept-any-product   store reports of products not added (and add them)\n"
-                "  --token-file FILE      the token that the dashboard's data routes require as\n"
-                "                         'Authorization: Bearer TOKEN'; without it they are refused\n"
-                "  --retention-days N     delete reports older than N days, at start and daily\n"
-                "  --redirect-probe URL   send the applications' probe on to the server at URL\n"
-                "  --threads N            I/O threads (default: one per processor, at most 4)\n"
-                "  --max-connections N    open connections at most (default: three quarters of the\n"
-                "                         descriptor limit, less 64); at the cap the connection that\n"
-                "                         has sent the least of its request for the longest is closed\n"
-                "  --max-pending-bytes N  bytes held for requests not yet received whole, for all\n"
-                "                         connections together (default 256M; suffixes K, M, G);\n"
-                "                         past it requests get 503 with Retry-After\n"
-                "  --header-timeout S     seconds a request's header section may take (default 5)\n"
-                "  --request-timeout S    seconds a whole request may take (default 10)\n"
-                "  --writer-queue-reports N\n"
-                "                         reports waiting for their commit at most (default 10000)\n"
-                "  --writer-queue-bytes N their bytes at most (default 64M; suffixes K, M, G);\n"
-                "                         past either bound reports get 503 with Retry-After\n"
-                "  --commit-timeout S     seconds a report may wait for its commit before it gets\n"
-                "                         503 and is not stored (default 10)\n"
-                "  --metrics-listen ADDRESS:PORT\n"
-                "                         serve GET /metrics (Prometheus' text format) there without\n"
-                "                         the token, instead of behind it on --listen\n"
-                "  --log-level LEVEL      error, warning, notice (default) or info, which adds one\n"
-                "                         line per request (method, route, status, bytes, duration),\n"
-                "                         or debug\n"
-                "  --log-format FORMAT    text (default), logfmt or json\n")
-    + std::string(databaseHelp);
 
 struct ListenAddress
 {
@@ -68,29 +31,30 @@ struct ListenAddress
     unsigned short port = 0;
 };
 
-ListenAddress parseListen(std::string_view option, const std::string &text)
+ListenAddress parseListen(const Setting &setting)
 {
     // "[::1]:8080" for IPv6, "127.0.0.1:8080" otherwise.
-    const std::string name = "--" + std::string(option);
+    const std::string &text = setting.value;
     const auto colon = text.rfind(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())
-        throw UsageError(name + " needs ADDRESS:PORT, such as 127.0.0.1:8080");
+        throw UsageError(setting.origin + " needs ADDRESS:PORT, such as 127.0.0.1:8080");
     std::string address = text.substr(0, colon);
     if (address.size() > 2 && address.front() == '[' && address.back() == ']')
         address = address.substr(1, address.size() - 2);
     const std::string port = text.substr(colon + 1);
     if (port.find_first_not_of("0123456789") != std::string::npos || port.size() > 5 || std::stoi(port) > 65535)
-        throw UsageError(name + " has no valid port in \"" + text + "\"");
+        throw UsageError(setting.origin + " has no valid port in \"" + text + "\"");
     boost::system::error_code invalid;
     boost::asio::ip::make_address(address, invalid);
     if (invalid)
-        throw UsageError(name + " has no valid IP address in \"" + text + "\"");
+        throw UsageError(setting.origin + " has no valid IP address in \"" + text + "\"");
     return {address, static_cast<unsigned short>(std::stoi(port))};
 }
 
 // A size such as "268435456", "256M" or "1G", in bytes.
-std::size_t parseBytes(std::string_view option, const std::string &text)
+std::size_t parseBytes(const Setting &setting)
 {
+    const std::string &text = setting.value;
     std::size_t number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     const std::string_view unit(end, std::size_t(text.data() + text.size() - end));
@@ -100,9 +64,119 @@ std::size_t parseBytes(std::string_view option, const std::string &text)
     const std::size_t power = unit.empty() ? 0 : place + 1;
     if (error != std::errc() || number == 0 || (!unit.empty() && place == std::string_view::npos)
         || number > (std::numeric_limits<std::size_t>::max() >> (10 * power)))
-        throw UsageError("--" + std::string(option) + " needs a number of bytes, such as 268435456 or 256M");
+        throw UsageError(setting.origin + " needs a number of bytes, such as 268435456 or 256M");
     return number << (10 * power);
 }
+
+// The kinds of values the options of serve take, each set into its member of the server's options.
+template<auto member>
+void count(ServeSettings &settings, const Setting &setting)
+{
+    using Count = std::remove_reference_t<decltype(settings.server.*member)>;
+    settings.server.*member = Count(wholeNumber(setting, 1));
+}
+
+template<auto member>
+void seconds(ServeSettings &settings, const Setting &setting)
+{
+    settings.server.*member = std::chrono::seconds(wholeNumber(setting, 1));
+}
+
+template<auto member>
+void bytes(ServeSettings &settings, const Setting &setting)
+{
+    settings.server.*member = parseBytes(setting);
+}
+
+void listen(ServeSettings &settings, const Setting &setting)
+{
+    const ListenAddress address = parseListen(setting);
+    settings.server.address = address.address;
+    settings.server.port = address.port;
+}
+
+void metricsListen(ServeSettings &settings, const Setting &setting)
+{
+    const ListenAddress address = parseListen(setting);
+    settings.server.metricsAddress = address.address;
+    settings.server.metricsPort = address.port;
+}
+
+void retentionDays(ServeSettings &settings, const Setting &setting)
+{
+    settings.server.retentionDays = setting.value == "never" ? 0 : wholeNumber(setting, 0);
+}
+
+void redirectProbe(ServeSettings &settings, const Setting &setting)
+{
+    const QUrl url(QString::fromStdString(setting.value), QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        throw UsageError(setting.origin + " needs an http or https address");
+    settings.server.probeRedirect = setting.value;
+}
+
+void logLevel(ServeSettings &settings, const Setting &setting)
+{
+    const auto level = logLevelNamed(setting.value);
+    if (!level)
+        throw UsageError(setting.origin + " is one of error, warning, notice, info and debug");
+    settings.logLevel = *level;
+}
+
+void logFormat(ServeSettings &settings, const Setting &setting)
+{
+    const auto format = logFormatNamed(setting.value);
+    if (!format)
+        throw UsageError(setting.origin + " is one of text, logfmt and json");
+    settings.logFormat = *format;
+}
+
+const std::vector<Option> definitions{
+    {"listen", "ADDRESS:PORT",
+     "the IP address and port to listen on (default 127.0.0.1:8080; [::1]:8080 for IPv6; port 0 picks a free one)",
+     listen},
+    {"accept-any-product",
+     {},
+     "store reports of products not added (and add them)",
+     [](ServeSettings &settings, const Setting &setting) { settings.server.acceptAnyProduct = truth(setting); }},
+    {"token-file", "FILE",
+     "the token that the dashboard's data routes and /metrics require as 'Authorization: Bearer TOKEN', the file's "
+     "first line; without it they are refused",
+     [](ServeSettings &settings, const Setting &setting) { settings.server.token = readTokenFile(setting.value); },
+     true},
+    {"retention-days", "N",
+     "delete reports older than N days, at start and daily; 0 or never keeps them for ever (the default)",
+     retentionDays, true},
+    {"redirect-probe", "URL", "send the applications' probe on to the server at URL", redirectProbe},
+    {"threads", "N", "I/O threads (default: one per processor, at most 4)", count<&ServerOptions::threads>},
+    {"max-connections", "N",
+     "open connections at most (default: three quarters of the descriptor limit, less 64); at the cap the "
+     "connection that has sent the least of its request for the longest is closed",
+     count<&ServerOptions::maxConnections>},
+    {"max-pending-bytes", "N",
+     "bytes held for requests not yet received whole, for all connections together (default 256M; suffixes K, M, "
+     "G); past it requests get 503 with Retry-After",
+     bytes<&ServerOptions::maxPendingBytes>},
+    {"header-timeout", "S", "seconds a request's header section may take (default 5)",
+     seconds<&ServerOptions::headerTimeout>},
+    {"request-timeout", "S", "seconds a whole request may take (default 10)", seconds<&ServerOptions::readTimeout>},
+    {"writer-queue-reports", "N", "reports waiting for their commit at most (default 10000)",
+     count<&ServerOptions::writerQueueReports>},
+    {"writer-queue-bytes", "N",
+     "their bytes at most (default 64M; suffixes K, M, G); past either bound reports get 503 with Retry-After",
+     bytes<&ServerOptions::writerQueueBytes>},
+    {"commit-timeout", "S",
+     "seconds a report may wait for its commit before it gets 503 and is not stored (default 10)",
+     seconds<&ServerOptions::commitDeadline>},
+    {"metrics-listen", "ADDRESS:PORT",
+     "serve GET /metrics (Prometheus' text format) there without the token, instead of behind it on --listen",
+     metricsListen},
+    {"log-level", "LEVEL",
+     "error, warning, notice (default) or info, which adds one line per request (method, route, status, bytes, "
+     "duration), or debug",
+     logLevel, true},
+    {"log-format", "FORMAT", "text (default), logfmt or json", logFormat, true},
+};
 
 std::string displayAddress(const std::string &address, unsigned short port)
 {
@@ -127,73 +201,80 @@ void checkAddressFree(const std::string &address, unsigned short port)
         throw std::runtime_error("cannot listen on " + displayAddress(address, port) + ": " + error.message());
 }
 
-} // namespace
-
-int mirelo::server::serveCommand(const std::vector<std::string> &words)
+// The settings' values as given, to tell what a reload changed.
+std::map<std::string, std::string, std::less<>> valuesOf(const Arguments &arguments)
 {
-    const Arguments arguments(words, {{"listen", true},
-                                      {"accept-any-product", false},
-                                      {"token-file", true},
-                                      {"retention-days", true},
-                                      {"redirect-probe", true},
-                                      {"threads", true},
-                                      {"max-connections", true},
-                                      {"max-pending-bytes", true},
-                                      {"header-timeout", true},
-                                      {"request-timeout", true},
-                                      {"writer-queue-reports", true},
-                                      {"writer-queue-bytes", true},
-                                      {"commit-timeout", true},
-                                      {"metrics-listen", true},
-                                      {"log-level", true},
-                                      {"log-format", true}});
-    if (arguments.help())
-        return printHelp(help);
-    arguments.expectPositional(0, "");
+    std::map<std::string, std::string, std::less<>> values;
+    for (const Option &option : settings())
+        values[std::string(option.name)] = arguments.value(option.name).value_or(std::string());
+    return values;
+}
 
-    ServerOptions options;
-    options.databaseUrl = arguments.databaseUrl();
-    if (const auto listen = arguments.value("listen")) {
-        const ListenAddress address = parseListen("listen", *listen);
-        options.address = address.address;
-        options.port = address.port;
+/*! Reads the configuration again for the running \a server: takes over the token and the
+ *  live settings, and names the other changes, which need a restart. Keeps everything as
+ *  it is when the configuration cannot be taken.
+ */
+class Reload
+{
+public:
+    Reload(Server &server, const Arguments &arguments)
+        : server(server)
+        , given(arguments)
+        , inEffect(valuesOf(arguments))
+    {}
+
+    void operator()()
+    {
+        try {
+            const Arguments fresh = given.reread();
+            const ServeSettings settings = serveSettings(fresh);
+            const auto values = valuesOf(fresh);
+            std::string changes;
+            std::string needRestart;
+            for (const Option &option : mirelo::server::settings()) {
+                const std::string &now = values.at(std::string(option.name));
+                std::string &before = inEffect.at(std::string(option.name));
+                if (now == before)
+                    continue;
+                if (option.live) {
+                    changes += "; " + std::string(option.name) + " is now " + (now.empty() ? "unset" : now);
+                    before = now;
+                } else {
+                    needRestart += std::string(needRestart.empty() ? "" : ", ") + std::string(option.name);
+                }
+            }
+            const bool tokenChanged = server.replaceToken(settings.server.token);
+            server.setRetentionDays(settings.server.retentionDays);
+            configureLog(settings.logLevel, settings.logFormat);
+            std::string line = "mirelo-server: reloaded the configuration"
+                               + (fresh.configurationFile().empty() ? std::string(" (no file)")
+                                                                    : " from " + fresh.configurationFile());
+            line += tokenChanged ? "; the token changed" : "; the token is unchanged";
+            line += changes;
+            if (!needRestart.empty())
+                line += "; restart the server to apply the change of " + needRestart;
+            log(LogLevel::Notice, line);
+        } catch (const std::exception &error) {
+            log(LogLevel::Error,
+                std::string("mirelo-server: cannot reload the configuration, the settings in use stay: ")
+                    + error.what());
+        }
     }
-    if (const auto listen = arguments.value("metrics-listen")) {
-        const ListenAddress address = parseListen("metrics-listen", *listen);
-        options.metricsAddress = address.address;
-        options.metricsPort = address.port;
-    }
-    options.acceptAnyProduct = arguments.has("accept-any-product");
-    if (const auto tokenFile = arguments.value("token-file"))
-        options.token = readTokenFile(*tokenFile);
-    options.retentionDays = arguments.number("retention-days", 1).value_or(0);
-    options.threads = arguments.number("threads", 1).value_or(0);
-    options.maxConnections = std::size_t(arguments.number("max-connections", 1).value_or(0));
-    if (const auto bytes = arguments.value("max-pending-bytes"))
-        options.maxPendingBytes = parseBytes("max-pending-bytes", *bytes);
-    if (const auto seconds = arguments.number("header-timeout", 1))
-        options.headerTimeout = std::chrono::seconds(*seconds);
-    if (const auto seconds = arguments.number("request-timeout", 1))
-        options.readTimeout = std::chrono::seconds(*seconds);
-    if (const auto reports = arguments.number("writer-queue-reports", 1))
-        options.writerQueueReports = std::size_t(*reports);
-    if (const auto bytes = arguments.value("writer-queue-bytes"))
-        options.writerQueueBytes = parseBytes("writer-queue-bytes", *bytes);
-    if (const auto seconds = arguments.number("commit-timeout", 1))
-        options.commitDeadline = std::chrono::seconds(*seconds);
-    const auto level = logLevelNamed(arguments.value("log-level").value_or("notice"));
-    if (!level)
-        throw UsageError("--log-level is one of error, warning, notice, info and debug");
-    const auto format = logFormatNamed(arguments.value("log-format").value_or("text"));
-    if (!format)
-        throw UsageError("--log-format is one of text, logfmt and json");
-    configureLog(*level, *format);
-    if (const auto redirect = arguments.value("redirect-probe")) {
-        const QUrl url(QString::fromStdString(*redirect), QUrl::StrictMode);
-        if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-            throw UsageError("--redirect-probe needs an http or https address");
-        options.probeRedirect = *redirect;
-    }
+
+private:
+    Server &server;
+    const Arguments &given;
+    std::map<std::string, std::string, std::less<>> inEffect;
+};
+
+int runServe(const Arguments &arguments)
+{
+    // Until the server watches for it, a reload must not end the process.
+    std::signal(SIGHUP, SIG_IGN);
+    arguments.expectPositional(0, "");
+    const ServeSettings settings = serveSettings(arguments);
+    const ServerOptions &options = settings.server;
+    configureLog(settings.logLevel, settings.logFormat);
 
     checkAddressFree(options.address, options.port);
     if (!options.metricsAddress.empty())
@@ -208,13 +289,45 @@ int mirelo::server::serveCommand(const std::vector<std::string> &words)
         throw std::runtime_error("cannot listen on " + addresses + ": " + error.code().message());
     }
     Server &server = *running;
-    // The database URL may carry a password, so only its kind is shown.
-    std::string started = "mirelo-server: storing reports in " + server.engineName() + "; listening on "
+    std::string started = "mirelo-server: storing reports in " + server.engineName() + " at "
+                          + displayedUrl(options.databaseUrl) + " (" + arguments.database().origin
+                          + "); listening on "
                           + displayAddress(options.address, server.port());
     if (server.metricsPort() != 0)
         started += "; metrics on " + displayAddress(options.metricsAddress, server.metricsPort()) + "metrics";
     log(LogLevel::Notice, started);
-    server.runUntilSignalled();
+    server.runUntilSignalled(Reload(server, arguments));
     log(LogLevel::Notice, "mirelo-server: stopped");
     return 0;
 }
+
+} // namespace
+
+const std::vector<Option> &mirelo::server::serveOptions()
+{
+    return definitions;
+}
+
+ServeSettings mirelo::server::serveSettings(const Arguments &arguments)
+{
+    ServeSettings settings;
+    for (const Option &option : mirelo::server::settings()) {
+        if (const std::optional<Setting> setting = arguments.setting(option.name))
+            option.apply(settings, *setting);
+    }
+    settings.server.databaseUrl = arguments.database().value;
+    return settings;
+}
+
+const Command mirelo::server::serveCommand{
+    "serve",
+    {},
+    "answer the applications and the dashboard",
+    "Receives the reports that applications submit to http://HOST:PORT/receiver/submit/PRODUCT, stores them, "
+    "answers with the product's active surveys, and serves the dashboard at http://HOST:PORT/dashboard/, "
+    "GET /health (204 while it runs) and GET /ready (204 while the database takes reports, 503 otherwise).\n\n"
+    "On SIGHUP it reads its configuration file and token file again, and takes over the settings that say so; on "
+    "SIGTERM or SIGINT it answers the requests it has read, for ten seconds at most, and exits.",
+    definitions,
+    runServe,
+};

@@ -4,7 +4,6 @@
 #include "arguments.h"
 #include "commands.h"
 #include "inputchecks.h"
-#include "store/store.h"
 
 #include <QtCore/QUuid>
 
@@ -13,46 +12,6 @@
 using namespace mirelo::server;
 
 namespace {
-
-const std::string addOptions = "  --url URL        where users take the survey (http or https)\n"
-                               "  --uuid UUID      the survey's identity (default: a new one)\n"
-                               "  --target EXPR    the installations to ask, such as 'usageTime.value > 3600'\n"
-                               "                   (default: every installation)\n";
-
-const std::string listDescription =
-    "The fields (uuid, state, url and target) are separated by tabs; a backslash, tab,\n"
-    "line feed or carriage return within a field is written \\\\, \\t, \\n or \\r, so that\n"
-    "every survey is one line.\n";
-
-const std::string addHelp = "Usage: mirelo-server survey add PRODUCT --url URL [--uuid UUID] [--target EXPR]\n"
-                            "\n"
-                            "Adds a survey that the product's reports are answered with, and prints its uuid.\n"
-                            "\n"
-                            "Options:\n"
-                            + addOptions + std::string(databaseHelp);
-
-const std::string listHelp = "Usage: mirelo-server survey list PRODUCT\n"
-                             "\n"
-                             "Lists a product's surveys, active and inactive, oldest first. Reads only:\n"
-                             "creates no database.\n"
-                             "\n"
-                             + listDescription + "\nOptions:\n" + std::string(databaseHelp);
-
-const std::string deactivateHelp = "Usage: mirelo-server survey deactivate UUID\n"
-                                   "\n"
-                                   "Stops offering a survey.\n"
-                                   "\n"
-                                   "Options:\n"
-                                   + std::string(databaseHelp);
-
-const std::string help = "Usage: mirelo-server survey add PRODUCT --url URL [--uuid UUID] [--target EXPR]\n"
-                         "       mirelo-server survey list PRODUCT\n"
-                         "       mirelo-server survey deactivate UUID\n"
-                         "\n"
-                         "Adds a survey that the product's reports are answered with, and prints its uuid;\n"
-                         "lists a product's surveys, one a line; or stops offering a survey.\n"
-                         "\n"
-                         + listDescription + "\nOptions:\n" + addOptions + std::string(databaseHelp);
 
 // One field of a list line, which can then hold no tab or line break of its own.
 std::string listField(std::string_view text)
@@ -81,9 +40,9 @@ std::string listField(std::string_view text)
 
 int add(const Arguments &arguments)
 {
-    arguments.expectPositional(2, "the product identifier");
+    arguments.expectPositional(1, "the product identifier");
     Survey survey;
-    survey.product = arguments.positional()[1];
+    survey.product = arguments.positional().front();
     checkProductId(survey.product);
     const std::optional<std::string> url = arguments.value("url");
     if (!url)
@@ -96,7 +55,7 @@ int add(const Arguments &arguments)
     const std::optional<std::string> uuid = arguments.value("uuid");
     survey.uuid = uuid ? surveyUuid(*uuid) : QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
 
-    const auto store = Store::open(arguments.databaseUrl());
+    const auto store = openDatabase(arguments);
     if (!store->hasProduct(survey.product))
         throw std::runtime_error("there is no product " + survey.product);
     if (!store->addSurvey(survey))
@@ -107,9 +66,9 @@ int add(const Arguments &arguments)
 
 int list(const Arguments &arguments)
 {
-    arguments.expectPositional(2, "the product identifier");
-    const std::string &product = arguments.positional()[1];
-    const auto store = Store::open(arguments.databaseUrl(), Store::Access::ReadOnly);
+    arguments.expectPositional(1, "the product identifier");
+    const std::string &product = arguments.positional().front();
+    const auto store = openDatabase(arguments, Store::Access::ReadOnly);
     if (!store->hasProduct(product))
         throw std::runtime_error("there is no product " + product);
     for (const Survey &survey : store->surveys(product))
@@ -120,31 +79,44 @@ int list(const Arguments &arguments)
 
 int deactivate(const Arguments &arguments)
 {
-    arguments.expectPositional(2, "the survey's uuid");
-    const std::string uuid = surveyUuid(arguments.positional()[1]);
-    if (!Store::open(arguments.databaseUrl())->deactivateSurvey(uuid))
+    arguments.expectPositional(1, "the survey's uuid");
+    const std::string uuid = surveyUuid(arguments.positional().front());
+    if (!openDatabase(arguments)->deactivateSurvey(uuid))
         throw std::runtime_error("there is no survey " + uuid);
     return 0;
 }
 
+const std::vector<Option> addOptions{
+    {"url", "URL", "where users take the survey (http or https)"},
+    {"uuid", "UUID", "the survey's identity (default: a new one)"},
+    {"target", "EXPR",
+     "the installations to ask, such as 'usageTime.value > 3600' (default: every installation); it must parse as "
+     "a target expression"},
+};
+
 } // namespace
 
-int mirelo::server::surveyCommand(const std::vector<std::string> &words)
-{
-    const Arguments arguments(words, {{"url", true}, {"uuid", true}, {"target", true}});
-    const std::string action = arguments.positional().empty() ? std::string() : arguments.positional().front();
-    if (arguments.help())
-        return printHelp(action == "add"          ? addHelp
-                         : action == "list"       ? listHelp
-                         : action == "deactivate" ? deactivateHelp
-                                                  : help);
-    if (action != "add" && (arguments.has("url") || arguments.has("uuid") || arguments.has("target")))
-        throw UsageError("--url, --uuid and --target belong to survey add");
-    if (action == "add")
-        return add(arguments);
-    if (action == "list")
-        return list(arguments);
-    if (action == "deactivate")
-        return deactivate(arguments);
-    throw UsageError(action.empty() ? "missing add, list or deactivate" : "unknown action \"" + action + "\"");
-}
+const Command mirelo::server::surveyAddCommand{
+    "survey add",
+    "PRODUCT --url URL",
+    "offer a survey to a product's users; prints its uuid",
+    "Adds a survey that the product's reports are answered with, and prints its uuid.",
+    addOptions,
+    add,
+    true,
+};
+
+const Command mirelo::server::surveyListCommand{
+    "survey list",
+    "PRODUCT",
+    "list a product's surveys",
+    "Lists a product's surveys, active and inactive, oldest first. Reads only: creates no database.\n\n"
+    "The fields (uuid, state, url and target) are separated by tabs; a backslash, tab, line feed or carriage "
+    "return within a field is written \\\\, \\t, \\n or \\r, so that every survey is one line.",
+    noOptions,
+    list,
+};
+
+const Command mirelo::server::surveyDeactivateCommand{
+    "survey deactivate", "UUID", "stop offering a survey", "Stops offering a survey.", noOptions, deactivate, true,
+};

@@ -16,6 +16,7 @@ constexpr std::array<std::string_view, routeCount> patterns{
     "other",
     "/receiver/submit/{product}",
     "/health",
+    "/ready",
     "/dashboard",
     "/dashboard/{file}",
     "/api/products",
@@ -41,6 +42,8 @@ Route mirelo::server::routeOf(std::string_view path)
         return Route::Submit;
     if (path == "/health")
         return Route::Health;
+    if (path == "/ready")
+        return Route::Ready;
     if (path == "/metrics")
         return Route::Metrics;
     if (path == "/dashboard")

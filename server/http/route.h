@@ -18,6 +18,7 @@ enum class Route {
     Other, //!< no route serves the path
     Submit,
     Health,
+    Ready,
     Dashboard,
     DashboardFile,
     Products,

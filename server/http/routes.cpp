@@ -73,13 +73,15 @@ std::string redirectTarget(const std::string &base, const std::string &product)
 
 } // namespace
 
-Routes::Routes(const ServerOptions &options, OfferCache &offers, ReportWriter &writer, StoreThread &queries,
-               MetricsPage metricsPage, Audience audience)
+Routes::Routes(const ServerOptions &options, const AccessToken &token, OfferCache &offers, ReportWriter &writer,
+               StoreThread &queries, MetricsPage metricsPage, ReadyCheck ready, Audience audience)
     : options(options)
+    , token(token)
     , offers(offers)
     , writer(writer)
     , queries(queries)
     , metricsPage(std::move(metricsPage))
+    , ready(std::move(ready))
     , audience(audience)
 {}
 
@@ -96,8 +98,8 @@ void Routes::handle(Request &&request, Respond respond)
 
     const Route route = routeOf(path);
     const bool get = request.method() == http::verb::get || request.method() == http::verb::head;
-    if (audience == Audience::Operator && route != Route::Metrics && route != Route::Health)
-        return fail(http::status::not_found, "only /metrics and /health are served here");
+    if (audience == Audience::Operator && route != Route::Metrics && route != Route::Health && route != Route::Ready)
+        return fail(http::status::not_found, "only /metrics, /health and /ready are served here");
 
     if (route == Route::Submit) {
         const auto submit = path.find(submitPath);
@@ -117,6 +119,10 @@ void Routes::handle(Request &&request, Respond respond)
         return fail(http::status::method_not_allowed, "only GET is served here");
     switch (route) {
     case Route::Health:
+        return respond(response(http::status::no_content, request));
+    case Route::Ready:
+        if (!ready())
+            return fail(http::status::service_unavailable, "the store cannot take reports now");
         return respond(response(http::status::no_content, request));
     case Route::Metrics:
         return metrics(request, respond);
@@ -219,7 +225,8 @@ void Routes::metrics(const Request &request, Respond &respond)
 
 bool Routes::authorized(const Request &request, Respond &respond) const
 {
-    if (!options.token) {
+    const std::shared_ptr<const std::string> expected = token.current();
+    if (!expected) {
         respond(errorResponse(http::status::forbidden,
                               "the data routes need a token: start the server with --token-file", request.version(),
                               request.keep_alive()));
@@ -227,7 +234,7 @@ bool Routes::authorized(const Request &request, Respond &respond) const
     }
     constexpr std::string_view scheme = "Bearer ";
     const std::string_view header = request[http::field::authorization];
-    if (!startsWith(header, scheme) || !sameToken(header.substr(scheme.size()), *options.token)) {
+    if (!startsWith(header, scheme) || !sameToken(header.substr(scheme.size()), *expected)) {
         Response answer = errorResponse(http::status::unauthorized, "a valid token is needed", request.version(),
                                         request.keep_alive());
         answer.set(http::field::www_authenticate, "Bearer");

@@ -13,6 +13,7 @@
 
 namespace mirelo::server {
 
+class AccessToken;
 class OfferCache;
 class ReportWriter;
 class StoreThread;
@@ -29,11 +30,14 @@ struct Respond
 };
 //! Writes the metrics page, from any I/O thread.
 using MetricsPage = std::function<std::string()>;
+//! Whether the store takes reports now, from any I/O thread.
+using ReadyCheck = std::function<bool()>;
 
 /*! What the server answers: the probe and the report of the submission exchange, the
- *  dashboard's page and assets, its data routes and the metrics behind the token, and the
- *  health check. HEAD is answered as GET is. On the operator's own address (the metrics
- *  listener) only the metrics and the health check are served, without the token.
+ *  dashboard's page and assets, its data routes and the metrics behind the token, the
+ *  health check (the process answers) and the readiness check (the store takes reports).
+ *  HEAD is answered as GET is. On the operator's own address (the metrics listener) only
+ *  the metrics and the two checks are served, without the token.
  */
 class Routes
 {
@@ -43,8 +47,8 @@ public:
         Operator
     };
 
-    Routes(const ServerOptions &options, OfferCache &offers, ReportWriter &writer, StoreThread &queries,
-           MetricsPage metricsPage, Audience audience = Audience::Public);
+    Routes(const ServerOptions &options, const AccessToken &token, OfferCache &offers, ReportWriter &writer,
+           StoreThread &queries, MetricsPage metricsPage, ReadyCheck ready, Audience audience = Audience::Public);
 
     void handle(Request &&request, Respond respond);
 
@@ -59,10 +63,12 @@ private:
     bool authorized(const Request &request, Respond &respond) const;
 
     const ServerOptions &options;
+    const AccessToken &token;
     OfferCache &offers;
     ReportWriter &writer;
     StoreThread &queries;
     const MetricsPage metricsPage;
+    const ReadyCheck ready;
     const Audience audience;
 };
 

@@ -279,17 +279,18 @@ void Session::write(Response response)
 void Session::account(std::size_t bytes)
 {
     const unsigned status = pending.result_int();
-    context.metrics.countRequest(route, status);
+    const Clock::time_point now = Clock::now();
+    const Clock::duration took = now - firstByte.value_or(now);
+    context.metrics.countRequest(route, status, took);
     if (!isLogged(LogLevel::Info))
         return;
-    const auto took = std::chrono::duration<double, std::milli>(Clock::now() - firstByte.value_or(Clock::now()));
     const beast::string_view verb = method == http::verb::unknown ? "-" : http::to_string(method);
     logEvent(LogLevel::Info, "request",
              {{"method", std::string_view(verb.data(), verb.size())},
               {"route", routePattern(route)},
               {"status", std::int64_t(status)},
               {"bytes", std::int64_t(bytes)},
-              {"duration_ms", took.count()}});
+              {"duration_ms", std::chrono::duration<double, std::milli>(took).count()}});
 }
 
 void Session::onWritten(beast::error_code error)

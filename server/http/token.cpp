@@ -29,3 +29,23 @@ bool mirelo::server::sameToken(std::string_view given, std::string_view expected
     }
     return difference == 0;
 }
+
+mirelo::server::AccessToken::AccessToken(std::optional<std::string> initial)
+{
+    replace(std::move(initial));
+}
+
+std::shared_ptr<const std::string> mirelo::server::AccessToken::current() const
+{
+    const std::lock_guard lock(mutex);
+    return token;
+}
+
+bool mirelo::server::AccessToken::replace(std::optional<std::string> next)
+{
+    auto fresh = next ? std::make_shared<const std::string>(std::move(*next)) : nullptr;
+    const std::lock_guard lock(mutex);
+    const bool changed = bool(fresh) != bool(token) || (fresh && *fresh != *token);
+    token = std::move(fresh);
+    return changed;
+}

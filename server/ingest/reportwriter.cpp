@@ -96,6 +96,12 @@ std::uint64_t ReportWriter::storedReports() const
     return stored;
 }
 
+bool ReportWriter::refusedWithin(std::chrono::steady_clock::duration time) const
+{
+    const std::lock_guard lock(mutex);
+    return outages.failedWithin(time);
+}
+
 void ReportWriter::run(std::unique_lock<std::mutex> &lock)
 {
     // A store that takes the next batch while the one before commits (PostgreSQL) gets it

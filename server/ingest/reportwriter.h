@@ -70,6 +70,8 @@ public:
     std::size_t waitingBytes() const;
     //! The reports stored since the start.
     std::uint64_t storedReports() const;
+    //! Whether a report was refused for the writer's bounds or a failed commit within \a time.
+    bool refusedWithin(std::chrono::steady_clock::duration time) const;
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -104,7 +104,8 @@ std::string formatted(LogLevel level, std::string_view message, std::initializer
     const LogFormat format = configuredFormat;
     std::string line;
     if (format == LogFormat::Text) {
-        line = message;
+        line = timestamp() + " ";
+        line += message;
         for (const LogField &field : fields) {
             line += ' ';
             line += field.key;

@@ -23,7 +23,7 @@ enum class LogLevel {
     Info,
     Debug
 };
-//! Plain lines, key=value pairs (logfmt), or one JSON object per line.
+//! Plain lines after their time, key=value pairs (logfmt), or one JSON object per line.
 enum class LogFormat {
     Text,
     Logfmt,

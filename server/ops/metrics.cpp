@@ -3,6 +3,8 @@
 
 #include "metrics.h"
 
+#include "processfigures.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -26,7 +28,7 @@ std::size_t statusIndex(unsigned status)
 std::string number(double value)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.9g", value);
+    std::snprintf(text, sizeof text, "%.15g", value);
     return text;
 }
 
@@ -44,20 +46,45 @@ void sample(std::string &page, std::string_view name, std::string_view labels, d
     page.append(" ").append(number(value)).append("\n");
 }
 
+// The samples of one histogram, with \a labels besides its buckets' bounds.
 template<std::size_t Buckets>
-void histogram(std::string &page, std::string_view name, std::string_view help, const Histogram<Buckets> &histogram)
+void histogramSamples(std::string &page, std::string_view name, const std::string &labels,
+                      const Histogram<Buckets> &histogram)
 {
-    describe(page, name, "histogram", help);
     const std::string bucket = std::string(name) + "_bucket";
+    const std::string before = labels.empty() ? std::string() : labels + ",";
     std::uint64_t cumulative = 0;
     for (std::size_t i = 0; i <= Buckets; ++i) {
         cumulative += histogram.counts[i].load(std::memory_order_relaxed);
         const std::string bound = i < Buckets ? number(histogram.bounds[i]) : "+Inf";
-        sample(page, bucket, "le=\"" + bound + "\"", double(cumulative));
+        sample(page, bucket, before + "le=\"" + bound + "\"", double(cumulative));
     }
-    sample(page, std::string(name) + "_sum", {},
+    sample(page, std::string(name) + "_sum", labels,
            double(histogram.sum.load(std::memory_order_relaxed)) / histogram.scale);
-    sample(page, std::string(name) + "_count", {}, double(cumulative));
+    sample(page, std::string(name) + "_count", labels, double(cumulative));
+}
+
+template<std::size_t Buckets>
+void histogram(std::string &page, std::string_view name, std::string_view help, const Histogram<Buckets> &histogram)
+{
+    describe(page, name, "histogram", help);
+    histogramSamples(page, name, {}, histogram);
+}
+
+void processSeries(std::string &page)
+{
+    const ProcessFigures figures = processFigures();
+    const auto series = [&](std::string_view name, std::string_view type, std::string_view help, double value) {
+        describe(page, name, type, help);
+        sample(page, name, {}, value);
+    };
+    series("process_cpu_seconds_total", "counter", "User and system CPU time spent in seconds.", figures.cpuSeconds);
+    series("process_resident_memory_bytes", "gauge", "Resident memory size in bytes.", figures.residentBytes);
+    series("process_virtual_memory_bytes", "gauge", "Virtual memory size in bytes.", figures.virtualBytes);
+    series("process_open_fds", "gauge", "Number of open file descriptors.", figures.openDescriptors);
+    series("process_max_fds", "gauge", "Maximum number of open file descriptors.", figures.maxDescriptors);
+    series("process_start_time_seconds", "gauge", "Start time of the process since unix epoch in seconds.",
+           figures.startTime);
 }
 
 } // namespace
@@ -69,11 +96,16 @@ Metrics::Metrics()
     commitSeconds.bounds = {0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 5};
     // Commit times summed in microseconds.
     commitSeconds.scale = 1e6;
+    for (Histogram<13> &route : requestSeconds) {
+        route.bounds = {0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 10};
+        route.scale = 1e6;
+    }
 }
 
-void Metrics::countRequest(Route route, unsigned status)
+void Metrics::countRequest(Route route, unsigned status, std::chrono::steady_clock::duration took)
 {
     requests[std::size_t(route)][statusIndex(status)].fetch_add(1, std::memory_order_relaxed);
+    requestSeconds[std::size_t(route)].observe(std::chrono::duration<double>(took).count());
 }
 
 void Metrics::countRefusal(Refusal reason, std::size_t count)
@@ -102,6 +134,15 @@ std::string Metrics::page(const Gauges &gauges) const
             sample(page, "mirelo_http_requests_total",
                    "route=\"" + std::string(routePattern(Route(route))) + "\",status=\"" + code + "\"", double(count));
         }
+    }
+    describe(page, "mirelo_http_request_duration_seconds", "histogram",
+             "Time from a request's first byte to its answer, by route pattern.");
+    for (std::size_t route = 0; route < routeCount; ++route) {
+        const auto &counts = requestSeconds[route].counts;
+        if (std::all_of(counts.begin(), counts.end(), [](const auto &count) { return count.load() == 0; }))
+            continue;
+        histogramSamples(page, "mirelo_http_request_duration_seconds",
+                         "route=\"" + std::string(routePattern(Route(route))) + "\"", requestSeconds[route]);
     }
     describe(page, "mirelo_http_refusals_total", "counter",
              "Clients turned away or cut off by the server's bounds, by reason.");
@@ -132,5 +173,8 @@ std::string Metrics::page(const Gauges &gauges) const
     sample(page, "mirelo_writer_queue_reports", {}, double(gauges.writerQueueReports));
     describe(page, "mirelo_writer_queue_bytes", "gauge", "Bytes of the reports waiting for their commit.");
     sample(page, "mirelo_writer_queue_bytes", {}, double(gauges.writerQueueBytes));
+    describe(page, "mirelo_build_info", "gauge", "The version of the server, in its label; always 1.");
+    sample(page, "mirelo_build_info", "version=\"" MIRELO_SERVER_VERSION "\"", 1);
+    processSeries(page);
     return page;
 }

@@ -51,7 +51,8 @@ public:
 
     Metrics();
 
-    void countRequest(Route route, unsigned status);
+    //! A request answered with \a status, \a took after its first byte.
+    void countRequest(Route route, unsigned status, std::chrono::steady_clock::duration took);
     void countRefusal(Refusal reason, std::size_t count = 1);
     void countCommit(std::size_t reports, std::chrono::steady_clock::duration took, bool stored);
 
@@ -63,6 +64,7 @@ private:
     std::array<std::array<std::atomic<std::uint64_t>, statusSlots>, routeCount> requests{};
     std::array<std::atomic<std::uint64_t>, refusalCount> refusals{};
     std::atomic<std::uint64_t> failedCommits{0};
+    std::array<Histogram<13>, routeCount> requestSeconds;
     Histogram<10> batchSizes;
     Histogram<12> commitSeconds;
 };

@@ -16,6 +16,7 @@ OutageLog::OutageLog(std::string failing, std::string recovering)
 
 void OutageLog::failed(std::string_view reason)
 {
+    lastFailure = std::chrono::steady_clock::now();
     if (started)
         return;
     started = true;
@@ -36,4 +37,9 @@ void OutageLog::recovered()
     logLine(line);
     started = false;
     refusals = 0;
+}
+
+bool OutageLog::failedWithin(std::chrono::steady_clock::duration time) const
+{
+    return lastFailure && std::chrono::steady_clock::now() - *lastFailure <= time;
 }

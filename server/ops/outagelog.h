@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,12 +27,15 @@ public:
     void refused(std::uint64_t count) { refusals += count; }
     //! Ends the outage, if there is one, with its length and refusals.
     void recovered();
+    //! Whether failed() was called within \a time.
+    bool failedWithin(std::chrono::steady_clock::duration time) const;
 
 private:
     const std::string failing;
     const std::string recovering;
     bool started = false;
     std::chrono::steady_clock::time_point since;
+    std::optional<std::chrono::steady_clock::time_point> lastFailure;
     std::uint64_t refusals = 0;
 };
 

@@ -52,17 +52,18 @@ bool Store::addProduct(const std::string &id)
     });
 }
 
-bool Store::removeProduct(const std::string &id)
+std::optional<RemovedProduct> Store::removeProduct(const std::string &id)
 {
-    return inWriteTransaction(*db, [&] {
+    return inWriteTransaction(*db, [&]() -> std::optional<RemovedProduct> {
         if (db->execute("DELETE FROM products WHERE id = $1", {id}) == 0)
-            return false;
-        db->execute("DELETE FROM surveys WHERE product = $1", {id});
-        db->execute("DELETE FROM reports WHERE product = $1", {id});
+            return std::nullopt;
+        RemovedProduct removed;
+        removed.surveys = db->execute("DELETE FROM surveys WHERE product = $1", {id});
+        removed.reports = db->execute("DELETE FROM reports WHERE product = $1", {id});
         removeProductRollups(*db, id);
         rollups.forget();
         bumpOffersVersion();
-        return true;
+        return removed;
     });
 }
 

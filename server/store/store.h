@@ -52,6 +52,13 @@ struct ProductCounts
     std::int64_t otherValues = 0; //!< reports whose value of the chosen source is not listed
 };
 
+//! What Store::removeProduct() deleted with a product.
+struct RemovedProduct
+{
+    std::int64_t reports = 0;
+    std::int64_t surveys = 0;
+};
+
 struct Survey
 {
     std::string uuid; //!< lower case, without braces
@@ -89,8 +96,8 @@ public:
 
     //! False when the product exists already.
     bool addProduct(const std::string &id);
-    //! Deletes the product with its surveys and reports; false when there is no such product.
-    bool removeProduct(const std::string &id);
+    //! Deletes the product with its surveys and reports; none when there is no such product.
+    std::optional<RemovedProduct> removeProduct(const std::string &id);
     bool hasProduct(const std::string &id);
     std::vector<std::string> products();
 

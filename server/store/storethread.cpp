@@ -11,6 +11,7 @@ StoreThread::StoreThread(std::unique_ptr<Store> store, std::chrono::milliseconds
     : store(std::move(store))
     , interval(interval)
     , periodic(std::move(periodic))
+    , lastSuccess(std::chrono::steady_clock::now().time_since_epoch().count())
 {
     start();
 }
@@ -27,6 +28,12 @@ void StoreThread::post(Job job)
         jobs.push_back(std::move(job));
     }
     wake.notify_one();
+}
+
+bool StoreThread::periodicSucceededWithin(std::chrono::steady_clock::duration time) const
+{
+    const std::chrono::steady_clock::time_point last(std::chrono::steady_clock::duration(lastSuccess.load()));
+    return std::chrono::steady_clock::now() - last <= time;
 }
 
 void StoreThread::run(std::unique_lock<std::mutex> &lock)
@@ -56,6 +63,7 @@ void StoreThread::runPeriodic()
 {
     try {
         periodic(*store);
+        lastSuccess = std::chrono::steady_clock::now().time_since_epoch().count();
         outages.recovered();
     } catch (const StoreError &error) {
         // A database that stays away is reported once, not at every period.

@@ -7,6 +7,7 @@
 #include "common/workerthread.h"
 #include "ops/outagelog.h"
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -29,6 +30,8 @@ public:
     ~StoreThread() override;
 
     void post(Job job);
+    //! Whether the periodic task has run through within \a time, or the thread started within it; from any thread.
+    bool periodicSucceededWithin(std::chrono::steady_clock::duration time) const;
 
 private:
     void run(std::unique_lock<std::mutex> &lock) override;
@@ -39,6 +42,7 @@ private:
     const Job periodic;
     std::deque<Job> jobs;
     OutageLog outages{"database", "database: reachable again"}; //!< of the periodic task
+    std::atomic<std::chrono::steady_clock::rep> lastSuccess; //!< of the periodic task, or the start
 };
 
 } // namespace mirelo::server

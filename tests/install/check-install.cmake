@@ -8,7 +8,7 @@
 # Run with -DBUILD_DIR, -DWORK_DIR, -DSOURCE_DIR (tests/install), -DGENERATOR, -DSANITIZE,
 # -DVERSION, -DLIBDIR, -DDATADIR, -DQMLDIR (empty without the QML module), -DPLUGINDIR
 # (empty without the Designer plugin), -DSANITIZE_THREAD, -DWIDGETS, -DSERVER and
-# -DSERVER_MAN_PAGE.
+# -DSYSCONFDIR.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 
@@ -64,18 +64,20 @@ endforeach()
 if(SERVER)
     run(${prefix}/bin/mirelo-server --help)
     expect("${output}" "Usage: mirelo-server" "the installed mirelo-server")
-endif()
-if(SERVER_MAN_PAGE)
     set(man_page ${prefix}/share/man/man1/mirelo-server.1)
     if(NOT EXISTS ${man_page})
         message(FATAL_ERROR "the manual page of mirelo-server is not installed at ${man_page}")
     endif()
     file(READ ${man_page} man_text)
-    foreach(part "\\-\\-version" "SS \"Commands:\"" "MIRELO_DATABASE")
+    foreach(part "SS \"serve\"" "SS \"product remove\"" "retention" "MIRELO_CONFIG" "MIRELO_DATABASE")
         if(NOT man_text MATCHES "${part}")
             message(FATAL_ERROR "the manual page of mirelo-server lacks ${part}")
         endif()
     endforeach()
+    set(configuration ${prefix}/${SYSCONFDIR}/mirelo-server/mirelo-server.conf)
+    if(NOT EXISTS ${configuration})
+        message(FATAL_ERROR "the configuration file of mirelo-server is not installed at ${configuration}")
+    endif()
 endif()
 
 # The consumers write settings: keep them out of the real user's home. The catalogs must

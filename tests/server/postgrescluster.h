@@ -36,6 +36,8 @@ public:
 
     //! Creates an empty database and answers its URL.
     std::string freshDatabase();
+    //! The path of the PostgreSQL program \a name of the cluster's version, such as pg_dump.
+    QString program(const QString &name) const { return binDir + QLatin1Char('/') + name; }
 
 private:
     bool start();

@@ -140,6 +140,17 @@ QUrl ServerProcess::url() const
     return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(serverPort));
 }
 
+QString ServerProcess::log()
+{
+    errors += process.readAll();
+    return QString::fromUtf8(errors);
+}
+
+void ServerProcess::hangUp()
+{
+    ::kill(pid_t(process.processId()), SIGHUP);
+}
+
 void ServerProcess::kill()
 {
     process.kill();

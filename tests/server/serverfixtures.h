@@ -89,11 +89,14 @@ public:
     ~ServerProcess();
 
     bool started() const { return serverPort != 0; }
-    QString log() const { return QString::fromUtf8(errors); }
+    //! What it has written so far (its log).
+    QString log();
     quint16 port() const { return serverPort; }
     qint64 processId() const { return process.processId(); }
     QUrl url() const;
     void kill();
+    //! Asks it to reload its configuration, with SIGHUP.
+    void hangUp();
     //! Stops it with SIGTERM and answers its exit code.
     int terminate();
 

@@ -110,7 +110,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(offeredBy(first), QStringList{afterRestart}, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(offeredBy(second), QStringList{afterRestart}, 20000);
 
-        QCOMPARE(runOn(url, {QStringLiteral("product"), QStringLiteral("remove"), product}).exitCode, 0);
+        QCOMPARE(runOn(url, {QStringLiteral("product"), QStringLiteral("remove"), product, QStringLiteral("--yes")})
+                     .exitCode,
+                 0);
         QTRY_COMPARE(offeredBy(first), QStringList{QStringLiteral("404")});
         QTRY_COMPARE(offeredBy(second), QStringList{QStringLiteral("404")});
     }

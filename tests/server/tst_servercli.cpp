@@ -8,6 +8,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -15,6 +16,7 @@
 #include <QtNetwork/QTcpServer>
 #include <QtTest/QTest>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace MireloTest;
@@ -136,8 +138,19 @@ private Q_SLOTS:
             "is not 1 to 255 characters");
         row("product exists", {QStringLiteral("product"), QStringLiteral("add"), QStringLiteral("org.example.app")},
             "exists already");
-        row("remove unknown product", {QStringLiteral("product"), QStringLiteral("remove"), QStringLiteral("org.x")},
+        row("remove unknown product",
+            {QStringLiteral("product"), QStringLiteral("remove"), QStringLiteral("org.x"), QStringLiteral("--yes")},
             "there is no product org.x");
+        // Nobody at a terminal could be asked whether every report of the product may go.
+        row("remove without --yes",
+            {QStringLiteral("product"), QStringLiteral("remove"), QStringLiteral("org.example.app")},
+            "confirm with --yes");
+        row("product without action", {QStringLiteral("product")}, "missing add, remove or list");
+        row("unknown action", {QStringLiteral("survey"), QStringLiteral("drop")}, "unknown action \"drop\"");
+        row("option of another action",
+            {QStringLiteral("survey"), QStringLiteral("list"), QStringLiteral("org.example.app"),
+             QStringLiteral("--url"), QStringLiteral("https://s.example/")},
+            "unknown option --url");
         row("survey of unknown product",
             {QStringLiteral("survey"), QStringLiteral("add"), QStringLiteral("org.x"), QStringLiteral("--url"),
              QStringLiteral("https://s.example/")},
@@ -240,7 +253,8 @@ private Q_SLOTS:
                                       << QString::fromLatin1(products);
         };
         row("product add", "product add org.example.new", "", "org.example.app,org.example.new");
-        row("product remove", "product remove org.example.app", "", "");
+        row("product remove", "product remove org.example.app --yes",
+            "removed the product org.example.app with 0 reports and 0 surveys\n", "");
         row("product list", "product list", "org.example.app\n", "org.example.app");
         row("survey list", "survey list org.example.app", "", "org.example.app");
         row("export", "export org.example.app", "", "org.example.app");
@@ -411,12 +425,15 @@ private Q_SLOTS:
                  0);
         QCOMPARE(run({QStringLiteral("product"), QStringLiteral("list")}).out,
                  QByteArray("org.example.Météo\norg.example.app\norg.example.b\n"));
-        QCOMPARE(
-            run({QStringLiteral("product"), QStringLiteral("remove"), QStringLiteral("org.example.Météo")}).exitCode,
-            0);
-        Store::open(url)->insertReports({{"org.example.app", 1, "{}"}}, false);
-        QCOMPARE(run({QStringLiteral("product"), QStringLiteral("remove"), QStringLiteral("org.example.app")}).exitCode,
+        QCOMPARE(run({QStringLiteral("product"), QStringLiteral("remove"), QStringLiteral("org.example.Météo"),
+                      QStringLiteral("--yes")})
+                     .exitCode,
                  0);
+        Store::open(url)->insertReports({{"org.example.app", 1, "{}"}}, false);
+        QCOMPARE(run({QStringLiteral("product"), QStringLiteral("remove"), QStringLiteral("org.example.app"),
+                      QStringLiteral("--yes")})
+                     .out,
+                 QByteArray("removed the product org.example.app with 1 report and 0 surveys\n"));
         QCOMPARE(run({QStringLiteral("product"), QStringLiteral("list")}).out, QByteArray("org.example.b\n"));
         QCOMPARE(Store::open(url)->reportCount("org.example.app"), 0);
     }
@@ -430,7 +447,6 @@ private Q_SLOTS:
                  QStringLiteral("usageTime.value > 3600")});
         QCOMPARE(added.exitCode, 0);
         QCOMPARE(added.out, surveyUuid.toUtf8() + '\n');
-        QVERIFY(added.err.isEmpty());
         const CommandResult generated =
             run({QStringLiteral("survey"), QStringLiteral("add"), QStringLiteral("org.example.app"),
                  QStringLiteral("--url=http://survey.example.com/t")});
@@ -482,6 +498,123 @@ private Q_SLOTS:
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(result.out, QByteArray("1 reports deleted\n"));
         QCOMPARE(Store::open(url)->reportCount("org.example.app"), 1);
+    }
+
+    // A command that writes says which database it changed, so that one run as the wrong
+    // user, or without the service's configuration, shows at once; one that reads does not.
+    void writingCommandsNameTheDatabase_data()
+    {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<bool>("writes");
+        QTest::addRow("product add") << QStringLiteral("product add org.example.b") << true;
+        QTest::addRow("product remove") << QStringLiteral("product remove org.example.app --yes") << true;
+        QTest::addRow("survey add") << QStringLiteral("survey add org.example.app --url https://t.example/") << true;
+        QTest::addRow("survey deactivate") << QStringLiteral("survey deactivate ") + surveyUuid << true;
+        QTest::addRow("purge") << QStringLiteral("purge --older-than 1") << true;
+        QTest::addRow("product list") << QStringLiteral("product list") << false;
+        QTest::addRow("survey list") << QStringLiteral("survey list org.example.app") << false;
+        QTest::addRow("export") << QStringLiteral("export org.example.app") << false;
+    }
+    void writingCommandsNameTheDatabase()
+    {
+        QFETCH(QString, words);
+        QFETCH(bool, writes);
+        Survey survey;
+        survey.uuid = surveyUuid.toStdString();
+        survey.product = "org.example.app";
+        survey.url = "https://s.example/";
+        QVERIFY(Store::open(url)->addSurvey(survey));
+        const CommandResult result = run(words.split(QLatin1Char(' ')));
+        QVERIFY2(result.exitCode == 0, result.err.constData());
+        QCOMPARE(result.err,
+                 writes ? "mirelo-server: the database is " + QByteArray::fromStdString(url) + " (--database)\n"
+                        : QByteArray());
+    }
+
+    // On a terminal, product remove asks first; only yes removes anything.
+    void productRemoveAsksOnATerminal_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("removed");
+        QTest::addRow("y") << QByteArray("y\n") << true;
+        QTest::addRow("yes") << QByteArray("yes\n") << true;
+        QTest::addRow("n") << QByteArray("n\n") << false;
+        QTest::addRow("just Enter") << QByteArray("\n") << false;
+        QTest::addRow("no answer at all") << QByteArray("\x04") << false;
+    }
+    void productRemoveAsksOnATerminal()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, removed);
+        {
+            const auto store = Store::open(url);
+            store->insertReports({{"org.example.app", 1, "{}"}}, false);
+            Survey survey;
+            survey.uuid = surveyUuid.toStdString();
+            survey.product = "org.example.app";
+            survey.url = "https://s.example/";
+            QVERIFY(store->addSurvey(survey));
+        }
+        // The command's standard input is the terminal side of a pseudo-terminal, whose
+        // other side answers.
+        const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(terminal >= 0);
+        const auto closeTerminal = qScopeGuard([terminal] { ::close(terminal); });
+        QVERIFY(::grantpt(terminal) == 0 && ::unlockpt(terminal) == 0);
+        const int user = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY);
+        QVERIFY(user >= 0);
+        const auto closeUser = qScopeGuard([user] { ::close(user); });
+        QCOMPARE(::write(terminal, answer.constData(), size_t(answer.size())), ssize_t(answer.size()));
+
+        QProcess process;
+        process.setChildProcessModifier([user] { ::dup2(user, STDIN_FILENO); });
+        process.start(serverProgram(), QStringList{QStringLiteral("product"), QStringLiteral("remove"),
+                                                   QStringLiteral("org.example.app")}
+                                           + onDatabase);
+        QVERIFY(process.waitForFinished(30000));
+        const QByteArray out = process.readAllStandardOutput();
+        const QByteArray err = process.readAllStandardError();
+        QVERIFY2(err.contains("Remove the product org.example.app with its 1 report and 1 survey? [y/N]"),
+                 err.constData());
+        QCOMPARE(process.exitCode(), removed ? 0 : 1);
+        QCOMPARE(out, removed ? QByteArray("removed the product org.example.app with 1 report and 1 survey\n")
+                              : QByteArray());
+        QCOMPARE(err.contains("nothing was removed"), !removed);
+        const auto store = Store::open(url);
+        QCOMPARE(store->hasProduct("org.example.app"), !removed);
+        QCOMPARE(store->reportCount("org.example.app"), removed ? 0 : 1);
+    }
+
+    // 0 and never keep reports for ever, as does no retention at all; the unit of a
+    // package can then always pass the setting.
+    void retention_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("kept");
+        QTest::addRow("none") << QStringList() << true;
+        QTest::addRow("0") << QStringList{QStringLiteral("--retention-days"), QStringLiteral("0")} << true;
+        QTest::addRow("never") << QStringList{QStringLiteral("--retention-days=never")} << true;
+        QTest::addRow("400") << QStringList{QStringLiteral("--retention-days"), QStringLiteral("400")} << true;
+        QTest::addRow("300") << QStringList{QStringLiteral("--retention-days"), QStringLiteral("300")} << false;
+    }
+    void retention()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, kept);
+        QTemporaryFile tokenFile;
+        QVERIFY(tokenFile.open());
+        tokenFile.write("t");
+        tokenFile.close();
+        const std::int64_t day = 24 * 60 * 60 * 1000;
+        Store::open(url)->insertReports({{"org.example.app", QDateTime::currentMSecsSinceEpoch() - 365 * day, "{}"}},
+                                        false);
+        ServerProcess server(arguments + QStringList{QStringLiteral("--token-file"), tokenFile.fileName()}
+                             + onDatabase);
+        QVERIFY2(server.started(), qPrintable(server.log()));
+        // The data routes are served by the thread that purges at start, after that purge.
+        QCOMPARE(request(server.port(), "GET", "/api/products", {}, "Authorization: Bearer t\r\n").status, 200);
+        QCOMPARE(Store::open(url)->reportCount("org.example.app"), kept ? 1 : 0);
+        QCOMPARE(server.terminate(), 0);
     }
 
     void serveWithTokenAndRetention()

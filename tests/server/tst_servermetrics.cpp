@@ -5,6 +5,7 @@
 #include "serverfixtures.h"
 #include "testenvironment.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -125,6 +126,34 @@ private Q_SLOTS:
         QCOMPARE(page.value("mirelo_http_pending_request_bytes_limit"), double(options.maxPendingBytes));
         for (const QByteArray &series : page.keys())
             QVERIFY2(!series.contains("invented"), series.constData());
+
+        // How long the requests took, by route pattern.
+        const QByteArray submit = R"(route="/receiver/submit/{product}")";
+        QCOMPARE(page.value("mirelo_http_request_duration_seconds_count{" + submit + "}"), 3.0);
+        QCOMPARE(page.value("mirelo_http_request_duration_seconds_bucket{" + submit + R"(,le="+Inf"})"), 3.0);
+        QVERIFY(page.value("mirelo_http_request_duration_seconds_sum{" + submit + "}") > 0);
+        QCOMPARE(page.value(R"(mirelo_http_request_duration_seconds_count{route="/health"})"), 1.0);
+        QVERIFY(page.value(R"(mirelo_http_request_duration_seconds_bucket{route="/health",le="10"})") == 1.0);
+        QVERIFY(!page.contains(R"(mirelo_http_request_duration_seconds_count{route="/dashboard"})"));
+        QCOMPARE(page.value(R"(mirelo_build_info{version=")" MIRELO_PROJECT_VERSION R"("})"), 1.0);
+    }
+
+    // The series of the process itself that Prometheus' users expect, here of the test's own process.
+    void processSeries()
+    {
+        ServerOptions options;
+        options.token = token.toStdString();
+        InProcessServer server(options);
+        const QMap<QByteArray, double> page = scrape(server.port());
+        QVERIFY(page.value("process_resident_memory_bytes") > 1024 * 1024);
+        QVERIFY(page.value("process_virtual_memory_bytes") >= page.value("process_resident_memory_bytes"));
+        QVERIFY(page.value("process_cpu_seconds_total") > 0);
+        // Standard input, output and error, the listening socket and the scrape's connection at least.
+        QVERIFY(page.value("process_open_fds") >= 5);
+        QVERIFY(page.value("process_open_fds") < page.value("process_max_fds"));
+        const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000;
+        QVERIFY(page.value("process_start_time_seconds") <= now);
+        QVERIFY(page.value("process_start_time_seconds") > now - 3600);
     }
 
     void pendingBytesShown()
@@ -190,6 +219,7 @@ private Q_SLOTS:
         QCOMPARE(server.terminate(), 0);
 
         const bool json = arguments.contains(QLatin1String("json"));
+        const bool logfmt = arguments.contains(QLatin1String("logfmt"));
         QList<QMap<QString, QString>> requests;
         for (const QString &line : server.log().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             QMap<QString, QString> fields;
@@ -202,7 +232,13 @@ private Q_SLOTS:
                                                                   : QString::number(it.value().toDouble()));
             } else {
                 fields = logfmtFields(line);
-                if (line.startsWith(QLatin1String("request ")))
+                // A plain line starts with its time, as the others have a field for it.
+                static const QRegularExpression timed(
+                    QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z (.*)$"));
+                const QRegularExpressionMatch match = timed.match(line);
+                if (!logfmt)
+                    QVERIFY2(match.hasMatch(), qPrintable(line));
+                if (!logfmt && match.captured(1).startsWith(QLatin1String("request ")))
                     fields.insert(QStringLiteral("msg"), QStringLiteral("request"));
             }
             if (fields.value(QStringLiteral("msg")) != QLatin1String("request"))

@@ -212,6 +212,44 @@ private Q_SLOTS:
         QCOMPARE(metric(server, "mirelo_writer_queue_bytes"), 0.0);
     }
 
+    /* /ready tells a load balancer whether reports can be stored now, where /health only
+     * says that the process answers: it fails once a report is refused for the stalled
+     * store, and while PostgreSQL hangs even before any report came, and passes again once
+     * the store answers.
+     */
+    void readyFollowsTheStore_data() { lateCommitIsRefused_data(); }
+    void readyFollowsTheStore()
+    {
+        QFETCH(QString, engine);
+        SKIP_UNLESS_ENGINE_RUNS(engines, engine);
+        ServerOptions options;
+        options.databaseUrl = engines.freshUrl(engine);
+        options.commitDeadline = std::chrono::seconds(1);
+        options.offersPollInterval = std::chrono::milliseconds(100);
+        options.metricsAddress = "127.0.0.1";
+        InProcessServer server(options);
+        QCOMPARE(request(server.port(), "GET", "/ready").status, 204);
+        QCOMPARE(request(server.metricsPort(), "GET", "/ready").status, 204);
+        {
+            const Stall stall(engine, options.databaseUrl, engines.postgres());
+            QVERIFY(stall.isHeld());
+            if (engine == QLatin1String("postgresql"))
+                QTRY_COMPARE_WITH_TIMEOUT(request(server.port(), "GET", "/ready").status, 503, patience);
+            Posts posts(server.port(), 1, reportOf(200));
+            QTRY_COMPARE_WITH_TIMEOUT(posts.answers.size(), 1, patience);
+            QCOMPARE(posts.count(503), 1);
+            const HttpAnswer ready = request(server.port(), "GET", "/ready");
+            QCOMPARE(ready.status, 503);
+            QVERIFY(ready.body.contains("cannot take reports"));
+            QCOMPARE(request(server.metricsPort(), "GET", "/ready").status, 503);
+            QCOMPARE(request(server.port(), "GET", "/health").status, 204);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(request(server.port(), "GET", "/ready").status, 204, patience);
+        Posts posts(server.port(), 1, reportOf(200));
+        QTRY_COMPARE_WITH_TIMEOUT(posts.answers.size(), 1, patience);
+        QCOMPARE(posts.count(200), 1);
+    }
+
     /* A report whose commit does not come within the deadline is answered 503 and not
      * stored, and the outage shows in the log as one line when it starts and one when
      * it ends, however many reports it refused.

@@ -26,6 +26,9 @@ TestEnvironment::TestEnvironment()
     QDir().mkpath(runtimeDir);
     QFile::setPermissions(runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir));
+    // The feedback server reads /etc/mirelo-server/mirelo-server.conf where it exists: the
+    // tests' servers and commands read an empty configuration instead.
+    qputenv("MIRELO_CONFIG", "/dev/null");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QDir().mkpath(configDir());

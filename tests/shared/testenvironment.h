@@ -14,7 +14,8 @@ namespace MireloTest {
 
 /*! Points HOME and the XDG config, data and cache locations at a fresh temporary
  *  directory for the lifetime of the test process, so that no test reads or writes the
- *  real user's settings or data, nor another test's leftovers. Created before the
+ *  real user's settings or data, nor another test's leftovers, and gives the feedback
+ *  server an empty configuration instead of the machine's. Created before the
  *  application object, since Qt caches some of these paths on first use.
  */
 class TestEnvironment
