@@ -137,7 +137,7 @@ private Q_SLOTS:
         const std::string restoredUrl = cluster.freshDatabase();
         const CommandResult restored =
             runProgram(cluster.program(QStringLiteral("pg_restore")),
-                       {QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"),
+                       {QStringLiteral("--exit-on-error"),
                         QStringLiteral("--dbname=") + QString::fromStdString(restoredUrl), dump});
         QVERIFY2(restored.exitCode == 0, restored.err.constData());
         QCOMPARE(contents(restoredUrl), before);
