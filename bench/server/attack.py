@@ -40,7 +40,9 @@ def start_server(path, fd_limit, extra, work):
     database = f"sqlite://{work}/attack.db"
     process = subprocess.Popen(
         [path, "serve", "--listen", "127.0.0.1:0", "--database", database, "--accept-any-product", *extra],
-        stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, preexec_fn=limit, text=True)
+        stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, preexec_fn=limit, text=True,
+        # It reads no configuration file of this machine's.
+        env=dict(os.environ, MIRELO_CONFIG="/dev/null"))
     deadline = time.monotonic() + 20
     seen = ""
     while time.monotonic() < deadline:

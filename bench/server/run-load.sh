@@ -34,6 +34,8 @@
 # measured.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# The servers measured read no configuration file of this machine's.
+export MIRELO_CONFIG=/dev/null
 here="$root/bench/server"
 
 server=""
