@@ -10,6 +10,8 @@
 #include <QtCore/QStandardPaths>
 #include <QtTest/QTest>
 
+#include <functional>
+
 using namespace MireloTest;
 using namespace mirelo::server;
 
@@ -72,6 +74,36 @@ private:
                      200);
     }
 
+    /* Fills the database at \a url through a server, runs \a backUp while it serves, and
+     * stores one more report after it; answers what export and survey list gave at the
+     * backup.
+     */
+    static QByteArray backUpWhileServing(const std::string &url, const std::function<CommandResult()> &backUp)
+    {
+        ServerOptions options;
+        options.databaseUrl = url;
+        InProcessServer server(options);
+        fill(server);
+        const QByteArray before = contents(url);
+        const CommandResult backedUp = backUp();
+        if (backedUp.exitCode != 0 || !backedUp.err.isEmpty()) {
+            qWarning("the backup failed: %s", backedUp.err.constData());
+            return {};
+        }
+        if (request(server.port(), "POST", "/receiver/submit/org.example.app", "{\"after\":1}").status != 200)
+            qWarning("the report after the backup was not stored");
+        return before;
+    }
+
+    // A server on the restored database stores reports as before.
+    static int reportAfterRestore(const std::string &url)
+    {
+        ServerOptions options;
+        options.databaseUrl = url;
+        InProcessServer server(options);
+        return request(server.port(), "POST", "/receiver/submit/org.example.app", "{}").status;
+    }
+
 private Q_SLOTS:
     void initTestCase() { engines.start(); }
     void cleanupTestCase() { engines.stop(); }
@@ -84,18 +116,9 @@ private Q_SLOTS:
             QSKIP("the sqlite3 program (Debian's sqlite3) is not installed");
         const std::string url = freshSqliteUrl();
         const QString backup = pathOf(freshSqliteUrl());
-        QByteArray before;
-        {
-            ServerOptions options;
-            options.databaseUrl = url;
-            InProcessServer server(options);
-            fill(server);
-            before = contents(url);
-            const CommandResult backedUp =
-                runProgram(sqlite3, {pathOf(url), QStringLiteral(".backup '%1'").arg(backup)});
-            QVERIFY2(backedUp.exitCode == 0 && backedUp.err.isEmpty(), backedUp.err.constData());
-            QCOMPARE(request(server.port(), "POST", "/receiver/submit/org.example.app", "{\"after\":1}").status, 200);
-        }
+        const QByteArray before = backUpWhileServing(url, [&] {
+            return runProgram(sqlite3, {pathOf(url), QStringLiteral(".backup '%1'").arg(backup)});
+        });
         QCOMPARE(before.count('\n'), 9);
         QCOMPARE(contents("sqlite://" + backup.toStdString()), before);
         QVERIFY(contents(url) != before);
@@ -103,10 +126,7 @@ private Q_SLOTS:
         const CommandResult restored = runProgram(sqlite3, {pathOf(url), QStringLiteral(".restore '%1'").arg(backup)});
         QVERIFY2(restored.exitCode == 0 && restored.err.isEmpty(), restored.err.constData());
         QCOMPARE(contents(url), before);
-        ServerOptions options;
-        options.databaseUrl = url;
-        InProcessServer server(options);
-        QCOMPARE(request(server.port(), "POST", "/receiver/submit/org.example.app", "{}").status, 200);
+        QCOMPARE(reportAfterRestore(url), 200);
     }
 
     // pg_dump while the server runs, pg_restore into a database made anew.
@@ -117,20 +137,11 @@ private Q_SLOTS:
         const std::string url = cluster.freshDatabase();
         const QString dump =
             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1String("/mirelo.dump");
-        QByteArray before;
-        {
-            ServerOptions options;
-            options.databaseUrl = url;
-            InProcessServer server(options);
-            fill(server);
-            before = contents(url);
-            const CommandResult dumped =
-                runProgram(cluster.program(QStringLiteral("pg_dump")),
-                           {QStringLiteral("--format=custom"), QStringLiteral("--file=") + dump,
-                            QStringLiteral("--dbname=") + QString::fromStdString(url)});
-            QVERIFY2(dumped.exitCode == 0, dumped.err.constData());
-            QCOMPARE(request(server.port(), "POST", "/receiver/submit/org.example.app", "{\"after\":1}").status, 200);
-        }
+        const QByteArray before = backUpWhileServing(url, [&] {
+            return runProgram(cluster.program(QStringLiteral("pg_dump")),
+                              {QStringLiteral("--format=custom"), QStringLiteral("--file=") + dump,
+                               QStringLiteral("--dbname=") + QString::fromStdString(url)});
+        });
         QCOMPARE(before.count('\n'), 9);
         QVERIFY(contents(url) != before);
 
@@ -141,11 +152,8 @@ private Q_SLOTS:
                         QStringLiteral("--dbname=") + QString::fromStdString(restoredUrl), dump});
         QVERIFY2(restored.exitCode == 0, restored.err.constData());
         QCOMPARE(contents(restoredUrl), before);
-        ServerOptions options;
-        options.databaseUrl = restoredUrl;
-        InProcessServer server(options);
-        QCOMPARE(request(server.port(), "POST", "/receiver/submit/org.example.app", "{}").status, 200);
-        QCOMPARE(server.store().reportCount(product), 9);
+        QCOMPARE(reportAfterRestore(restoredUrl), 200);
+        QCOMPARE(Store::open(restoredUrl)->reportCount(product), 9);
     }
 };
 

@@ -31,6 +31,16 @@ std::int64_t at(const char *isoTime)
     return QDateTime::fromString(QLatin1String(isoTime), Qt::ISODate).toMSecsSinceEpoch();
 }
 
+//! The survey surveyUuid of org.example.app, to https://s.example/, for every installation.
+Survey aSurvey()
+{
+    Survey survey;
+    survey.uuid = surveyUuid.toStdString();
+    survey.product = "org.example.app";
+    survey.url = "https://s.example/";
+    return survey;
+}
+
 } // namespace
 
 class tst_ServerCli : public QObject
@@ -333,11 +343,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, out);
         {
             const auto store = Store::open(url);
-            Survey survey;
-            survey.uuid = surveyUuid.toStdString();
-            survey.product = "org.example.app";
-            survey.url = "https://s.example/";
-            QVERIFY(store->addSurvey(survey));
+            QVERIFY(store->addSurvey(aSurvey()));
             store->insertReports({{"org.example.app", at("2026-03-01T10:00:00Z"), "{\"a\":1}"}}, false);
         }
         QTemporaryDir scratch(QDir::tempPath() + QLatin1String("/mirelo-backup-XXXXXX"));
@@ -389,10 +395,7 @@ private Q_SLOTS:
     // A field of the list can hold no tab or line break of its own, so a target cannot forge a line.
     void surveyListEscapes()
     {
-        Survey survey;
-        survey.uuid = surveyUuid.toStdString();
-        survey.product = "org.example.app";
-        survey.url = "https://s.example/";
+        Survey survey = aSurvey();
         survey.target = "platform.os == \"x\n" + surveyUuid.toStdString() + "\tactive\thttps://evil.example/\t\"\r"
                         + " || locale.value == \"a\\\\tb\"";
         QVERIFY(Store::open(url)->addSurvey(survey));
@@ -519,11 +522,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, words);
         QFETCH(bool, writes);
-        Survey survey;
-        survey.uuid = surveyUuid.toStdString();
-        survey.product = "org.example.app";
-        survey.url = "https://s.example/";
-        QVERIFY(Store::open(url)->addSurvey(survey));
+        QVERIFY(Store::open(url)->addSurvey(aSurvey()));
         const CommandResult result = run(words.split(QLatin1Char(' ')));
         QVERIFY2(result.exitCode == 0, result.err.constData());
         QCOMPARE(result.err,
@@ -549,11 +548,7 @@ private Q_SLOTS:
         {
             const auto store = Store::open(url);
             store->insertReports({{"org.example.app", 1, "{}"}}, false);
-            Survey survey;
-            survey.uuid = surveyUuid.toStdString();
-            survey.product = "org.example.app";
-            survey.url = "https://s.example/";
-            QVERIFY(store->addSurvey(survey));
+            QVERIFY(store->addSurvey(aSurvey()));
         }
         // The command's standard input is the terminal side of a pseudo-terminal, whose
         // other side answers.
