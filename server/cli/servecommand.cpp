@@ -20,6 +20,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <type_traits>
 
 using namespace mirelo::server;
 
