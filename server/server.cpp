@@ -71,13 +71,7 @@ Server::Server(ServerOptions serverOptions)
     offerRefresher = std::make_unique<OfferRefresher>(offers, std::move(offerStore), options.offersPollInterval);
     queries = std::make_unique<StoreThread>(Store::open(options.databaseUrl), purgeCheckInterval,
                                             [this](Store &store) { purgeIfDue(store); });
-    queries->post([this](Store &store) {
-        try {
-            purgeIfDue(store);
-        } catch (const StoreError &error) {
-            log(LogLevel::Error, std::string("cannot purge old reports: ") + error.what());
-        }
-    });
+    postPurge(false);
     const auto page = [this] { return metricsPage(); };
     const auto isReady = [this] { return ready(); };
     routes = std::make_unique<Routes>(options, accessToken, offers, *writer, *queries, page, isReady);
@@ -168,10 +162,15 @@ bool Server::ready() const
 
 void Server::setRetentionDays(int days)
 {
-    if (retentionDays.exchange(days) == days)
-        return;
-    queries->post([this](Store &store) {
-        purged = false;
+    if (retentionDays.exchange(days) != days)
+        postPurge(true);
+}
+
+void Server::postPurge(bool evenIfDoneToday)
+{
+    queries->post([this, evenIfDoneToday](Store &store) {
+        if (evenIfDoneToday)
+            purged = false;
         try {
             purgeIfDue(store);
         } catch (const StoreError &error) {

@@ -71,6 +71,8 @@ public:
 
 private:
     void purgeIfDue(Store &store);
+    //! Has the store thread purge what the retention leaves out, at once when \a evenIfDoneToday.
+    void postPurge(bool evenIfDoneToday);
     void stopWhenAnswered(std::shared_ptr<boost::asio::steady_timer> timer,
                           std::chrono::steady_clock::time_point deadline);
 
