@@ -157,7 +157,7 @@ bool Server::ready() const
     // The offers are checked every poll interval; a few missed in a row mean the database is away or hangs.
     const auto patience =
         std::max<std::chrono::steady_clock::duration>(3 * options.offersPollInterval, std::chrono::seconds(3));
-    return offerRefresher->periodicSucceededWithin(patience) && !writer->refusedWithin(options.commitDeadline);
+    return offerRefresher->refreshedWithin(patience) && !writer->refusedWithin(options.commitDeadline);
 }
 
 void Server::setRetentionDays(int days)

@@ -31,3 +31,8 @@ void OfferRefresher::refreshSoon()
         }
     });
 }
+
+bool OfferRefresher::refreshedWithin(std::chrono::steady_clock::duration time) const
+{
+    return thread->periodicSucceededWithin(time);
+}

@@ -30,6 +30,9 @@ public:
     OfferRefresher(const OfferRefresher &) = delete;
     OfferRefresher &operator=(const OfferRefresher &) = delete;
 
+    //! Whether a periodic refresh ran through within \a time (or the refresher started within it); from any thread.
+    bool refreshedWithin(std::chrono::steady_clock::duration time) const;
+
 private:
     void refreshSoon();
 
