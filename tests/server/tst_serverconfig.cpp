@@ -273,8 +273,8 @@ private Q_SLOTS:
 
         ServerProcess server(onFile);
         QVERIFY2(server.started(), qPrintable(server.log()));
-        QVERIFY2(server.log().contains(QLatin1String("storing reports in ") + database + QLatin1String(" (database in ")
-                                       + configuration + QLatin1String(", line 1)")),
+        QVERIFY2(server.log().contains(QLatin1String("storing reports in SQLite at ") + database
+                                       + QLatin1String(" (database in ") + configuration + QLatin1String(", line 1)")),
                  qPrintable(server.log()));
         QCOMPARE(request(server.port(), "POST", "/receiver/submit/org.example.late", "{}").status, 200);
         // accept-any-product from the file, which the option overrides.
