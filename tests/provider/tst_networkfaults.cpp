@@ -23,10 +23,10 @@
 #include <QtTest/QSignalSpy>
 
 using namespace Vantora;
+using MireloTest::methodsOf;
 using MireloTest::RecordedRequest;
 using MireloTest::ScriptedResponse;
 using MireloTest::ScriptedServer;
-using Method = QHttpServerRequest::Method;
 
 namespace {
 
@@ -60,17 +60,7 @@ struct Client
 //! Answers the probe with \a probe and the report with \a report.
 ScriptedServer::Script answer(const ScriptedResponse &probe, const ScriptedResponse &report)
 {
-    return [probe, report](const RecordedRequest &request, int) {
-        return request.method == Method::Post ? report : probe;
-    };
-}
-
-QString methods(const QList<RecordedRequest> &requests)
-{
-    QStringList names;
-    for (const RecordedRequest &request : requests)
-        names.append(request.method == Method::Get ? QStringLiteral("GET") : QStringLiteral("POST"));
-    return names.join(QLatin1Char(' '));
+    return [probe, report](const RecordedRequest &request, int) { return request.method == "POST" ? report : probe; };
 }
 
 QByteArray surveysAnswer(const QStringList &urls)
@@ -209,7 +199,7 @@ private Q_SLOTS:
                              qPrintable(QStringLiteral("Redirect 302 from \"%1\" names no Location").arg(from)));
         Client client(server.url());
         QTRY_COMPARE(client.scheduled(), 2 * minute);
-        QCOMPARE(methods(server.requests()), atReport ? QStringLiteral("GET POST") : QStringLiteral("GET"));
+        QCOMPARE(methodsOf(server.requests()), atReport ? QStringLiteral("GET POST") : QStringLiteral("GET"));
         QCOMPARE(client.source->resetCalls, 0);
         QVERIFY(!client.d->lastSubmitTime.isValid());
         QVERIFY(!MireloTest::productValue(QStringLiteral("LastSubmission")).isValid());
@@ -238,7 +228,7 @@ private Q_SLOTS:
                            .arg(from, QUrl::fromEncoded(location).toString())));
         Client client(server.url());
         QTRY_COMPARE(client.scheduled(), 2 * minute);
-        QCOMPARE(methods(server.requests()), QStringLiteral("GET"));
+        QCOMPARE(methodsOf(server.requests()), QStringLiteral("GET"));
         QCOMPARE(client.source->resetCalls, 0);
     }
 
@@ -255,7 +245,7 @@ private Q_SLOTS:
         QTRY_COMPARE(client.source->resetCalls, 1);
         client.provider->submit();
         QTRY_COMPARE(client.source->resetCalls, 2);
-        QCOMPARE(methods(server.requests()), QStringLiteral("GET POST GET POST"));
+        QCOMPARE(methodsOf(server.requests()), QStringLiteral("GET POST GET POST"));
         for (const RecordedRequest &request : server.requests())
             QCOMPARE(request.header("Cookie"), QByteArray());
     }
@@ -272,7 +262,7 @@ private Q_SLOTS:
         client.provider->submit();
         QTRY_COMPARE(client.source->resetCalls, 1);
         QTRY_COMPARE(client.scheduled(), 7 * day);
-        QCOMPARE(methods(server.requests()), QStringLiteral("GET POST"));
+        QCOMPARE(methodsOf(server.requests()), QStringLiteral("GET POST"));
     }
 
     void onlyWebSurveysAreOffered_data()

@@ -24,11 +24,11 @@
 #include <functional>
 
 using namespace Vantora;
+using MireloTest::methodsOf;
 using MireloTest::noTimer;
 using MireloTest::RecordedRequest;
 using MireloTest::ScriptedResponse;
 using MireloTest::ScriptedServer;
-using Method = QHttpServerRequest::Method;
 
 namespace {
 
@@ -118,19 +118,8 @@ QStringList auditLogFiles()
 ScriptedServer::Script answerReport(const ScriptedResponse &answer)
 {
     return [answer](const RecordedRequest &request, int) {
-        return request.method == Method::Post ? answer : ScriptedResponse::ok("probe body is ignored");
+        return request.method == "POST" ? answer : ScriptedResponse::ok("probe body is ignored");
     };
-}
-
-QString methods(const QList<RecordedRequest> &requests)
-{
-    QStringList names;
-    for (const RecordedRequest &request : requests) {
-        const bool known = request.method == Method::Get || request.method == Method::Post;
-        names.append(known ? (request.method == Method::Get ? QStringLiteral("GET") : QStringLiteral("POST"))
-                           : QStringLiteral("?"));
-    }
-    return names.join(QLatin1Char(' '));
 }
 
 QString paths(const QList<RecordedRequest> &requests)
@@ -175,7 +164,7 @@ private Q_SLOTS:
 
         QTRY_COMPARE(client.successes(), 1);
         const QList<RecordedRequest> requests = server.requests();
-        QCOMPARE(methods(requests), QStringLiteral("GET POST"));
+        QCOMPARE(methodsOf(requests), QStringLiteral("GET POST"));
         const RecordedRequest &probe = requests.at(0);
         QCOMPARE(probe.path(), endpoint);
         QCOMPARE(probe.header("User-Agent"), QByteArray("Vantora/6.3.0"));
@@ -342,7 +331,7 @@ private Q_SLOTS:
         QSignalSpy surveys(&client.provider, &Provider::surveyAvailable);
 
         QTRY_COMPARE(client.scheduled(), 7 * day);
-        QCOMPARE(methods(server.requests()), QStringLiteral("GET POST"));
+        QCOMPARE(methodsOf(server.requests()), QStringLiteral("GET POST"));
         QCOMPARE(server.requests().at(1).body, QByteArray("{\n}\n"));
         QCOMPARE(surveys.size(), 1);
         QCOMPARE(client.sample->dataCalls, 0);
@@ -389,14 +378,14 @@ private Q_SLOTS:
         client.provider.setFeedbackServer(server.url());
         client.provider.submit();
         QTRY_COMPARE(client.successes(), 1);
-        QCOMPARE(methods(server.requests()), QStringLiteral("GET POST"));
+        QCOMPARE(methodsOf(server.requests()), QStringLiteral("GET POST"));
     }
 
     void probeRedirectedEveryTime()
     {
         ScriptedServer server;
         server.setScript([](const RecordedRequest &request, int) {
-            if (request.method == Method::Get && request.path() != QLatin1String("/moved/here"))
+            if (request.method == "GET" && request.path() != QLatin1String("/moved/here"))
                 return ScriptedResponse::redirect(302, "/moved/here");
             return ScriptedResponse::ok();
         });
@@ -410,7 +399,7 @@ private Q_SLOTS:
         QCOMPARE(server.requests().size(), 3 * submissions);
         for (int i = 0; i < submissions; ++i) {
             const QList<RecordedRequest> round = server.requests().mid(3 * i, 3);
-            QCOMPARE(methods(round), QStringLiteral("GET GET POST"));
+            QCOMPARE(methodsOf(round), QStringLiteral("GET GET POST"));
             QCOMPARE(paths(round), endpoint + QStringLiteral(" /moved/here /moved/here"));
         }
     }
@@ -429,7 +418,7 @@ private Q_SLOTS:
         const QByteArray absoluteHop = server.url(QStringLiteral("/hop/two")).toEncoded();
         server.setScript([&](const RecordedRequest &request, int) {
             const QString path = request.path();
-            if (request.method == Method::Get) {
+            if (request.method == "GET") {
                 if (path == endpoint)
                     return ScriptedResponse::redirect(status, "hop/one"); // relative to the request
                 if (path == QLatin1String("/receiver/submit/hop/one"))
@@ -446,7 +435,7 @@ private Q_SLOTS:
         QTRY_COMPARE(client.successes(), 1);
 
         const QList<RecordedRequest> requests = server.requests();
-        QCOMPARE(methods(requests), QStringLiteral("GET GET GET POST POST"));
+        QCOMPARE(methodsOf(requests), QStringLiteral("GET GET GET POST POST"));
         QCOMPARE(paths(requests),
                  endpoint + QStringLiteral(" /receiver/submit/hop/one /hop/two /hop/two /report/final"));
         for (const RecordedRequest &request : requests)
@@ -476,7 +465,7 @@ private Q_SLOTS:
         ScriptedServer server;
         server.setScript([fromReport](const RecordedRequest &request, int index) {
             // With fromReport the probe takes four redirects and the report the rest.
-            if (fromReport && request.method == Method::Get && index == 4)
+            if (fromReport && request.method == "GET" && index == 4)
                 return ScriptedResponse::ok();
             return ScriptedResponse::redirect(307, "/loop/" + QByteArray::number(index + 1));
         });
@@ -484,7 +473,7 @@ private Q_SLOTS:
         QTest::ignoreMessage(
             QtWarningMsg, qPrintable(QStringLiteral("Redirect loop on \"%1\"").arg(server.url(lastTarget).toString())));
         QTRY_COMPARE(client.d->submitter->redirects(), 20);
-        QCOMPARE(methods(server.requests()), expectedMethods.trimmed());
+        QCOMPARE(methodsOf(server.requests()), expectedMethods.trimmed());
         QCOMPARE(client.successes(), 0);
         // A failed attempt like any other: tried again after the back-off.
         QTRY_COMPARE(client.scheduled(), 2 * minute);
@@ -506,9 +495,8 @@ private Q_SLOTS:
         const QUrl target = plain.url(QStringLiteral("/collect"));
         secure.setScript([&](const RecordedRequest &request, int) {
             if (request.path() == QLatin1String("/secure/here"))
-                return request.method == Method::Get || !fromReport
-                           ? ScriptedResponse::ok()
-                           : ScriptedResponse::redirect(307, target.toEncoded());
+                return request.method == "GET" || !fromReport ? ScriptedResponse::ok()
+                                                              : ScriptedResponse::redirect(307, target.toEncoded());
             return fromReport ? ScriptedResponse::redirect(302, "/secure/here")
                               : ScriptedResponse::redirect(302, target.toEncoded());
         });
@@ -519,7 +507,7 @@ private Q_SLOTS:
                                          .arg(from.toString(), target.toString())));
         QTRY_COMPARE(client.scheduled(), 2 * minute);
         QCOMPARE(client.d->submitter->backoffMinutes(), 2);
-        QCOMPARE(methods(secure.requests()), fromReport ? QStringLiteral("GET GET POST") : QStringLiteral("GET"));
+        QCOMPARE(methodsOf(secure.requests()), fromReport ? QStringLiteral("GET GET POST") : QStringLiteral("GET"));
         QVERIFY(plain.requests().isEmpty());
         QCOMPARE(client.successes(), 0);
     }
@@ -641,7 +629,7 @@ private Q_SLOTS:
         refusal.headers.append({QByteArray("Retry-After"), retryAfter});
         ScriptedServer server;
         server.setScript([probe, refusal](const RecordedRequest &request, int) {
-            return (request.method == Method::Get) == probe ? refusal : ScriptedResponse::ok();
+            return (request.method == "GET") == probe ? refusal : ScriptedResponse::ok();
         });
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^failed to (probe|submit) ")));
         Client client(server.url());
@@ -723,7 +711,7 @@ private Q_SLOTS:
         client.provider.submit();
         QTRY_COMPARE(client.scheduled(), 4 * minute);
         QCOMPARE(client.successes(), 0);
-        QCOMPARE(methods(server.requests()),
+        QCOMPARE(methodsOf(server.requests()),
                  fault == QLatin1String("closed port") ? QString() : QStringLiteral("GET GET"));
     }
 
@@ -744,7 +732,7 @@ private Q_SLOTS:
         QFETCH(QString, warning);
         ScriptedServer server;
         server.setScript([atReport](const RecordedRequest &request, int) {
-            return request.method == Method::Post || !atReport ? ScriptedResponse::never() : ScriptedResponse::ok();
+            return request.method == "POST" || !atReport ? ScriptedResponse::never() : ScriptedResponse::ok();
         });
         Client client(server.url(), Provider::BasicSystemInformation, -1, -1);
         QCOMPARE(client.d->submitter->transferTimeout(), 60 * 1000);

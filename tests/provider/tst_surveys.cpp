@@ -379,8 +379,8 @@ private Q_SLOTS:
                                   + offerJson(surveyB, QStringLiteral("usageTime.value > 3600")) + ','
                                   + offerJson(surveyC, QStringLiteral("1 == 1")) + "]}";
         server.setScript([answer](const MireloTest::RecordedRequest &request, int) {
-            return request.method == QHttpServerRequest::Method::Post ? MireloTest::ScriptedResponse::json(answer)
-                                                                      : MireloTest::ScriptedResponse::ok();
+            return request.method == "POST" ? MireloTest::ScriptedResponse::json(answer)
+                                            : MireloTest::ScriptedResponse::ok();
         });
         Provider provider;
         provider.addDataSource(

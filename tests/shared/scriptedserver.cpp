@@ -5,12 +5,16 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
+#include <QtCore/QStringList>
 #include <QtCore/QTimer>
-#include <QtHttpServer/QHttpServerResponder>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QSslKey>
+#include <QtNetwork/QSslServer>
 #include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
+#include <utility>
 
 using namespace MireloTest;
 
@@ -30,6 +34,84 @@ QSslCertificate testCertificate()
     return QSslCertificate(readTlsFile("server.crt"), QSsl::Pem);
 }
 
+// Clients quote the reason phrase in their error texts, which the tests compare.
+QByteArray reasonPhrase(int status)
+{
+    static const std::pair<int, const char *> phrases[] = {
+        {200, "OK"},
+        {201, "Created"},
+        {204, "No Content"},
+        {301, "Moved Permanently"},
+        {302, "Found"},
+        {303, "See Other"},
+        {304, "Not Modified"},
+        {307, "Temporary Redirect"},
+        {308, "Permanent Redirect"},
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {405, "Method Not Allowed"},
+        {408, "Request Timeout"},
+        {413, "Content Too Large"},
+        {429, "Too Many Requests"},
+        {500, "Internal Server Error"},
+        {501, "Not Implemented"},
+        {502, "Bad Gateway"},
+        {503, "Service Unavailable"},
+        {504, "Gateway Timeout"},
+    };
+    for (const auto &[code, phrase] : phrases) {
+        if (code == status)
+            return phrase;
+    }
+    return "Scripted";
+}
+
+QByteArray statusLine(int status)
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+}
+
+enum class Parsed {
+    Incomplete,
+    Complete,
+    Malformed
+};
+
+// Takes the first request off the front of \a buffer once its header section and its
+// body (of the Content-Length it names) have arrived whole.
+Parsed takeRequest(QByteArray &buffer, const QUrl &base, RecordedRequest &request)
+{
+    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return Parsed::Incomplete;
+    const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+    if (requestLine.size() != 3 || !requestLine.at(1).startsWith('/'))
+        return Parsed::Malformed;
+    request.method = requestLine.at(0);
+    request.url = QUrl::fromEncoded(base.toEncoded(QUrl::RemovePath) + requestLine.at(1));
+    request.headers.clear();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines.at(i).indexOf(':');
+        if (colon <= 0)
+            return Parsed::Malformed;
+        request.headers.append({lines.at(i).left(colon).trimmed(), lines.at(i).mid(colon + 1).trimmed()});
+    }
+    bool valid = true;
+    const QByteArray lengthText = request.header("Content-Length");
+    const qsizetype length = lengthText.isEmpty() ? 0 : lengthText.toLongLong(&valid);
+    if (!valid || length < 0)
+        return Parsed::Malformed;
+    const qsizetype bodyStart = headEnd + 4;
+    if (buffer.size() - bodyStart < length)
+        return Parsed::Incomplete;
+    request.body = buffer.mid(bodyStart, length);
+    buffer.remove(0, bodyStart + length);
+    return Parsed::Complete;
+}
+
 } // namespace
 
 QByteArray RecordedRequest::header(const QByteArray &name) const
@@ -39,6 +121,14 @@ QByteArray RecordedRequest::header(const QByteArray &name) const
             return header.second;
     }
     return QByteArray();
+}
+
+QString MireloTest::methodsOf(const QList<RecordedRequest> &requests)
+{
+    QStringList names;
+    for (const RecordedRequest &request : requests)
+        names.append(QString::fromLatin1(request.method));
+    return names.join(QLatin1Char(' '));
 }
 
 ScriptedResponse ScriptedResponse::ok(const QByteArray &body)
@@ -94,12 +184,23 @@ ScriptedResponse ScriptedResponse::endless(int status)
 }
 
 ScriptedServer::ScriptedServer(Transport transport, QObject *parent)
-    : QAbstractHttpServer(parent)
+    : QObject(parent)
     , transport(transport)
 {
-    if (transport == Transport::Https)
-        sslSetup(testCertificate(), QSslKey(readTlsFile("server.key"), QSsl::Ec));
-    serverPort = listen(QHostAddress::LocalHost, 0);
+    if (transport == Transport::Https) {
+        auto secure = new QSslServer(this);
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(testCertificate());
+        configuration.setPrivateKey(QSslKey(readTlsFile("server.key"), QSsl::Ec));
+        secure->setSslConfiguration(configuration);
+        server = secure;
+    } else {
+        server = new QTcpServer(this);
+    }
+    // Emitted by both once a connection is ready for requests, after the TLS handshake.
+    connect(server, &QTcpServer::pendingConnectionAvailable, this, &ScriptedServer::accept);
+    if (server->listen(QHostAddress::LocalHost, 0))
+        serverPort = server->serverPort();
 }
 
 QUrl ScriptedServer::url(const QString &path) const
@@ -124,37 +225,68 @@ void ScriptedServer::trustTestCertificate()
     QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
-bool ScriptedServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+void ScriptedServer::accept()
 {
-    RecordedRequest recorded;
-    recorded.method = request.method();
-    recorded.url = request.url();
-    recorded.headers = request.headers();
-    recorded.body = request.body();
-    received.append(recorded);
+    while (QTcpSocket *socket = server->nextPendingConnection()) {
+        pending.insert(socket, QByteArray());
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequests(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            pending.remove(socket);
+            socket->deleteLater();
+        });
+        readRequests(socket);
+    }
+}
 
-    const ScriptedResponse response = script ? script(recorded, int(received.size()) - 1) : ScriptedResponse::ok();
+void ScriptedServer::readRequests(QTcpSocket *socket)
+{
+    const auto buffer = pending.find(socket);
+    if (buffer == pending.end())
+        return;
+    buffer->append(socket->readAll());
+    RecordedRequest request;
+    for (;;) {
+        switch (takeRequest(*buffer, url(), request)) {
+        case Parsed::Incomplete:
+            return;
+        case Parsed::Malformed:
+            pending.remove(socket);
+            socket->write(statusLine(400) + "Content-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        case Parsed::Complete:
+            answer(request, socket);
+            break;
+        }
+    }
+}
+
+void ScriptedServer::answer(const RecordedRequest &request, QTcpSocket *socket)
+{
+    received.append(request);
+    const ScriptedResponse response = script ? script(request, int(received.size()) - 1) : ScriptedResponse::ok();
     Q_EMIT requestReceived();
     if (response.silent)
-        return true;
+        return;
     if (response.stream != ScriptedResponse::Stream::Whole) {
         stream(response, socket);
-        return true;
+        return;
     }
 
-    QHttpServerResponder responder = makeResponder(request, socket);
-    responder.writeStatusLine(QHttpServerResponder::StatusCode(response.status));
+    QByteArray message = statusLine(response.status);
     for (const auto &header : response.headers)
-        responder.writeHeader(header.first, header.second);
-    responder.writeHeader(QByteArrayLiteral("Content-Length"), QByteArray::number(response.body.size()));
-    responder.writeBody(response.body);
-    return true;
+        message += header.first + ": " + header.second + "\r\n";
+    message += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+    // An answer to HEAD announces its body without sending it.
+    if (request.method != "HEAD")
+        message += response.body;
+    socket->write(message);
 }
 
 void ScriptedServer::stream(const ScriptedResponse &response, QTcpSocket *socket)
 {
     const bool drip = response.stream == ScriptedResponse::Stream::Drip;
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Scripted\r\n";
+    QByteArray head = statusLine(response.status);
     for (const auto &header : response.headers)
         head += header.first + ": " + header.second + "\r\n";
     head += drip ? QByteArray("Content-Length: 1000000\r\n\r\n") : QByteArray("Transfer-Encoding: chunked\r\n\r\n");
@@ -179,11 +311,6 @@ void ScriptedServer::stream(const ScriptedResponse &response, QTcpSocket *socket
             guarded->write(framed);
     });
     timer->start(0);
-}
-
-void ScriptedServer::missingHandler(const QHttpServerRequest &, QTcpSocket *)
-{
-    // Never reached: handleRequest() takes every request.
 }
 
 quint16 MireloTest::closedPort()

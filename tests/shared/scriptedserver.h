@@ -5,22 +5,24 @@
 #define MIRELO_TESTS_SCRIPTEDSERVER_H
 
 #include <QtCore/QByteArray>
+#include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QObject>
 #include <QtCore/QPair>
 #include <QtCore/QUrl>
 
-class QTcpSocket;
-#include <QtHttpServer/QAbstractHttpServer>
-#include <QtHttpServer/QHttpServerRequest>
-
 #include <functional>
+
+class QTcpServer;
+class QTcpSocket;
 
 namespace MireloTest {
 
 //! One request as the scripted server received it.
 struct RecordedRequest
 {
-    QHttpServerRequest::Method method = QHttpServerRequest::Method::Unknown;
+    //! As sent, for instance "GET".
+    QByteArray method;
     QUrl url;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
@@ -59,11 +61,18 @@ struct ScriptedResponse
     static ScriptedResponse endless(int status = 200);
 };
 
+//! The requests' methods in order, separated by spaces ("GET POST").
+QString methodsOf(const QList<RecordedRequest> &requests);
+
 /*! An HTTP (or HTTPS) server on 127.0.0.1 with a port of its own that records every
  *  request and answers as the test's script decides. Without a script every request is
  *  answered with 200 and an empty body.
+ *
+ *  It speaks HTTP/1.1 itself over a QTcpServer (a QSslServer for HTTPS), so that a test
+ *  controls every byte of an answer: requests carry their body with Content-Length,
+ *  several may follow each other on one connection, and each is answered in turn.
  */
-class ScriptedServer : public QAbstractHttpServer
+class ScriptedServer : public QObject
 {
     Q_OBJECT
 public:
@@ -91,16 +100,18 @@ public:
 Q_SIGNALS:
     void requestReceived();
 
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
-
 private:
+    void accept();
+    void readRequests(QTcpSocket *socket);
+    void answer(const RecordedRequest &request, QTcpSocket *socket);
     void stream(const ScriptedResponse &response, QTcpSocket *socket);
 
     const Transport transport;
+    QTcpServer *server;
     Script script;
     QList<RecordedRequest> received;
+    //! What each connection has sent of requests not yet answered.
+    QHash<QTcpSocket *, QByteArray> pending;
     quint16 serverPort = 0;
 };
 
