@@ -4,12 +4,15 @@
 #ifndef MIRELO_SERVER_RESPONSES_H
 #define MIRELO_SERVER_RESPONSES_H
 
-#include <boost/beast/http/message.hpp>
-#include <boost/beast/http/string_body.hpp>
-
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+// After the standard headers: Boost 1.83's Beast uses std::uint32_t without including
+// <cstdint>, which GCC 14's library headers no longer bring along.
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
 
 namespace mirelo::server {
 
