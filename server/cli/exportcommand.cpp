@@ -6,6 +6,7 @@
 #include "store/store.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QTimeZone>
 
 #include <iostream>
 
@@ -15,7 +16,14 @@ namespace {
 
 std::string arrivalText(std::int64_t receivedAt)
 {
-    return QDateTime::fromMSecsSinceEpoch(receivedAt, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
+    // Written with a "Z": Qt 6.4 has that UTC only as a time spec, which Qt 6.9 deprecates
+    // (a QTimeZone there would be written "+00:00").
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    const QTimeZone utc(QTimeZone::UTC);
+#else
+    const Qt::TimeSpec utc = Qt::UTC;
+#endif
+    return QDateTime::fromMSecsSinceEpoch(receivedAt, utc).toString(Qt::ISODateWithMs).toStdString();
 }
 
 std::string csvField(std::string_view text)

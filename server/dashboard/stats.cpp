@@ -5,7 +5,7 @@
 
 #include "store/store.h"
 
-#include <QtCore/QDateTime>
+#include <QtCore/QDate>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -14,12 +14,11 @@ using namespace mirelo::server;
 
 std::string mirelo::server::productStats(Store &store, const std::string &product, const std::string &source)
 {
-    constexpr std::int64_t dayMSecs = 24 * 60 * 60 * 1000;
     const ProductCounts counts = store.productCounts(product, source);
 
     QJsonArray perDay;
     for (const auto &[day, reports] : counts.reportsPerDay) {
-        const QString date = QDateTime::fromMSecsSinceEpoch(day * dayMSecs, Qt::UTC).date().toString(Qt::ISODate);
+        const QString date = QDate(1970, 1, 1).addDays(day).toString(Qt::ISODate);
         perDay.append(QJsonObject{{QStringLiteral("day"), date}, {QStringLiteral("count"), qint64(reports)}});
     }
     QJsonArray carried;

@@ -9,6 +9,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QTimeZone>
 #include <QtCore/QUrl>
 #include <QtCore/QUuid>
 #include <QtTest/QTest>
@@ -85,7 +86,7 @@ private Q_SLOTS:
         QTest::addRow("null pointer") << QVariant::fromValue(nullptr);
         QTest::addRow("byte array") << QVariant(QByteArray("\x00\xff bytes", 8));
         QTest::addRow("string list") << QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")});
-        QTest::addRow("date-time") << QVariant(QDateTime(QDate(2026, 12, 22), QTime(11, 33), Qt::UTC));
+        QTest::addRow("date-time") << QVariant(QDateTime(QDate(2026, 12, 22), QTime(11, 33), QTimeZone::utc()));
         QTest::addRow("url") << QVariant(QUrl(QStringLiteral("https://example.org/a b")));
         QTest::addRow("uuid") << QVariant(QUuid::fromString(QStringLiteral("{67c8770b-44f1-410a-ab9a-f9b5446f13ee}")));
         QTest::addRow("hash") << QVariant(QVariantHash{{QStringLiteral("k"), 1}});

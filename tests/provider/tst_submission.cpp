@@ -19,6 +19,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTimeZone>
 #include <QtTest/QSignalSpy>
 
 #include <functional>
@@ -624,7 +625,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, retryAfter);
         QFETCH(qint64, expectedMinutes);
         MireloTest::FakeClock clock;
-        clock.setNow(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9), Qt::UTC));
+        clock.setNow(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9), QTimeZone::utc()));
         ScriptedResponse refusal = ScriptedResponse::error(status);
         refusal.headers.append({QByteArray("Retry-After"), retryAfter});
         ScriptedServer server;

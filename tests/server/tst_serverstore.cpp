@@ -9,6 +9,7 @@
 #include "store/opendatabase.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QTimeZone>
 #include <QtTest/QTest>
 
 using namespace MireloTest;
@@ -26,7 +27,7 @@ std::vector<std::string> reportTexts(Store &store, const std::string &product)
 // Milliseconds since the epoch of a day in 2025, at noon UTC.
 std::int64_t noonOf(int month, int day)
 {
-    return QDateTime(QDate(2025, month, day), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch();
+    return QDateTime(QDate(2025, month, day), QTime(12, 0), QTimeZone::utc()).toMSecsSinceEpoch();
 }
 
 std::int64_t partitionCount(Database &db)
