@@ -19,6 +19,17 @@ using namespace MireloTest;
 
 namespace {
 
+// The type in which the private QSystemLocale::query() takes its argument, which Qt has
+// changed: by value in Qt 6.4, by rvalue reference in Qt 6.8.
+template<typename Method>
+struct SecondParameter;
+template<typename Result, typename Class, typename First, typename Second>
+struct SecondParameter<Result (Class::*)(First, Second) const>
+{
+    using Type = Second;
+};
+using QueryArgument = SecondParameter<decltype(&QSystemLocale::query)>::Type;
+
 // Stands in for the platform's locale, as when the user picks another language while
 // the application runs.
 class SystemLocale : public QSystemLocale
@@ -29,7 +40,7 @@ public:
         , territory(territory)
     {}
 
-    QVariant query(QueryType type, QVariant) const override
+    QVariant query(QueryType type, QueryArgument) const override
     {
         switch (type) {
         case LanguageId:
