@@ -44,6 +44,8 @@ function(mirelo_public_headers target library)
     foreach(header IN LISTS headers)
         get_filename_component(name ${header} NAME)
         file(CONFIGURE OUTPUT ${output_dir}/${name} CONTENT "#include \"${header}\"\n")
+        # For the API reference's module header.
+        set_property(GLOBAL APPEND PROPERTY MIRELO_PUBLIC_HEADERS ${library}/${name})
     endforeach()
     install(FILES ${headers} ${camelcase_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${library})
 endfunction()

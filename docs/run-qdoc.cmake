@@ -1,11 +1,11 @@
 # SPDX-FileCopyrightText: 2026 The Mirelo developers
 # SPDX-License-Identifier: MIT
 
-# Runs qdoc and the documentation coverage check, counts their warnings, and packs the
-# pages into a help file.
+# Runs qdoc, the documentation coverage check and the link check, counts their warnings,
+# and packs the pages into a help file.
 # Called by the docs target with QDOC, QHELPGENERATOR, QDOCCONF, QT_INSTALL_DOCS, VERSION,
-# QT_VERSION, INCLUDE_DIRS, HTML_DIR, QCH, WARNINGS_LOG, ALLOW_WARNINGS, PYTHON, CHECK_COVERAGE
-# SOURCE_DIR, IMAGES_DIR and DOC_DEFINES.
+# QT_VERSION, INCLUDE_DIRS, HTML_DIR, QCH, WARNINGS_LOG, ALLOW_WARNINGS, PYTHON, CHECK_COVERAGE,
+# CHECK_LINKS, SOURCE_DIR, IMAGES_DIR and DOC_DEFINES.
 
 file(REMOVE_RECURSE ${HTML_DIR})
 set(include_flags)
@@ -31,6 +31,12 @@ execute_process(
     RESULT_VARIABLE qdoc_result
     OUTPUT_VARIABLE qdoc_output
     ERROR_VARIABLE qdoc_output)
+# qdoc 6.8 writes the pages one folder lower, into html/ of the output directory.
+if(EXISTS ${HTML_DIR}/html/mirelo.index)
+    file(GLOB pages ${HTML_DIR}/html/*)
+    file(COPY ${pages} DESTINATION ${HTML_DIR})
+    file(REMOVE_RECURSE ${HTML_DIR}/html)
+endif()
 if(NOT EXISTS ${HTML_DIR}/mirelo.index)
     message(FATAL_ERROR "qdoc failed (${qdoc_result}):\n${qdoc_output}")
 endif()
@@ -46,11 +52,31 @@ if(NOT coverage_result EQUAL 0)
     message(FATAL_ERROR "the documentation coverage check failed:\n${coverage_errors}")
 endif()
 string(APPEND qdoc_output "${coverage_output}")
+
+# A link that leads nowhere counts as a warning too.
+execute_process(
+    COMMAND ${PYTHON} ${CHECK_LINKS} ${HTML_DIR}
+    RESULT_VARIABLE links_result
+    OUTPUT_VARIABLE links_output
+    ERROR_VARIABLE links_errors)
+if(NOT links_result EQUAL 0)
+    message(FATAL_ERROR "the link check failed:\n${links_errors}")
+endif()
+string(APPEND qdoc_output "${links_output}")
 file(WRITE ${WARNINGS_LOG} "${qdoc_output}")
 
-# qdoc prints one "file:line: warning: ..." line per warning (and "(qdoc) warning:" for
-# warnings without a place).
-string(REGEX MATCHALL "[^\n]*(warning|\\(qdoc\\) error): [^\n]*" warnings "${qdoc_output}")
+# Every line qdoc prints counts ("file:line: warning: ...", "(qdoc) ...", and notes such as
+# qdoc 6.8's on deprecated commands), but for its own progress lines ("qt.qdoc: ...") and
+# the indented lines that continue a message. (A semicolon would split a line of the list.)
+string(REPLACE ";" "," qdoc_text "${qdoc_output}")
+string(REGEX MATCHALL "(^|\n)[^ \t\n][^\n]*" lines "${qdoc_text}")
+set(warnings)
+foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    if(NOT line MATCHES "^qt\\.qdoc: ")
+        list(APPEND warnings "${line}")
+    endif()
+endforeach()
 list(LENGTH warnings warning_count)
 foreach(warning IN LISTS warnings)
     message("${warning}")

@@ -18,6 +18,52 @@
 
 using namespace Vantora;
 
+/*!
+    \qmltype SurveyInfo
+    \inqmlmodule org.nordra.mirelo
+    \nativetype Vantora::SurveyInfo
+    \brief One survey offered by the feedback server, as a read-only value.
+
+    Provider::surveyAvailable() hands the survey selected for the user over as a
+    SurveyInfo, and Provider::surveyCompleted() takes it back once the user took it. QML
+    code never creates one.
+
+    \code
+    Provider {
+        onSurveyAvailable: survey => Qt.openUrlExternally(survey.url)
+    }
+    \endcode
+*/
+
+/*!
+    \qmlproperty bool SurveyInfo::isValid
+    \readonly
+
+    Whether the survey has a UUID and a valid address.
+*/
+
+/*!
+    \qmlproperty url SurveyInfo::url
+    \readonly
+
+    Where the user takes the survey: an \c http or \c https address.
+*/
+
+/*!
+    \qmlproperty string SurveyInfo::target
+    \readonly
+
+    The target expression that decides which installations are asked; empty for every
+    installation.
+*/
+
+/*!
+    \qmlproperty uuid SurveyInfo::uuid
+    \readonly
+
+    The survey's identity.
+*/
+
 void QmlPlugin::registerTypes(const char *uri)
 {
     qmlRegisterExtendedType<Provider, QmlProviderExtension>(uri, 1, 0, "Provider");

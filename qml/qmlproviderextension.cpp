@@ -34,7 +34,7 @@ bool connectToCompletion(QObject *object, QObject *receiver, const char *slot)
 /*!
     \qmltype Provider
     \inqmlmodule org.nordra.mirelo
-    \instantiates Vantora::Provider
+    \nativetype Vantora::Provider
     \brief The provider, declared in QML, with its data sources.
 
     A Provider element is the C++ \l [CPP] {Vantora::Provider}{Provider}: it remembers the
@@ -155,9 +155,9 @@ bool connectToCompletion(QObject *object, QObject *receiver, const char *slot)
 /*!
     \qmlsignal Provider::surveyAvailable(SurveyInfo survey)
 
-    A survey was selected for the user. \a survey has the read-only properties
-    \c isValid, \c url, \c target and \c uuid. Offer \c survey.url to the user and call
-    surveyCompleted() once they took it. The handler is \c onSurveyAvailable.
+    A survey was selected for the user. Offer \a{survey}'s \l {SurveyInfo::url}{url} to
+    the user and call surveyCompleted() once they took it. The handler is
+    \c onSurveyAvailable.
 */
 
 /*!

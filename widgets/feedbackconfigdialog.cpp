@@ -47,7 +47,7 @@ void FeedbackConfigDialogPrivate::updateButtonState()
     or the window's close button, changes nothing.
 
     \if defined(widgetimages)
-    \image configdialog-en.png {The dialog while the chosen configuration shares something}
+    \image configdialog-en.png The dialog while the chosen configuration shares something
     \endif
 
     \snippet snippets/widgets.cpp dialog

@@ -124,7 +124,7 @@ void FeedbackConfigWidgetPrivate::placeRawTelemetryButton()
     opens the data sent so far, from the audit log.
 
     \if defined(widgetimages)
-    \image configwidget-detailed-en.png {The widget with a detailed telemetry mode chosen}
+    \image configwidget-detailed-en.png The widget with a detailed telemetry mode chosen
     \endif
 
     The widget only collects the choice: its owner reads telemetryMode() and

@@ -175,7 +175,7 @@ void NotificationPopupPrivate::updatePosition()
     it is shown, further encouragements and surveys are not shown.
 
     \if defined(widgetimages)
-    \image popup-encouragement-en.png {The encouragement in the corner of a main window}
+    \image popup-encouragement-en.png The encouragement in the corner of a main window
     \endif
 
     \snippet snippets/widgets.cpp popup

@@ -193,7 +193,7 @@ void AuditLogUiController::clear()
 /*!
     \qmltype AuditLogUiController
     \inqmlmodule org.nordra.mirelo
-    \instantiates Vantora::AuditLogUiController
+    \nativetype Vantora::AuditLogUiController
     \brief Shows what was sent, in QML, and deletes the record of it.
 
     The element offers a Qt Quick page what the C++

@@ -377,7 +377,7 @@ QString FeedbackConfigUiController::surveyModeDescription(int surveyIndex) const
 /*!
     \qmltype FeedbackConfigUiController
     \inqmlmodule org.nordra.mirelo
-    \instantiates Vantora::FeedbackConfigUiController
+    \nativetype Vantora::FeedbackConfigUiController
     \brief Texts and mappings for a settings page in QML.
 
     The element offers a Qt Quick settings page what the C++
