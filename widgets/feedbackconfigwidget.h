@@ -34,10 +34,11 @@ public:
     //! The survey interval in days the user chose; negative for no surveys.
     int surveyInterval() const;
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 Q_SIGNALS:
     void configurationChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class FeedbackConfigWidgetPrivate;

@@ -28,9 +28,8 @@ public:
 
     void setFeedbackProvider(Provider *provider);
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
