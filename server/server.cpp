@@ -136,7 +136,7 @@ void Server::start()
         metricsListener->start();
     for (const auto &context : contexts) {
         // Idle contexts keep running until stop().
-        threads.emplace_back([this, context = context.get()] {
+        threads.emplace_back([context = context.get()] {
             const auto work = asio::make_work_guard(*context);
             context->run();
         });

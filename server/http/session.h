@@ -55,7 +55,7 @@ struct SessionContext
  *  is spent, the request gets 503. The deadlines are checked by one timer, set to each
  *  new one. Each answer is counted in the metrics and, at level info, logged.
  */
-class Session
+class Session final
     : public std::enable_shared_from_this<Session>
     , public LimitedConnection
 {

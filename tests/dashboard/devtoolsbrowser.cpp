@@ -123,6 +123,7 @@ void DevToolsBrowser::receive(const QString &message)
         answers.insert(object.value(QLatin1String("id")).toInt(), object);
         return;
     }
-    Q_EMIT event(object.value(QLatin1String("sessionId")).toString(), object.value(QLatin1String("method")).toString(),
-                 object.value(QLatin1String("params")).toObject());
+    Q_EMIT eventArrived(object.value(QLatin1String("sessionId")).toString(),
+                        object.value(QLatin1String("method")).toString(),
+                        object.value(QLatin1String("params")).toObject());
 }

@@ -33,7 +33,7 @@ public:
     QJsonObject call(const QString &method, const QJsonObject &params = {}, const QString &sessionId = {});
 
 Q_SIGNALS:
-    void event(const QString &sessionId, const QString &method, const QJsonObject &params);
+    void eventArrived(const QString &sessionId, const QString &method, const QJsonObject &params);
 
 private:
     void receive(const QString &message);

@@ -26,7 +26,7 @@ QString describeConsoleCall(const QJsonObject &params)
 DevToolsPage::DevToolsPage(DevToolsBrowser &browser, int width, int height)
     : browser(browser)
 {
-    connect(&browser, &DevToolsBrowser::event, this, &DevToolsPage::record);
+    connect(&browser, &DevToolsBrowser::eventArrived, this, &DevToolsPage::record);
     targetId =
         browser.call(QStringLiteral("Target.createTarget"), {{QStringLiteral("url"), QStringLiteral("about:blank")}})
             .value(QLatin1String("targetId"))

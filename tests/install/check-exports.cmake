@@ -11,17 +11,25 @@ cmake_policy(SET CMP0057 NEW)
 # and only those, are allowed besides. With -DEXPECTED=<file>, the list of our namespace's
 # symbols of a default build: a default build exports exactly these, a developer build
 # (-DAUTOTEST_EXPORTS=ON) all of them among its own.
-set(public_classes
+#
+# What is judged is the API, by name, not what one compiler emits for it: GCC exports
+# both variants of an abstract class's constructor and Clang one (each shows under the
+# same name), and an instance of another library's template on a public type (Clang's
+# std::move<Vantora::SurveyInfo&> at -O0) may or may not be exported.
+set(core_classes
     Provider AbstractDataSource StartCountSource UsageTimeSource SurveyInfo
     ApplicationVersionSource CompilerInfoSource CpuInfoSource LocaleInfoSource PlatformInfoSource
     QPAInfoSource QtVersionSource ScreenInfoSource OpenGLInfoSource
     PropertyRatioSource SelectionRatioSource
     FeedbackConfigUiController AuditLogUiController)
+set(public_classes ${core_classes})
 set(required_classes Provider AbstractDataSource SurveyInfo)
 if(PUBLIC_CLASSES)
     string(REPLACE "," ";" public_classes "${PUBLIC_CLASSES}")
     string(REPLACE "," ";" required_classes "${REQUIRED_CLASSES}")
 endif()
+# The types an application sees, whichever library declares them.
+set(api_classes ${core_classes} ${public_classes})
 
 # The names declared with the autotest export: classes, and free functions by their name.
 set(autotest_names "")
@@ -74,12 +82,12 @@ foreach(line IN LISTS symbols)
             message(FATAL_ERROR "exported symbol outside the public classes: ${line}")
         endif()
     elseif(line MATCHES "Vantora::")
-        # A template of another library instantiated on one of our types is exported with
-        # the library unless that type is public.
+        # A template of another library instantiated on one of our types must not be
+        # exported unless that type is public.
         string(REGEX MATCHALL "Vantora::[A-Za-z0-9_]+" named "${line}")
         foreach(name IN LISTS named)
             string(REPLACE "Vantora::" "" class "${name}")
-            if(NOT class IN_LIST public_classes AND NOT class IN_LIST autotest_names)
+            if(NOT class IN_LIST api_classes AND NOT class IN_LIST autotest_names)
                 message(FATAL_ERROR "exported instance naming an internal type: ${line}")
             endif()
         endforeach()
@@ -91,20 +99,18 @@ foreach(class IN LISTS required_classes)
     endif()
 endforeach()
 
-# Sets \a result to \a list less one entry for each entry of \a removed (a multiset difference:
-# a constructor's two variants show under one name).
+# Sets \a result to the entries of \a list that \a removed lacks.
 function(without result list removed)
-    foreach(entry IN LISTS removed)
-        list(FIND list "${entry}" at)
-        if(at GREATER -1)
-            list(REMOVE_AT list ${at})
-        endif()
-    endforeach()
+    if(removed)
+        list(REMOVE_ITEM list ${removed})
+    endif()
     set(${result} "${list}" PARENT_SCOPE)
 endfunction()
 
 if(EXPECTED)
     file(STRINGS ${EXPECTED} expected REGEX "^[^#]")
+    list(REMOVE_DUPLICATES expected)
+    list(REMOVE_DUPLICATES exported)
     list(LENGTH exported exported_count)
     list(LENGTH expected expected_count)
     without(missing "${expected}" "${exported}")
@@ -115,8 +121,8 @@ if(EXPECTED)
         message(FATAL_ERROR "${LIBRARY} lacks symbols of the public API:\n  ${missing_text}")
     endif()
     if(extra AND NOT AUTOTEST_EXPORTS)
-        message(FATAL_ERROR "${LIBRARY} exports ${exported_count} symbols of Vantora, not the public API's "
+        message(FATAL_ERROR "${LIBRARY} exports ${exported_count} names of Vantora, not the public API's "
             "${expected_count}; beyond it:\n  ${extra_text}")
     endif()
-    message(STATUS "${LIBRARY}: ${exported_count} symbols of Vantora, the public API's ${expected_count} among them")
+    message(STATUS "${LIBRARY}: ${exported_count} names of Vantora, the public API's ${expected_count} among them")
 endif()

@@ -17,7 +17,7 @@ namespace {
 using Stage = LimitedConnection::Stage;
 constexpr auto headerDeadline = 5s;
 
-class Connection : public LimitedConnection
+class Connection final : public LimitedConnection
 {
 public:
     void evict() override { ++evictions; }
