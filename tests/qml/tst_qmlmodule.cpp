@@ -22,7 +22,6 @@ const QByteArray qmldirText = "module org.nordra.mirelo\n"
                               "optional plugin qml_org_nordra_mirelo_MireloQml\n"
                               "classname org_nordra_mireloPlugin\n"
                               "typeinfo MireloQml.qmltypes\n"
-                              "depends QtQml.Models\n"
                               "prefer :/qt/qml/org/nordra/mirelo/\n"
                               "\n";
 
