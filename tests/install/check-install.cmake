@@ -96,17 +96,7 @@ foreach(variable LANG LANGUAGE LC_MESSAGES)
     unset(ENV{${variable}})
 endforeach()
 
-set(consumer_flags "")
-set(sanitizer_flags "")
-if(SANITIZE)
-    # A library built with the sanitizers needs their runtime in the program too.
-    set(sanitizer_flags -fsanitize=address,undefined)
-elseif(SANITIZE_THREAD)
-    set(sanitizer_flags -fsanitize=thread)
-endif()
-if(sanitizer_flags)
-    set(consumer_flags -DCMAKE_CXX_FLAGS=${sanitizer_flags} -DCMAKE_EXE_LINKER_FLAGS=${sanitizer_flags})
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/consumerflags.cmake)
 # Builds the consumer \a name of this directory in WORK_DIR/<build> against the package in \a prefix.
 function(build_consumer name build prefix)
     run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/${name} -B ${WORK_DIR}/${build} -G ${GENERATOR}
