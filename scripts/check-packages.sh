@@ -9,7 +9,8 @@
 # nothing of Mirelo's is: apt brings their dependencies along, as on a fresh system. That last step
 # runs from a second root that plays an operator's machine with mirelo-server installed
 # and in use, which must keep the server, its token and its data. The packages are left
-# in OUT_DIR (default: build-packages/RELEASE/ of the tree). Needs root.
+# in OUT_DIR (default: build-packages/RELEASE/ of the tree). CXXFLAGS, when set, is added
+# to the flags the packages are built with (CI sets -Werror). Needs root.
 #
 #   scripts/check-packages.sh [RELEASE]
 #   scripts/check-packages.sh --use-only DEBS [RELEASE]   installs, uses and purges DEBS
@@ -52,7 +53,7 @@ mkdir -p "$out/source"
 
 echo "== the packages of $release, built in a throwaway root"
 fresh_root package "$roots/build"
-"$root/scripts/debian-root.sh" run "$roots/build" -- scripts/packages/build.sh "$out"
+"$root/scripts/debian-root.sh" run "$roots/build" "DEB_CXXFLAGS_APPEND=${CXXFLAGS:-}" -- scripts/packages/build.sh "$out"
 
 echo "== installed and used from an operator's machine with mirelo-server in use"
 fresh_root base "$roots/operator"

@@ -11,18 +11,18 @@
 #   scripts/debian-root.sh remove DIR
 #
 # RELEASE is bookworm (Debian 12) or trixie (Debian 13). KIND is "base", Debian's apt
-# variant as mmdebstrap makes it; "build", which adds what
-# scripts/install-dependencies.sh --tests --checks --packages installs; or "package",
-# which adds only the Build-Depends of debian/control, build-essential and lintian. Each
-# root is made once from the Debian mirror that this machine's apt sources name, packed
-# under ${XDG_CACHE_HOME:-~/.cache}/mirelo/roots/ with a key that hashes its package list
-# and sources, and unpacked for each use; a root whose key changed is made anew.
+# variant as mmdebstrap makes it; "build", which adds what scripts/install-dependencies.sh
+# --tests installs; or "package", which adds only the Build-Depends of debian/control,
+# build-essential and lintian. Each root is made once from the Debian mirror that this
+# machine's apt sources name, packed under ${XDG_CACHE_HOME:-~/.cache}/mirelo/roots/ with
+# a key that hashes its package list and sources, and unpacked for each use; a root whose
+# key changed is made anew, and one that cannot be made fails the command with the reason.
 #
 # COMMAND runs in the tree's own directory, which is bound at the same path, with a
 # clean environment but for the NAME=VALUE pairs, CI, CMAKE_BUILD_PARALLEL_LEVEL,
-# CTEST_PARALLEL_LEVEL, and MIRELO_THROWAWAY_ROOT=1. It gets mount and process namespaces of its own: whichever way it
-# ends, the mounts of /proc, /dev, /sys and the tree go with it, and so does every
-# process it left running.
+# CTEST_PARALLEL_LEVEL and MIRELO_THROWAWAY_ROOT=1. It gets mount and process namespaces
+# of its own: whichever way it ends, the mounts of /proc, /dev, /sys, the tree and the
+# cache go with it, and so does every process it left running.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache_home="${XDG_CACHE_HOME:-$HOME/.cache}"
@@ -77,13 +77,13 @@ sources_of() {
 contents_of() {
     case "$1" in
         base) ;;
-        build) "$root/scripts/install-dependencies.sh" --list --release "$2" --tests --checks --packages ;;
+        build) "$root/scripts/install-dependencies.sh" --list --release "$2" --tests ;;
         package) awk '/^Build-Depends:/ { on = 1 } on && !/^Build-Depends:/ && !/^[ \t]/ { on = 0 } on' "$root/debian/control" ;;
     esac
 }
 setup_of() {
     case "$1" in
-        build) echo "scripts/install-dependencies.sh --tests --checks --packages" ;;
+        build) echo "scripts/install-dependencies.sh --tests" ;;
         package) echo "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends build-essential lintian &&
                        DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq --no-install-recommends ." ;;
     esac
