@@ -10,7 +10,11 @@ function(mirelo_target_defaults target)
         target_link_options(${target} PRIVATE -fsanitize=address,undefined)
     endif()
     if(MIRELO_SANITIZE_THREAD)
-        target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+        # GCC warns, in every file that includes Boost.Asio, that the sanitizer does not
+        # model the fences (std::atomic_thread_fence) of Asio's handler blocks; our own
+        # code uses none.
+        target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer
+            $<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
         target_link_options(${target} PRIVATE -fsanitize=thread)
     endif()
 endfunction()
