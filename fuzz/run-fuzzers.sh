@@ -13,7 +13,8 @@
 # tests' job, and short inputs keep the rate near twenty thousand a second.
 #
 # MIRELO_FUZZ_BUILD_DIR  build directory (default: build-fuzz in the source tree)
-# MIRELO_FUZZ_CXX        C++ compiler (default: clang++-14)
+# MIRELO_FUZZ_CXX        C++ compiler (default: clang++, Debian's clang of the release, whose
+#                        libFuzzer runtime libclang-rt-dev installs)
 set -euo pipefail
 
 usage() {
@@ -22,7 +23,7 @@ usage() {
 }
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${MIRELO_FUZZ_BUILD_DIR:-$root/build-fuzz}
-cxx=${MIRELO_FUZZ_CXX:-clang++-14}
+cxx=${MIRELO_FUZZ_CXX:-clang++}
 
 fuzzers=()
 if [[ ${1:-} == --long ]]; then
