@@ -36,6 +36,10 @@ fail() {
     echo "debian-root: $*" >&2
     exit 1
 }
+# Installs what making and unpacking roots takes (mmdebstrap, zstd) when $1 is missing.
+need() {
+    command -v "$1" >/dev/null || "$root/scripts/install-dependencies.sh" --roots >&2
+}
 
 # The deb lines of a root of release $1: the main archive, its updates and the security
 # archive, at the addresses this machine's apt sources give for its own release.
@@ -114,7 +118,7 @@ make_tarball() {
     local release=$1 kind=$2 sources=$3 output=$4
     echo "debian-root: making the $kind root of $release" >&2
     if [[ "$kind" == base ]]; then
-        command -v mmdebstrap >/dev/null || "$root/scripts/install-dependencies.sh" --roots >&2
+        need mmdebstrap
         local lines=()
         mapfile -t lines <<<"$sources"
         # Services that packages install are never started inside a root.
@@ -136,6 +140,7 @@ make_tarball() {
 
 unpack() {
     local tarball=$1 dir=$2
+    need zstd
     refuse_mounted "$dir"
     rm -rf "$dir"
     mkdir -p "$dir"
