@@ -49,11 +49,13 @@ fi
 rm -rf "$out/source" "$out"/*.deb "$out"/*.changes "$out"/*.buildinfo
 mkdir -p "$out/source"
 # The tree as committed plus local changes, without build directories.
-(cd "$root" && git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf -) | tar -C "$out/source" -xf -
+(cd "$root" && git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf -) |
+    tar -C "$out/source" -xf -
 
 echo "== the packages of $release, built in a throwaway root"
 fresh_root package "$roots/build"
-"$root/scripts/debian-root.sh" run "$roots/build" "DEB_CXXFLAGS_APPEND=${CXXFLAGS:-}" -- scripts/packages/build.sh "$out"
+"$root/scripts/debian-root.sh" run "$roots/build" "DEB_CXXFLAGS_APPEND=${CXXFLAGS:-}" -- \
+    scripts/packages/build.sh "$out"
 
 echo "== installed and used from an operator's machine with mirelo-server in use"
 fresh_root base "$roots/operator"

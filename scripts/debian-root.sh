@@ -82,14 +82,18 @@ contents_of() {
     case "$1" in
         base) ;;
         build) "$root/scripts/install-dependencies.sh" --list --release "$2" --tests ;;
-        package) awk '/^Build-Depends:/ { on = 1 } on && !/^Build-Depends:/ && !/^[ \t]/ { on = 0 } on' "$root/debian/control" ;;
+        package)
+            awk '/^Build-Depends:/ { on = 1 } on && !/^Build-Depends:/ && !/^[ \t]/ { on = 0 } on' \
+                "$root/debian/control" ;;
     esac
 }
 setup_of() {
     case "$1" in
         build) echo "scripts/install-dependencies.sh --tests" ;;
-        package) echo "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends build-essential lintian &&
-                       DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq --no-install-recommends ." ;;
+        package)
+            echo "export DEBIAN_FRONTEND=noninteractive &&
+                  apt-get install -y -qq --no-install-recommends build-essential lintian &&
+                  apt-get build-dep -y -qq --no-install-recommends ." ;;
     esac
 }
 
@@ -122,8 +126,8 @@ make_tarball() {
         local lines=()
         mapfile -t lines <<<"$sources"
         # Services that packages install are never started inside a root.
-        mmdebstrap --quiet --mode=root --variant=apt \
-            --customize-hook='printf "#!/bin/sh\nexit 101\n" > "$1/usr/sbin/policy-rc.d"; chmod 755 "$1/usr/sbin/policy-rc.d"' \
+        local hook='printf "#!/bin/sh\nexit 101\n" > "$1/usr/sbin/policy-rc.d"; chmod 755 "$1/usr/sbin/policy-rc.d"'
+        mmdebstrap --quiet --mode=root --variant=apt --customize-hook="$hook" \
             "$release" "$output" "${lines[@]}" >&2 || return 1
     else
         local base work
@@ -151,7 +155,8 @@ unpack() {
 refuse_mounted() {
     local dir
     dir=$(realpath -m "$1")
-    if awk -v dir="$dir" '$5 == dir || index($5, dir "/") == 1 { found = 1 } END { exit !found }' /proc/self/mountinfo; then
+    local below='$5 == dir || index($5, dir "/") == 1 { found = 1 } END { exit !found }'
+    if awk -v dir="$dir" "$below" /proc/self/mountinfo; then
         fail "something is mounted under $dir; not touching it"
     fi
 }

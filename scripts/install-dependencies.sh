@@ -66,7 +66,8 @@ if $tests; then
     packages+=(chromium wrk nginx-light python3 sqlite3)
     # clang with the sanitizers' and libFuzzer's runtime, whose package is named after
     # clang's version on each release.
-    packages+=(qt6-websockets-dev qt6-base-private-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 clang libclang-rt-dev binutils fonts-dejavu-core postgresql)
+    packages+=(qt6-websockets-dev qt6-base-private-dev xvfb xauth libgl1-mesa-dri libglx-mesa0
+               clang libclang-rt-dev binutils fonts-dejavu-core postgresql)
 fi
 if $roots; then
     packages+=(mmdebstrap zstd)

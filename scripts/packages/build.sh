@@ -9,7 +9,8 @@
 #   scripts/packages/build.sh OUT
 set -euo pipefail
 [[ $# -eq 1 ]] || { echo "usage: $0 OUT" >&2; exit 2; }
-[[ "${MIRELO_THROWAWAY_ROOT:-}" == 1 ]] || { echo "$0 runs only inside a throwaway root (scripts/check-packages.sh)" >&2; exit 1; }
+# shellcheck source=scripts/packages/throwaway-root.sh
+source "$(dirname "$0")/throwaway-root.sh"
 out=$1
 
 echo "== building the packages"

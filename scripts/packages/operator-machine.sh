@@ -9,7 +9,8 @@
 #   scripts/packages/operator-machine.sh check        fails unless the server is still
 #                                                     installed with that token and product
 set -euo pipefail
-[[ "${MIRELO_THROWAWAY_ROOT:-}" == 1 ]] || { echo "$0 runs only inside a throwaway root (scripts/check-packages.sh)" >&2; exit 1; }
+# shellcheck source=scripts/packages/throwaway-root.sh
+source "$(dirname "$0")/throwaway-root.sh"
 database=sqlite:///var/lib/mirelo-server/reports.db
 product=org.example.kept
 kept=/root/mirelo-server-kept
@@ -29,7 +30,8 @@ case "${1:-}" in
         dpkg-query -W -f='${Status}' mirelo-server 2>/dev/null | grep -q "install ok installed" ||
             { echo "this machine's mirelo-server was removed"; exit 1; }
         sha256sum --quiet -c "$kept" || { echo "this machine's admin token was changed or removed"; exit 1; }
-        runuser -u mirelo-server -- mirelo-server product list --database "$database" | grep -qxF "$product" || { echo "this machine's reports database lost the product $product"; exit 1; }
+        runuser -u mirelo-server -- mirelo-server product list --database "$database" | grep -qxF "$product" ||
+            { echo "this machine's reports database lost the product $product"; exit 1; }
         echo "this machine's mirelo-server $(dpkg-query -W -f='${Version}' mirelo-server) is still installed," \
              "with its token and its product $product"
         ;;

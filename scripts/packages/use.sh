@@ -10,7 +10,8 @@
 #   scripts/packages/use.sh DEBS
 set -euo pipefail
 [[ $# -eq 1 ]] || { echo "usage: $0 DEBS" >&2; exit 2; }
-[[ "${MIRELO_THROWAWAY_ROOT:-}" == 1 ]] || { echo "$0 runs only inside a throwaway root (scripts/check-packages.sh)" >&2; exit 1; }
+# shellcheck source=scripts/packages/throwaway-root.sh
+source "$(dirname "$0")/throwaway-root.sh"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=scripts/server-port.sh
 source "$root/scripts/server-port.sh"
@@ -47,7 +48,8 @@ for consumer in "$root"/tests/install/*/; do
         # shellcheck disable=SC2046
         g++ -std=c++17 -fPIC "$consumer/main.cpp" -o "$work/$name/$name" $(pkg-config --cflags --libs MireloWidgets)
     fi
-    "$work/$name/$name" >"$work/$name.out" 2>&1 || { cat "$work/$name.out"; echo "$name failed against the installed packages"; exit 1; }
+    "$work/$name/$name" >"$work/$name.out" 2>&1 ||
+        { cat "$work/$name.out"; echo "$name failed against the installed packages"; exit 1; }
     echo "$name: built and ran against /usr"
 done
 
