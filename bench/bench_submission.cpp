@@ -231,9 +231,8 @@ int main(int argc, char **argv)
             &serverContext,
             [&] {
                 server->setScript([answer](const MireloTest::RecordedRequest &request, int) {
-                    return request.method == QHttpServerRequest::Method::Post
-                               ? MireloTest::ScriptedResponse::json(answer)
-                               : MireloTest::ScriptedResponse::ok();
+                    return request.method == "POST" ? MireloTest::ScriptedResponse::json(answer)
+                                                    : MireloTest::ScriptedResponse::ok();
                 });
             },
             Qt::BlockingQueuedConnection);

@@ -424,8 +424,8 @@ private Q_SLOTS:
         }
         MireloTest::ScriptedServer server;
         server.setScript([answer = "{\"surveys\": [" + offers + "]}"](const MireloTest::RecordedRequest &request, int) {
-            return request.method == QHttpServerRequest::Method::Post ? MireloTest::ScriptedResponse::json(answer)
-                                                                      : MireloTest::ScriptedResponse::ok();
+            return request.method == "POST" ? MireloTest::ScriptedResponse::json(answer)
+                                            : MireloTest::ScriptedResponse::ok();
         });
         Provider provider;
         provider.addDataSource(slow);
