@@ -4,6 +4,7 @@
 #include "httpdate_p.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTimeZone>
 
 using namespace Vantora;
 
@@ -27,7 +28,7 @@ QDateTime utc(const QString &day, const QString &monthName, int year, const QStr
     const QTime clock(hours.toInt(), minutes.toInt(), seconds.toInt());
     if (!date.isValid() || !clock.isValid())
         return QDateTime();
-    return QDateTime(date, clock, Qt::UTC);
+    return QDateTime(date, clock, QTimeZone::utc());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLockFile>
+#include <QtCore/QTimeZone>
 
 #include <cerrno>
 #include <chrono>
@@ -152,7 +153,8 @@ SharedFile::Stamp SharedFile::keepTimeAhead(const Path &path, const Stamp &befor
 #else
     QFile file(QFile::decodeName(path.file));
     if (file.open(QFile::ReadWrite))
-        file.setFileTime(QDateTime::fromMSecsSinceEpoch(aheadMSecs, Qt::UTC), QFileDevice::FileModificationTime);
+        file.setFileTime(QDateTime::fromMSecsSinceEpoch(aheadMSecs, QTimeZone::utc()),
+                         QFileDevice::FileModificationTime);
 #endif
     return stamp(path);
 }

@@ -643,18 +643,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QDateTime>("expected");
-        const QDateTime rfcExample(QDate(1994, 11, 6), QTime(8, 49, 37), Qt::UTC);
+        const QDateTime rfcExample(QDate(1994, 11, 6), QTime(8, 49, 37), QTimeZone::utc());
         QTest::addRow("IMF-fixdate") << QByteArray("Sun, 06 Nov 1994 08:49:37 GMT") << rfcExample;
         QTest::addRow("RFC 850") << QByteArray("Sunday, 06-Nov-94 08:49:37 GMT") << rfcExample;
         QTest::addRow("asctime") << QByteArray("Sun Nov  6 08:49:37 1994") << rfcExample;
-        QTest::addRow("asctime, two-digit day")
-            << QByteArray("Sat Nov 26 08:49:37 1994") << QDateTime(QDate(1994, 11, 26), QTime(8, 49, 37), Qt::UTC);
+        QTest::addRow("asctime, two-digit day") << QByteArray("Sat Nov 26 08:49:37 1994")
+                                                << QDateTime(QDate(1994, 11, 26), QTime(8, 49, 37), QTimeZone::utc());
         QTest::addRow("numeric zone") << QByteArray("Sun, 06 Nov 1994 09:49:37 +0100") << rfcExample;
         // The clock stands in 2026: a two-digit year is the latest not more than 50 years ahead.
-        QTest::addRow("RFC 850, 50 years ahead")
-            << QByteArray("Wednesday, 01-Jan-76 00:00:00 GMT") << QDateTime(QDate(2076, 1, 1), QTime(0, 0), Qt::UTC);
+        QTest::addRow("RFC 850, 50 years ahead") << QByteArray("Wednesday, 01-Jan-76 00:00:00 GMT")
+                                                 << QDateTime(QDate(2076, 1, 1), QTime(0, 0), QTimeZone::utc());
         QTest::addRow("RFC 850, 51 years ahead is the past")
-            << QByteArray("Friday, 01-Jan-77 00:00:00 GMT") << QDateTime(QDate(1977, 1, 1), QTime(0, 0), Qt::UTC);
+            << QByteArray("Friday, 01-Jan-77 00:00:00 GMT")
+            << QDateTime(QDate(1977, 1, 1), QTime(0, 0), QTimeZone::utc());
         QTest::addRow("no such day") << QByteArray("Mon, 30 Feb 2026 08:49:37 GMT") << QDateTime();
         QTest::addRow("no such hour") << QByteArray("Sun, 06 Nov 1994 24:49:37 GMT") << QDateTime();
         QTest::addRow("RFC 850 with a short day name") << QByteArray("Sun, 06-Nov-94 08:49:37 GMT") << QDateTime();
@@ -666,7 +667,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, text);
         QFETCH(QDateTime, expected);
-        const QDateTime now(QDate(2026, 3, 5), QTime(14, 7, 9), Qt::UTC);
+        const QDateTime now(QDate(2026, 3, 5), QTime(14, 7, 9), QTimeZone::utc());
         const QDateTime date = parseHttpDate(text, now);
         QCOMPARE(date.isValid(), expected.isValid());
         if (expected.isValid())
