@@ -58,30 +58,30 @@ unit=/usr/lib/systemd/system/mirelo-server.service
 [[ -f "$unit" ]] || { echo "$unit is not installed"; exit 1; }
 [[ -s /etc/mirelo-server/token ]] || { echo "the package made no token"; exit 1; }
 exec_start=$(sed -n 's/^ExecStart=//p' "$unit")
-# The unit's own environment, with a free port instead of 8080 and a scratch database.
-declare -A env
-while IFS= read -r line; do
-    assignment=${line#Environment=}
-    env[${assignment%%=*}]=${assignment#*=}
-done < <(grep '^Environment=' "$unit")
-state=$(mktemp -d /tmp/mirelo-server-state.XXXXXX)
-chown mirelo-server:mirelo-server "$state"
-env[MIRELO_DATABASE]="sqlite://$state/reports.db"
-env[MIRELO_LISTEN]="127.0.0.1:0"
-command_line=$exec_start
-for name in "${!env[@]}"; do
-    command_line=${command_line//\$\{$name\}/${env[$name]}}
-done
+grep -q '^ExecReload=.*-HUP' "$unit" || { echo "$unit does not reload with SIGHUP"; exit 1; }
+# A command run by hand as the service's user reads the service's configuration file:
+# the product it adds is served by the unit's command line, on a free port instead of
+# 8080 (which the variable overrides).
+added=$(runuser -u mirelo-server -- mirelo-server product add org.example.packaged 2>&1)
+echo "$added"
+[[ "$added" == *"(database in /etc/mirelo-server/mirelo-server.conf, line "* ]] \
+    || { echo "product add did not read /etc/mirelo-server/mirelo-server.conf"; exit 1; }
+log=$(mktemp /tmp/mirelo-server-log.XXXXXX)
+command_line="env MIRELO_LISTEN=127.0.0.1:0 $exec_start"
 echo "$command_line"
-runuser -u mirelo-server -- $command_line 2>"$state/server.log" &
+runuser -u mirelo-server -- $command_line 2>"$log" &
 server=$!
-port=$(server_port "$state/server.log" "$server")
-[[ -n "$port" ]] || { cat "$state/server.log"; echo "the installed mirelo-server did not start"; exit 1; }
-status=$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port/health")
+port=$(server_port "$log" "$server")
+[[ -n "$port" ]] || { cat "$log"; echo "the installed mirelo-server did not start"; exit 1; }
+health=$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port/health")
+report=$(curl -s -o /dev/null -w '%{http_code}' -H 'Content-Type: application/json' --data '{}' \
+    "http://127.0.0.1:$port/receiver/submit/org.example.packaged")
 kill "$server"; wait "$server" || true
-rm -rf "$state"
-[[ "$status" == 204 ]] || { echo "/health answered $status"; exit 1; }
-echo "mirelo-server ran as mirelo-server from the unit's command line and answered /health"
+rm -f "$log"
+[[ "$health" == 204 ]] || { echo "/health answered $health"; exit 1; }
+[[ "$report" == 200 ]] || { echo "the report of the product added by hand got $report"; exit 1; }
+echo "mirelo-server ran as mirelo-server from the unit's command line, answered /health, and served the product"
+echo "that a command run by hand added through the same configuration file"
 
 echo "== purging the packages"
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" >>"$debs/install.log" 2>&1 ||
