@@ -291,8 +291,7 @@ int runServe(const Arguments &arguments)
     }
     Server &server = *running;
     std::string started = "mirelo-server: storing reports in " + server.engineName() + " at "
-                          + displayedUrl(options.databaseUrl) + " (" + arguments.database().origin
-                          + "); listening on "
+                          + displayedUrl(options.databaseUrl) + " (" + arguments.database().origin + "); listening on "
                           + displayAddress(options.address, server.port());
     if (server.metricsPort() != 0)
         started += "; metrics on " + displayAddress(options.metricsAddress, server.metricsPort()) + "metrics";
